@@ -155,7 +155,8 @@ void add_cell(ColumnBuilder& builder, std::string_view text,
 
 CsvTable read_csv_table(const std::filesystem::path& path,
                         std::span<const std::string_view> text_columns) {
-    const std::string text = read_whole_file(path);
+    const FileText file(path);
+    const std::string_view text = file.view();
     CsvTokenizer tokens(text, label_of(path));
     std::vector<std::string_view> cells;
     if (!tokens.next_row(cells)) throw Error(label_of(path) + " has no header row");
@@ -296,10 +297,13 @@ struct ColumnTarget {
 
 class NodeFileReader {
   public:
+    static constexpr std::size_t NODE_BLOCK_SIZE = 8192;
+
     NodeFileReader(const std::filesystem::path& path) : path_(path), label_(label_of(path)) {}
 
     NodeList read() {
-        text_ = read_whole_file(path_);
+        const FileText file(path_);
+        text_ = file.view();
         CsvTokenizer tokens(text_, label_);
         std::vector<std::string_view> cells;
         if (!tokens.next_row(cells)) throw Error(label_ + " has no header row");
@@ -307,9 +311,16 @@ class NodeFileReader {
         const TagMap tags = has_text_or_link_ ? TagMap() : companion_tags();
 
         NodeList nodes;
+        NodeList spare;  // records are allocated in blocks as rows come
         while (tokens.next_row(cells)) {
             check_row_width(tokens, cells, targets_.size());
-            nodes.push_back(read_row(tokens.row_line(), cells));
+            if (spare.empty()) {
+                spare = allocate_nodes(NODE_BLOCK_SIZE);
+                std::reverse(spare.begin(), spare.end());
+            }
+            read_row(tokens.row_line(), cells, *spare.back());
+            nodes.push_back(std::move(spare.back()));
+            spare.pop_back();
         }
         attach_extras(nodes);
         if (!tags.empty()) attach_tags(nodes, tags);
@@ -388,22 +399,13 @@ class NodeFileReader {
     }
 
     double real_cell(std::size_t line, std::size_t column, std::string_view cell) const {
-        const CellValue value = read_cell(cell);
-        switch (value.kind) {
-            case CellValue::Kind::Integer:
-                return static_cast<double>(value.integer);
-            case CellValue::Kind::Real:
-                return value.real;
-            case CellValue::Kind::Empty:
-                return std::numeric_limits<double>::quiet_NaN();
-            case CellValue::Kind::Text:
-                break;
-        }
+        if (cell.empty()) return std::numeric_limits<double>::quiet_NaN();
+        if (auto value = parse_real(cell)) return *value;  // "nan" reads as not-a-number
         fail(line, column, quote_for_message(cell) + " is not a number");
     }
 
-    NodePtr read_row(std::size_t line, const std::vector<std::string_view>& cells) {
-        auto node = std::make_shared<Node>();
+    void read_row(std::size_t line, const std::vector<std::string_view>& cells, Node& record) {
+        Node* node = &record;
         // A file without the column was written under the heading/tilt/roll convention.
         if (!has_rotation_mode_) node->rotation_mode = ROTATION_MODE_HEADING_TILT_ROLL;
         for (std::size_t i = 0; i < targets_.size(); ++i) {
@@ -430,7 +432,6 @@ class NodeFileReader {
                     break;
             }
         }
-        return node;
     }
 
     void attach_extras(const NodeList& nodes) {
@@ -460,7 +461,7 @@ class NodeFileReader {
 
     std::filesystem::path path_;
     std::string label_;
-    std::string text_;  // the file; extra cells are views into it until they are attached
+    std::string_view text_;  // the file; extra cells are views into it until they are attached
     std::vector<std::string> names_;
     std::vector<ColumnTarget> targets_;
     std::vector<ExtraKey> extra_keys_;

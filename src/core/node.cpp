@@ -1,9 +1,13 @@
 #include "core/node.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_set>
 
 #include "core/numeric.h"
@@ -79,6 +83,11 @@ void Extras::set(ExtraKey key, ExtraValue value) {
     entries_.push_back({key, std::move(value)});
 }
 
+void Extras::use_arena(std::pmr::memory_resource* arena) {
+    std::destroy_at(&entries_);
+    std::construct_at(&entries_, arena);
+}
+
 bool Extras::erase(std::string_view key) {
     auto it = std::find_if(entries_.begin(), entries_.end(),
                            [&](const Entry& entry) { return entry.key.name() == key; });
@@ -128,6 +137,64 @@ NodeList clone_nodes(const NodeList& nodes) {
     copies.reserve(nodes.size());
     for (const NodePtr& node : nodes) copies.push_back(std::make_shared<Node>(*node));
     return copies;
+}
+
+namespace {
+
+// Memory advised for huge pages where the system offers them: with 4 KiB pages, first-touch page
+// faults cost more than parsing when a large scene loads.
+void* allocate_huge(std::size_t bytes) {
+    constexpr std::size_t huge_page = 2u << 20;
+    bytes = (bytes + huge_page - 1) / huge_page * huge_page;
+    void* memory = std::aligned_alloc(huge_page, bytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    ::madvise(memory, bytes, MADV_HUGEPAGE);
+    return memory;
+}
+
+class HugePageResource final : public std::pmr::memory_resource {
+    void* do_allocate(std::size_t bytes, std::size_t) override { return allocate_huge(bytes); }
+    void do_deallocate(void* p, std::size_t, std::size_t) override { std::free(p); }
+    bool do_is_equal(const memory_resource& other) const noexcept override {
+        return this == &other;
+    }
+};
+
+}  // namespace
+
+// Records allocated together, with an arena for their extras. The arena only grows; what a
+// record's extras give back is reused once the whole block goes.
+class NodeBlock {
+  public:
+    explicit NodeBlock(std::size_t count)
+        : count_(count), arena_(count * 4 * sizeof(Extras::Entry), &upstream_) {
+        nodes_ = static_cast<Node*>(allocate_huge(count * sizeof(Node)));
+        std::uninitialized_default_construct_n(nodes_, count_);
+        for (std::size_t i = 0; i < count_; ++i) nodes_[i].extras.use_arena(&arena_);
+    }
+    ~NodeBlock() {
+        std::destroy_n(nodes_, count_);
+        std::free(nodes_);
+    }
+    NodeBlock(const NodeBlock&) = delete;
+    NodeBlock& operator=(const NodeBlock&) = delete;
+
+    Node* node(std::size_t i) { return nodes_ + i; }
+
+  private:
+    std::size_t count_;
+    Node* nodes_ = nullptr;
+    HugePageResource upstream_;
+    std::pmr::monotonic_buffer_resource arena_;
+};
+
+NodeList allocate_nodes(std::size_t count) {
+    NodeList nodes;
+    if (count == 0) return nodes;
+    auto block = std::make_shared<NodeBlock>(count);
+    nodes.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) nodes.emplace_back(block, block->node(i));
+    return nodes;
 }
 
 NodePtr find_world_node(const NodeList& nodes) {

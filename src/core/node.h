@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,7 +96,12 @@ class Extras {
     friend bool operator==(const Extras& a, const Extras& b);
 
   private:
-    std::vector<Entry> entries_;
+    friend class NodeBlock;
+    // Only for records of a NodeBlock, while still empty: their entries come from the block's
+    // arena instead of one heap allocation per record.
+    void use_arena(std::pmr::memory_resource* arena);
+
+    std::pmr::vector<Entry> entries_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -173,6 +179,11 @@ using NodeList = std::vector<NodePtr>;
 
 // Independent copies of every record.
 [[nodiscard]] NodeList clone_nodes(const NodeList& nodes);
+
+// `count` default records allocated together. Each pointer keeps the whole block alive, so a
+// record stays valid as long as anyone holds it; the block is freed with its last record. Loading
+// large scenes this way saves one allocation per node and most of the page faults.
+[[nodiscard]] NodeList allocate_nodes(std::size_t count);
 
 // ---------------------------------------------------------------------------------------------
 // Node types, conventions and scene-wide settings
