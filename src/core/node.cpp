@@ -73,6 +73,12 @@ const ExtraValue* Extras::find(std::string_view key) const {
     return nullptr;
 }
 
+ExtraValue* Extras::find(ExtraKey key) {
+    for (Entry& entry : entries_)
+        if (entry.key == key) return &entry.value;
+    return nullptr;
+}
+
 void Extras::set(ExtraKey key, ExtraValue value) {
     for (Entry& entry : entries_) {
         if (entry.key == key) {
@@ -166,11 +172,14 @@ class HugePageResource final : public std::pmr::memory_resource {
 // record's extras give back is reused once the whole block goes.
 class NodeBlock {
   public:
-    explicit NodeBlock(std::size_t count)
-        : count_(count), arena_(count * 4 * sizeof(Extras::Entry), &upstream_) {
+    NodeBlock(std::size_t count, std::size_t extras_per_node)
+        : count_(count), arena_(count * (extras_per_node + 1) * sizeof(Extras::Entry), &upstream_) {
         nodes_ = static_cast<Node*>(allocate_huge(count * sizeof(Node)));
         std::uninitialized_default_construct_n(nodes_, count_);
-        for (std::size_t i = 0; i < count_; ++i) nodes_[i].extras.use_arena(&arena_);
+        for (std::size_t i = 0; i < count_; ++i) {
+            nodes_[i].extras.use_arena(&arena_);
+            if (extras_per_node > 0) nodes_[i].extras.reserve(extras_per_node);
+        }
     }
     ~NodeBlock() {
         std::destroy_n(nodes_, count_);
@@ -188,10 +197,10 @@ class NodeBlock {
     std::pmr::monotonic_buffer_resource arena_;
 };
 
-NodeList allocate_nodes(std::size_t count) {
+NodeList allocate_nodes(std::size_t count, std::size_t extras_per_node) {
     NodeList nodes;
     if (count == 0) return nodes;
-    auto block = std::make_shared<NodeBlock>(count);
+    auto block = std::make_shared<NodeBlock>(count, extras_per_node);
     nodes.reserve(count);
     for (std::size_t i = 0; i < count; ++i) nodes.emplace_back(block, block->node(i));
     return nodes;

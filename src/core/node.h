@@ -81,9 +81,12 @@ class Extras {
     };
 
     [[nodiscard]] const ExtraValue* find(std::string_view key) const;
+    [[nodiscard]] ExtraValue* find(ExtraKey key);
     [[nodiscard]] bool contains(std::string_view key) const { return find(key) != nullptr; }
     void set(std::string_view key, ExtraValue value) { set(ExtraKey(key), std::move(value)); }
     void set(ExtraKey key, ExtraValue value);
+    // Adds an entry without looking for an existing one. Precondition: `key` is not present.
+    void append(ExtraKey key, ExtraValue value) { entries_.push_back({key, std::move(value)}); }
     bool erase(std::string_view key);
     void reserve(std::size_t n) { entries_.reserve(n); }
 
@@ -183,7 +186,8 @@ using NodeList = std::vector<NodePtr>;
 // `count` default records allocated together. Each pointer keeps the whole block alive, so a
 // record stays valid as long as anyone holds it; the block is freed with its last record. Loading
 // large scenes this way saves one allocation per node and most of the page faults.
-[[nodiscard]] NodeList allocate_nodes(std::size_t count);
+// `extras_per_node` sizes the block's arena for the extras its records will hold.
+[[nodiscard]] NodeList allocate_nodes(std::size_t count, std::size_t extras_per_node = 0);
 
 // ---------------------------------------------------------------------------------------------
 // Node types, conventions and scene-wide settings
