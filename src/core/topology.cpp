@@ -62,6 +62,14 @@ Vec3 around_z_offset(double angle_degrees, double radial, double height) {
 
 }  // namespace
 
+GlMatrix to_gl_matrix(const Mat4& matrix) {
+    GlMatrix gl{};
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            gl[column * 4 + row] = static_cast<float>(matrix(row, column));
+    return gl;
+}
+
 Mat3 rotation_x(double degrees) {
     const double c = std::cos(radians(degrees));
     const double s = std::sin(radians(degrees));

@@ -12,6 +12,12 @@ namespace solvane {
 // Matrices act on column vectors; every angle crossing these interfaces is in degrees.
 using Mat3 = Eigen::Matrix3d;
 using Vec3 = Eigen::Vector3d;
+// A placement: the 3 x 3 part in the upper left, the translation in the last column.
+using Mat4 = Eigen::Matrix4d;
+// A Mat4 as OpenGL takes it (glMultMatrixf, glLoadMatrixf): single precision, column-major.
+using GlMatrix = std::array<float, 16>;
+
+[[nodiscard]] GlMatrix to_gl_matrix(const Mat4& matrix);
 
 // ---------------------------------------------------------------------------------------------
 // Topologies: how a parent lays out its children
