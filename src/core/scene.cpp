@@ -94,7 +94,8 @@ void Scene::register_nodes(const NodeList& nodes) {
 void Scene::ensure_transforms() {
     // A list that grew or shrank without being registered cannot use the old rows.
     if (!stale_ && transforms_ && transforms_->size() == nodes_->size()) return;
-    transforms_ = compute_world_transforms(*nodes_, base_scale_);
+    if (!transforms_) transforms_.emplace();
+    recompute_world_transforms(*nodes_, base_scale_, *transforms_);
     draw_data_.clear();
     row_of_record_.clear();
     stale_ = false;

@@ -1,7 +1,6 @@
 #include "core/world_transforms.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "core/error.h"
 
@@ -10,78 +9,62 @@ namespace solvane {
 namespace {
 
 constexpr std::int64_t NO_ROW = -1;
-constexpr std::size_t UNVISITED = std::numeric_limits<std::size_t>::max();
+constexpr std::int64_t UNRESOLVED = -1;
+constexpr std::int64_t ON_WALK = -2;
 
 // Gives eff_parent, depth and row_of_id.
 void resolve_hierarchy(const NodeList& nodes, SceneTransforms& state) {
     const std::size_t n = nodes.size();
-    std::unordered_map<std::int64_t, std::size_t> last_row_of_id;
-    last_row_of_id.reserve(n);
+    // Parents are looked up by the last node with an id, row_of_id keeps the first; duplicates
+    // are rare, so only they get a second map.
+    state.row_of_id.clear();
     state.row_of_id.reserve(n);
-    for (std::size_t row = 0; row < n; ++row) {
-        last_row_of_id[nodes[row]->id] = row;
-        state.row_of_id.emplace(nodes[row]->id, row);
-    }
+    std::unordered_map<std::int64_t, std::size_t> last_duplicate;
+    for (std::size_t row = 0; row < n; ++row)
+        if (!state.row_of_id.emplace(nodes[row]->id, row).second)
+            last_duplicate[nodes[row]->id] = row;
+    auto parent_row = [&](std::int64_t id) -> std::int64_t {
+        if (!last_duplicate.empty())
+            if (auto found = last_duplicate.find(id); found != last_duplicate.end())
+                return static_cast<std::int64_t>(found->second);
+        const auto found = state.row_of_id.find(id);
+        return found == state.row_of_id.end() ? NO_ROW : static_cast<std::int64_t>(found->second);
+    };
 
     state.eff_parent.assign(n, NO_ROW);
-    state.depth.assign(n, NO_ROW);
     for (std::size_t row = 0; row < n; ++row) {
-        const auto found = last_row_of_id.find(nodes[row]->parent_id);
-        if (found != last_row_of_id.end() && found->second != row)
-            state.eff_parent[row] = static_cast<std::int64_t>(found->second);
+        const std::int64_t parent = parent_row(nodes[row]->parent_id);
+        if (parent != static_cast<std::int64_t>(row)) state.eff_parent[row] = parent;
     }
 
-    // Depths spread from the roots down; children are listed per parent so that the whole
-    // forest is one pass, however deep.
-    std::vector<std::size_t> child_start(n + 1, 0);
-    for (std::size_t row = 0; row < n; ++row)
-        if (state.eff_parent[row] != NO_ROW) ++child_start[state.eff_parent[row] + 1];
-    for (std::size_t row = 0; row < n; ++row) child_start[row + 1] += child_start[row];
-    std::vector<std::size_t> children(child_start[n]);
-    {
-        std::vector<std::size_t> fill(child_start.begin(), child_start.end() - 1);
-        for (std::size_t row = 0; row < n; ++row)
-            if (state.eff_parent[row] != NO_ROW) children[fill[state.eff_parent[row]]++] = row;
-    }
-    std::vector<std::size_t> pending;
-    auto spread_depths_below = [&](std::size_t top) {
-        pending.push_back(top);
-        while (!pending.empty()) {
-            const std::size_t row = pending.back();
-            pending.pop_back();
-            for (std::size_t i = child_start[row]; i < child_start[row + 1]; ++i) {
-                const std::size_t child = children[i];
-                if (state.depth[child] != NO_ROW) continue;
-                state.depth[child] = state.depth[row] + 1;
-                pending.push_back(child);
-            }
-        }
-    };
-    for (std::size_t row = 0; row < n; ++row) {
-        if (state.eff_parent[row] != NO_ROW) continue;
-        state.depth[row] = 0;
-        spread_depths_below(row);
-    }
-
-    // What is left lies on or below a parent cycle. Each cycle is cut at the first of its members
-    // reached from the lowest unresolved row, so the result depends on nothing but list order.
-    std::vector<std::size_t> walk_of(n, UNVISITED);
+    // Each unresolved row walks up to a resolved row, a root, or back onto its own walk; then
+    // the walk is resolved top down. Rows reaching a root are settled however they are visited;
+    // the first row that reaches a cycle is the lowest one on or below it, so each cycle is cut
+    // at its first member reached from the lowest such row, and the result depends only on the
+    // list order. Every row is walked once, without recursion, however deep the tree.
+    state.depth.assign(n, UNRESOLVED);
     std::vector<std::size_t> walk;
     for (std::size_t start = 0; start < n; ++start) {
-        if (state.depth[start] != NO_ROW) continue;
+        if (state.depth[start] != UNRESOLVED) continue;
         walk.clear();
         std::size_t row = start;
-        while (state.depth[row] == NO_ROW && walk_of[row] != start) {
-            walk_of[row] = start;
+        while (true) {
+            if (state.depth[row] >= 0) break;
+            if (state.depth[row] == ON_WALK) {
+                state.eff_parent[row] = NO_ROW;
+                state.depth[row] = 0;
+                break;
+            }
+            state.depth[row] = ON_WALK;
             walk.push_back(row);
+            if (state.eff_parent[row] == NO_ROW) {
+                state.depth[row] = 0;
+                break;
+            }
             row = static_cast<std::size_t>(state.eff_parent[row]);
         }
-        if (state.depth[row] == NO_ROW) {
-            state.eff_parent[row] = NO_ROW;
-            state.depth[row] = 0;
-        }
         for (auto it = walk.rbegin(); it != walk.rend(); ++it)
-            if (state.depth[*it] == NO_ROW)
+            if (state.depth[*it] == ON_WALK)
                 state.depth[*it] = state.depth[state.eff_parent[*it]] + 1;
     }
 }
@@ -135,13 +118,12 @@ std::optional<std::size_t> SceneTransforms::row(std::int64_t id) const {
     return found->second;
 }
 
-SceneTransforms compute_world_transforms(const NodeList& nodes, double base_scale,
-                                         std::span<const Mat3> offset_bases) {
+void recompute_world_transforms(const NodeList& nodes, double base_scale, SceneTransforms& state,
+                                std::span<const Mat3> offset_bases) {
     if (!offset_bases.empty() && offset_bases.size() != nodes.size())
         throw Error("Offset bases were given for " + std::to_string(offset_bases.size()) +
                     " node(s) of a scene of " + std::to_string(nodes.size()) + " node(s).");
 
-    SceneTransforms state;
     resolve_hierarchy(nodes, state);
     const std::size_t n = nodes.size();
     state.world_basis.resize(n);
@@ -160,6 +142,12 @@ SceneTransforms compute_world_transforms(const NodeList& nodes, double base_scal
     for (std::size_t row = 0; row < n; ++row) order[level_start[state.depth[row]]++] = row;
 
     for (std::size_t row : order) place_row(nodes, base_scale, state, row, offset_bases);
+}
+
+SceneTransforms compute_world_transforms(const NodeList& nodes, double base_scale,
+                                         std::span<const Mat3> offset_bases) {
+    SceneTransforms state;
+    recompute_world_transforms(nodes, base_scale, state, offset_bases);
     return state;
 }
 

@@ -36,6 +36,11 @@ struct SceneTransforms {
 [[nodiscard]] SceneTransforms compute_world_transforms(const NodeList& nodes, double base_scale,
                                                        std::span<const Mat3> offset_bases = {});
 
+// The same, into an existing state whose storage is reused: a million-row scene recomputed on
+// every edit would otherwise spend more time faulting in fresh arrays than computing.
+void recompute_world_transforms(const NodeList& nodes, double base_scale, SceneTransforms& state,
+                                std::span<const Mat3> offset_bases = {});
+
 // Recomputes the given rows in place after their placement fields changed. The rows must be
 // closed under descendants, and the list, its order and every parent_id must be unchanged since
 // `state` was computed. Rows outside the state are ignored.
