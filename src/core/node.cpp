@@ -148,22 +148,34 @@ NodeList clone_nodes(const NodeList& nodes) {
 namespace {
 
 // Memory advised for huge pages where the system offers them: with 4 KiB pages, first-touch page
-// faults cost more than parsing when a large scene loads.
+// faults cost more than parsing when a large scene loads. Mapped directly, so that it goes back to
+// the system as soon as it is freed instead of lingering in the heap.
+constexpr std::size_t HUGE_PAGE = 2u << 20;
+
+std::size_t huge_size(std::size_t bytes) { return (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE; }
+
 void* allocate_huge(std::size_t bytes) {
-    constexpr std::size_t huge_page = 2u << 20;
-    bytes = (bytes + huge_page - 1) / huge_page * huge_page;
-    void* memory = std::aligned_alloc(huge_page, bytes);
-    if (memory == nullptr) throw std::bad_alloc();
-    ::madvise(memory, bytes, MADV_HUGEPAGE);
-    return memory;
+    bytes = huge_size(bytes);
+    void* mapped = ::mmap(nullptr, bytes + HUGE_PAGE, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    // Keep the 2 MiB-aligned part only, so the whole range can be backed by huge pages.
+    auto* start = static_cast<char*>(mapped);
+    auto* aligned = reinterpret_cast<char*>(
+        (reinterpret_cast<std::uintptr_t>(start) + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE);
+    if (aligned > start) ::munmap(start, static_cast<std::size_t>(aligned - start));
+    const std::size_t tail = static_cast<std::size_t>(start + bytes + HUGE_PAGE - (aligned + bytes));
+    if (tail > 0) ::munmap(aligned + bytes, tail);
+    ::madvise(aligned, bytes, MADV_HUGEPAGE);
+    return aligned;
 }
+
+void free_huge(void* memory, std::size_t bytes) { ::munmap(memory, huge_size(bytes)); }
 
 class HugePageResource final : public std::pmr::memory_resource {
     void* do_allocate(std::size_t bytes, std::size_t) override { return allocate_huge(bytes); }
-    void do_deallocate(void* p, std::size_t, std::size_t) override { std::free(p); }
-    bool do_is_equal(const memory_resource& other) const noexcept override {
-        return this == &other;
-    }
+    void do_deallocate(void* p, std::size_t bytes, std::size_t) override { free_huge(p, bytes); }
+    bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
 };
 
 }  // namespace
@@ -183,7 +195,7 @@ class NodeBlock {
     }
     ~NodeBlock() {
         std::destroy_n(nodes_, count_);
-        std::free(nodes_);
+        free_huge(nodes_, count_ * sizeof(Node));
     }
     NodeBlock(const NodeBlock&) = delete;
     NodeBlock& operator=(const NodeBlock&) = delete;
