@@ -52,8 +52,9 @@ constexpr Rgba ROOT_COLOR{200, 200, 200, 255};
 constexpr Rgba BOND_COLOR{220, 220, 220, 255};
 constexpr double BOND_THICKNESS = 0.05;
 // Beyond this many candidate pairs per atom within the search radius the coordinates are
-// corrupt (stacked atoms); stopping early keeps the search from going quadratic.
-constexpr double MAX_CANDIDATES_PER_ATOM = 64.0;
+// corrupt (stacked atoms); stopping early keeps the search from going quadratic. Well above
+// what 16 bonds per atom need, so evenly crowded atoms meet the bond limit first.
+constexpr double MAX_CANDIDATES_PER_ATOM = 256.0;
 
 struct Atom {
     std::array<double, 3> position;
@@ -124,9 +125,14 @@ class PartnerCollector {
     bool exhausted_ = false;
 };
 
-[[noreturn]] void fail_crowded(const std::string& shown) {
+[[noreturn]] void fail_too_many_bonds(const std::string& shown) {
     throw Error("Too many bonds in '" + shown +
                 "': more than 16 per atom on average, the atom coordinates look corrupt");
+}
+
+[[noreturn]] void fail_stacked_atoms(const std::string& shown) {
+    throw Error("Too many atoms close together in '" + shown +
+                "': the atom coordinates look corrupt");
 }
 
 // Every pair i < j, in (i, j) order, that is close enough to be bonded.
@@ -152,13 +158,13 @@ std::vector<std::pair<std::size_t, std::size_t>> find_bonds(const std::vector<At
         partners.clear();
         PartnerCollector collector(i, search_radius_sq, partners, candidate_budget);
         tree.findNeighbors(collector, atoms[i].position.data(), nanoflann::SearchParams());
-        if (collector.exhausted()) fail_crowded(shown);
+        if (collector.exhausted()) fail_stacked_atoms(shown);
         std::sort(partners.begin(), partners.end());
         for (const auto& [j, distance_sq] : partners) {
             const double limit = PDB_BOND_TOLERANCE * (radii[i] + radii[j]);
             if (distance_sq < min_length_sq || distance_sq > limit * limit) continue;
             bonds.emplace_back(i, j);
-            if (bonds.size() > max_bonds) fail_crowded(shown);
+            if (bonds.size() > max_bonds) fail_too_many_bonds(shown);
         }
     }
     return bonds;
