@@ -235,11 +235,15 @@ TEST(ExtractZip, ExtractsBesideTheZipUnderAFreeName) {
 TEST(ExtractZip, SkipsSymbolicLinkEntries) {
     TempFolder folder;
     const fs::path zip_path = folder.path() / "links.zip";
+    // "up/escaped.csv" would land beside the archive's folder if the link "up" were created.
     make_zip(zip_path, {{"passwd", "/etc/passwd", ZipItem::Kind::Symlink},
                         {"up", "..", ZipItem::Kind::Symlink},
+                        {"up/escaped.csv", "x"},
                         {"hl_node.csv", NODE_HEADER}});
     const ZipExtraction result = extract_zip(zip_path);
-    EXPECT_THAT(names_in(result.folder), ElementsAre("hl_node.csv"));
+    EXPECT_THAT(names_in(result.folder), ElementsAre("hl_node.csv", "up", "up/escaped.csv"));
+    EXPECT_FALSE(fs::is_symlink(result.folder / "up"));
+    EXPECT_FALSE(fs::exists(folder.path() / "escaped.csv"));
 }
 
 TEST(ExtractZip, RefusesUnsafeArchivesAndLeavesNothingBehind) {
