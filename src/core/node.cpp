@@ -1,9 +1,13 @@
 #include "core/node.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_set>
 
 #include "core/numeric.h"
@@ -69,6 +73,12 @@ const ExtraValue* Extras::find(std::string_view key) const {
     return nullptr;
 }
 
+ExtraValue* Extras::find(ExtraKey key) {
+    for (Entry& entry : entries_)
+        if (entry.key == key) return &entry.value;
+    return nullptr;
+}
+
 void Extras::set(ExtraKey key, ExtraValue value) {
     for (Entry& entry : entries_) {
         if (entry.key == key) {
@@ -77,6 +87,11 @@ void Extras::set(ExtraKey key, ExtraValue value) {
         }
     }
     entries_.push_back({key, std::move(value)});
+}
+
+void Extras::use_arena(std::pmr::memory_resource* arena) {
+    std::destroy_at(&entries_);
+    std::construct_at(&entries_, arena);
 }
 
 bool Extras::erase(std::string_view key) {
@@ -128,6 +143,79 @@ NodeList clone_nodes(const NodeList& nodes) {
     copies.reserve(nodes.size());
     for (const NodePtr& node : nodes) copies.push_back(std::make_shared<Node>(*node));
     return copies;
+}
+
+namespace {
+
+// Memory advised for huge pages where the system offers them: with 4 KiB pages, first-touch page
+// faults cost more than parsing when a large scene loads. Mapped directly, so that it goes back to
+// the system as soon as it is freed instead of lingering in the heap.
+constexpr std::size_t HUGE_PAGE = 2u << 20;
+
+std::size_t huge_size(std::size_t bytes) { return (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE; }
+
+void* allocate_huge(std::size_t bytes) {
+    bytes = huge_size(bytes);
+    void* mapped = ::mmap(nullptr, bytes + HUGE_PAGE, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    // Keep the 2 MiB-aligned part only, so the whole range can be backed by huge pages.
+    auto* start = static_cast<char*>(mapped);
+    auto* aligned = reinterpret_cast<char*>(
+        (reinterpret_cast<std::uintptr_t>(start) + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE);
+    if (aligned > start) ::munmap(start, static_cast<std::size_t>(aligned - start));
+    const std::size_t tail = static_cast<std::size_t>(start + bytes + HUGE_PAGE - (aligned + bytes));
+    if (tail > 0) ::munmap(aligned + bytes, tail);
+    ::madvise(aligned, bytes, MADV_HUGEPAGE);
+    return aligned;
+}
+
+void free_huge(void* memory, std::size_t bytes) { ::munmap(memory, huge_size(bytes)); }
+
+class HugePageResource final : public std::pmr::memory_resource {
+    void* do_allocate(std::size_t bytes, std::size_t) override { return allocate_huge(bytes); }
+    void do_deallocate(void* p, std::size_t bytes, std::size_t) override { free_huge(p, bytes); }
+    bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
+};
+
+}  // namespace
+
+// Records allocated together, with an arena for their extras. The arena only grows; what a
+// record's extras give back is reused once the whole block goes.
+class NodeBlock {
+  public:
+    NodeBlock(std::size_t count, std::size_t extras_per_node)
+        : count_(count), arena_(count * (extras_per_node + 1) * sizeof(Extras::Entry), &upstream_) {
+        nodes_ = static_cast<Node*>(allocate_huge(count * sizeof(Node)));
+        std::uninitialized_default_construct_n(nodes_, count_);
+        for (std::size_t i = 0; i < count_; ++i) {
+            nodes_[i].extras.use_arena(&arena_);
+            if (extras_per_node > 0) nodes_[i].extras.reserve(extras_per_node);
+        }
+    }
+    ~NodeBlock() {
+        std::destroy_n(nodes_, count_);
+        free_huge(nodes_, count_ * sizeof(Node));
+    }
+    NodeBlock(const NodeBlock&) = delete;
+    NodeBlock& operator=(const NodeBlock&) = delete;
+
+    Node* node(std::size_t i) { return nodes_ + i; }
+
+  private:
+    std::size_t count_;
+    Node* nodes_ = nullptr;
+    HugePageResource upstream_;
+    std::pmr::monotonic_buffer_resource arena_;
+};
+
+NodeList allocate_nodes(std::size_t count, std::size_t extras_per_node) {
+    NodeList nodes;
+    if (count == 0) return nodes;
+    auto block = std::make_shared<NodeBlock>(count, extras_per_node);
+    nodes.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) nodes.emplace_back(block, block->node(i));
+    return nodes;
 }
 
 NodePtr find_world_node(const NodeList& nodes) {
