@@ -170,20 +170,18 @@ std::vector<std::pair<std::size_t, std::size_t>> find_bonds(const std::vector<At
     return bonds;
 }
 
-NodePtr make_node(std::int64_t id, std::int64_t parent_id, std::int64_t branch_level,
-                  std::int64_t geometry, Rgba color) {
-    auto node = std::make_shared<Node>();
-    node->id = id;
-    node->type = NODE_TYPE_GLYPH;
-    node->parent_id = parent_id;
-    node->branch_level = branch_level;
-    node->scale_x = node->scale_y = node->scale_z = 1.0;
-    node->color_r = color.r;
-    node->color_g = color.g;
-    node->color_b = color.b;
-    node->color_a = color.a;
-    node->geometry = geometry;
-    return node;
+void set_shape(Node& node, std::int64_t id, std::int64_t parent_id, std::int64_t branch_level,
+               std::int64_t geometry, Rgba color) {
+    node.id = id;
+    node.type = NODE_TYPE_GLYPH;
+    node.parent_id = parent_id;
+    node.branch_level = branch_level;
+    node.scale_x = node.scale_y = node.scale_z = 1.0;
+    node.color_r = color.r;
+    node.color_g = color.g;
+    node.color_b = color.b;
+    node.color_a = color.a;
+    node.geometry = geometry;
 }
 
 }  // namespace
@@ -240,38 +238,41 @@ PdbImportResult load_pdb_file(const fs::path& path) {
     result.atom_count = static_cast<std::int64_t>(atoms.size());
     result.bond_count = static_cast<std::int64_t>(bonds.size());
     result.chain_count = static_cast<std::int64_t>(chain_ids.size());
-    result.nodes.reserve(1 + atoms.size() + bonds.size());
+    // Two blocks: only the links carry an extra column.
+    result.nodes = allocate_nodes(1 + atoms.size());
+    const NodeList links = allocate_nodes(bonds.size(), 1);
 
     constexpr std::int64_t root_id = 1;
-    NodePtr root = make_node(root_id, 0, 0, GEO_POINT, ROOT_COLOR);
-    root->hide = 1;
-    result.nodes.push_back(std::move(root));
+    Node& root = *result.nodes[0];
+    set_shape(root, root_id, 0, 0, GEO_POINT, ROOT_COLOR);
+    root.hide = 1;
 
     constexpr std::int64_t first_atom_id = root_id + 1;
     for (std::size_t i = 0; i < atoms.size(); ++i) {
-        const Atom& atom = atoms[i];
+        Atom& atom = atoms[i];
         const PdbElementStyle style = pdb_element_style(atom.element);
-        NodePtr node = make_node(first_atom_id + static_cast<std::int64_t>(i), root_id, 1,
-                                 GEO_SPHERE, {style.color.r, style.color.g, style.color.b, 255});
-        node->translate_x = atom.position[0];
-        node->translate_y = atom.position[1];
-        node->translate_z = atom.position[2];
-        node->scale_x = node->scale_y = node->scale_z =
-            style.covalent_radius * PDB_ATOM_RADIUS_SCALE;
-        node->text = atom.tag;
-        result.nodes.push_back(std::move(node));
+        Node& node = *result.nodes[1 + i];
+        set_shape(node, first_atom_id + static_cast<std::int64_t>(i), root_id, 1, GEO_SPHERE,
+                  {style.color.r, style.color.g, style.color.b, 255});
+        node.translate_x = atom.position[0];
+        node.translate_y = atom.position[1];
+        node.translate_z = atom.position[2];
+        node.scale_x = node.scale_y = node.scale_z = style.covalent_radius * PDB_ATOM_RADIUS_SCALE;
+        node.text = std::move(atom.tag);
     }
 
     const ExtraKey child_id_key("child_id");
-    std::int64_t next_id = first_atom_id + result.atom_count;
-    for (const auto& [i, j] : bonds) {
-        NodePtr link = make_node(next_id++, first_atom_id + static_cast<std::int64_t>(i), 1,
-                                 GEO_CYLINDER, BOND_COLOR);
-        link->type = NODE_TYPE_LINK;
-        link->ratio = BOND_THICKNESS;
-        link->extras.set(child_id_key, first_atom_id + static_cast<std::int64_t>(j));
-        result.nodes.push_back(std::move(link));
+    const std::int64_t first_bond_id = first_atom_id + result.atom_count;
+    for (std::size_t k = 0; k < bonds.size(); ++k) {
+        const auto [i, j] = bonds[k];
+        Node& link = *links[k];
+        set_shape(link, first_bond_id + static_cast<std::int64_t>(k),
+                  first_atom_id + static_cast<std::int64_t>(i), 1, GEO_CYLINDER, BOND_COLOR);
+        link.type = NODE_TYPE_LINK;
+        link.ratio = BOND_THICKNESS;
+        link.extras.append(child_id_key, first_atom_id + static_cast<std::int64_t>(j));
     }
+    result.nodes.insert(result.nodes.end(), links.begin(), links.end());
     return result;
 }
 

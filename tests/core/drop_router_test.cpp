@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "core/error.h"
-#include "temp_folder.h"
+#include "temp_dir.h"
 
 namespace solvane {
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
-using testing::TempFolder;
+using testing::read_file;
+using testing::TempDir;
 
 const std::string NODE_HEADER =
     "id,type,parent_id,translate_x,translate_y,translate_z\r\n1,5,0,0,0,0\r\n";
@@ -58,9 +59,10 @@ void make_zip(const fs::path& path, const std::vector<ZipItem>& items) {
     ASSERT_EQ(zip_close(archive), 0) << zip_strerror(archive);
 }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+// Writes a file at a relative path, creating its folders.
+fs::path put(const TempDir& dir, std::string_view relative, std::string_view contents) {
+    fs::create_directories((dir / relative).parent_path());
+    return dir.write(relative, contents);
 }
 
 void write_file(const fs::path& path, const std::string& bytes) {
@@ -71,15 +73,15 @@ void write_file(const fs::path& path, const std::string& bytes) {
 // Overwrites the uncompressed size every header of a one-entry archive declares.
 void patch_declared_size(const fs::path& path, std::uint32_t size) {
     std::string bytes = read_file(path);
-    const auto put = [&](std::size_t offset) {
+    const auto store = [&](std::size_t offset) {
         for (int b = 0; b < 4; ++b) bytes[offset + b] = static_cast<char>((size >> (8 * b)) & 0xff);
     };
     const std::size_t local = bytes.find("PK\x03\x04");
     const std::size_t central = bytes.find("PK\x01\x02");
     ASSERT_NE(local, std::string::npos);
     ASSERT_NE(central, std::string::npos);
-    put(local + 22);
-    put(central + 24);
+    store(local + 22);
+    store(central + 24);
     write_file(path, bytes);
 }
 
@@ -135,10 +137,10 @@ TEST(LooksLikeNodeCsv, GoesByHeaderContent) {
         {"binary.csv", std::string("\0\xff\xfe,id\x80\n", 9), false},
         {"node.txt", NODE_HEADER, false},
     };
-    TempFolder folder;
+    TempDir folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(looks_like_node_csv(folder.write(c.file, c.contents)), c.expected);
+        EXPECT_EQ(looks_like_node_csv(put(folder, c.file, c.contents)), c.expected);
     }
     EXPECT_FALSE(looks_like_node_csv(folder.path() / "missing.csv"));
     fs::create_directory(folder.path() / "folder.csv");
@@ -167,10 +169,10 @@ TEST(FindNodeCsvs, PlainNodeFilesFirstThenNewestStamp) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
-        for (const char* file : c.node_files) folder.write(file, NODE_HEADER);
-        folder.write("hl_tag.csv", TAG_HEADER);
-        folder.write("sub/deeper_node.csv", NODE_HEADER);
+        TempDir folder;
+        for (const char* file : c.node_files) put(folder, file, NODE_HEADER);
+        put(folder, "hl_tag.csv", TAG_HEADER);
+        put(folder, "sub/deeper_node.csv", NODE_HEADER);
         std::vector<std::string> found;
         for (const fs::path& path : find_node_csvs(folder.path()))
             found.push_back(path.filename().string());
@@ -180,15 +182,15 @@ TEST(FindNodeCsvs, PlainNodeFilesFirstThenNewestStamp) {
 }
 
 TEST(FolderScans, MediaAndPdbsDirectlyInTheFolder) {
-    TempFolder folder;
-    folder.write("notes.txt", "x");
-    folder.write("sub/photo.png", "x");
-    folder.write("sub/inner.pdb", "x");
+    TempDir folder;
+    put(folder, "notes.txt", "x");
+    put(folder, "sub/photo.png", "x");
+    put(folder, "sub/inner.pdb", "x");
     EXPECT_FALSE(folder_has_media(folder.path()));
     EXPECT_TRUE(find_pdbs(folder.path()).empty());
-    folder.write("clip.WEBM", "x");
-    folder.write("b.PDB", "x");
-    folder.write("a.pdb", "x");
+    put(folder, "clip.WEBM", "x");
+    put(folder, "b.PDB", "x");
+    put(folder, "a.pdb", "x");
     EXPECT_TRUE(folder_has_media(folder.path()));
     EXPECT_THAT(find_pdbs(folder.path()),
                 ElementsAre(folder.path() / "a.pdb", folder.path() / "b.PDB"));
@@ -196,7 +198,7 @@ TEST(FolderScans, MediaAndPdbsDirectlyInTheFolder) {
 }
 
 TEST(CanAccept, LooksOnlyAtNamesAndFolders) {
-    TempFolder folder;
+    TempDir folder;
     struct Case {
         std::vector<fs::path> paths;
         bool expected;
@@ -217,7 +219,7 @@ TEST(CanAccept, LooksOnlyAtNamesAndFolders) {
 // ---------------------------------------------------------------------------------------------
 
 TEST(ExtractZip, ExtractsBesideTheZipUnderAFreeName) {
-    TempFolder folder;
+    TempDir folder;
     const fs::path zip_path = folder.path() / "scene.zip";
     make_zip(zip_path, {{"data/", "", ZipItem::Kind::Folder},
                         {"data/hl_node.csv", NODE_HEADER},
@@ -233,7 +235,7 @@ TEST(ExtractZip, ExtractsBesideTheZipUnderAFreeName) {
 }
 
 TEST(ExtractZip, SkipsSymbolicLinkEntries) {
-    TempFolder folder;
+    TempDir folder;
     const fs::path zip_path = folder.path() / "links.zip";
     // "up/escaped.csv" would land beside the archive's folder if the link "up" were created.
     make_zip(zip_path, {{"passwd", "/etc/passwd", ZipItem::Kind::Symlink},
@@ -283,7 +285,7 @@ TEST(ExtractZip, RefusesUnsafeArchivesAndLeavesNothingBehind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
+        TempDir folder;
         const fs::path zip_path = folder.path() / "evil.zip";
         make_zip(zip_path, c.items);
         if (c.declared_size) patch_declared_size(zip_path, *c.declared_size);
@@ -294,12 +296,12 @@ TEST(ExtractZip, RefusesUnsafeArchivesAndLeavesNothingBehind) {
 }
 
 TEST(ExtractZip, RefusesEmptyCorruptAndOverfullArchives) {
-    TempFolder folder;
+    TempDir folder;
     const fs::path empty = folder.path() / "empty.zip";
     write_file(empty, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
     EXPECT_EQ(extract_error(empty), "empty.zip: archive is empty");
 
-    const fs::path garbage = folder.write("garbage.zip", std::string(5000, '\x42'));
+    const fs::path garbage = put(folder, "garbage.zip", std::string(5000, '\x42'));
     EXPECT_EQ(extract_error(garbage),
               "garbage.zip: not a readable zip archive (Not a zip archive)");
 
@@ -321,12 +323,14 @@ TEST(ExtractZip, RefusesEmptyCorruptAndOverfullArchives) {
 }
 
 TEST(ExtractZip, FallsBackToATemporaryFolderWhenTheZipFolderIsReadOnly) {
-    TempFolder folder;
+    TempDir folder;
     const fs::path zip_path = folder.path() / "scene.zip";
     make_zip(zip_path, {{"hl_node.csv", NODE_HEADER}});
     fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    if (fs::create_directory(folder.path() / "probe")) GTEST_SKIP() << "permissions not enforced";
+    const bool enforced = !fs::create_directory(folder.path() / "probe");
     const ZipExtraction result = extract_zip(zip_path);
+    fs::permissions(folder.path(), fs::perms::owner_all);
+    if (!enforced) GTEST_SKIP() << "permissions are not enforced for this user";
     EXPECT_TRUE(result.temporary);
     EXPECT_TRUE(result.folder.filename().string().starts_with("solvane_drop_"));
     EXPECT_THAT(names_in(result.folder), ElementsAre("hl_node.csv"));
@@ -338,26 +342,26 @@ TEST(ExtractZip, FallsBackToATemporaryFolderWhenTheZipFolderIsReadOnly) {
 // ---------------------------------------------------------------------------------------------
 
 TEST(ResolveDrop, FoldersOpenTheirBestNodeCsv) {
-    TempFolder folder;
+    TempDir folder;
     const fs::path scenes = folder.path() / "scenes";
-    folder.write("scenes/hl_node.csv", NODE_HEADER);
-    folder.write("scenes/scene_node20250101120000.csv", NODE_HEADER);
-    folder.write("scenes/scene_node20250301120000.csv", NODE_HEADER);
-    folder.write("scenes/hl_tag.csv", TAG_HEADER);
+    put(folder, "scenes/hl_node.csv", NODE_HEADER);
+    put(folder, "scenes/scene_node20250101120000.csv", NODE_HEADER);
+    put(folder, "scenes/scene_node20250301120000.csv", NODE_HEADER);
+    put(folder, "scenes/hl_tag.csv", TAG_HEADER);
     const DropPlan plan = drop({scenes});
     EXPECT_THAT(plan.actions, ElementsAre(DropAction{"open_csv", scenes / "hl_node.csv"}));
     EXPECT_THAT(plan.notes, ElementsAre("scenes/ has 3 node CSVs — opened hl_node.csv"));
     EXPECT_TRUE(plan.errors.empty());
 
-    folder.write("single/export.csv", NODE_HEADER);
+    put(folder, "single/export.csv", NODE_HEADER);
     const DropPlan single = drop({folder.path() / "single/"});
     EXPECT_THAT(single.actions,
                 ElementsAre(DropAction{"open_csv", folder.path() / "single/export.csv"}));
     EXPECT_TRUE(single.notes.empty());
 
     // A folder wrapped in single subfolders opens at its content.
-    folder.write("outer/middle/inner/pics/a.png", "x");
-    folder.write("outer/middle/inner/pics/b.png", "x");
+    put(folder, "outer/middle/inner/pics/a.png", "x");
+    put(folder, "outer/middle/inner/pics/b.png", "x");
     const DropPlan textures = drop({folder.path() / "outer"});
     EXPECT_THAT(textures.actions,
                 ElementsAre(DropAction{"textures", folder.path() / "outer/middle/inner/pics"}));
@@ -368,9 +372,9 @@ TEST(ResolveDrop, FoldersOpenTheirBestNodeCsv) {
 }
 
 TEST(ResolveDrop, CsvFilesOpenThemselvesOrTheirScene) {
-    TempFolder folder;
-    const fs::path node = folder.write("hl_node.csv", NODE_HEADER);
-    const fs::path tag = folder.write("hl_tag.csv", TAG_HEADER);
+    TempDir folder;
+    const fs::path node = put(folder, "hl_node.csv", NODE_HEADER);
+    const fs::path tag = put(folder, "hl_tag.csv", TAG_HEADER);
     const DropPlan companion = drop({tag});
     EXPECT_THAT(companion.actions, ElementsAre(DropAction{"open_csv", node}));
     EXPECT_THAT(companion.notes,
@@ -379,19 +383,19 @@ TEST(ResolveDrop, CsvFilesOpenThemselvesOrTheirScene) {
     const DropPlan twice = drop({node, folder.path() / "." / "hl_node.csv"});
     EXPECT_THAT(twice.actions, ElementsAre(DropAction{"open_csv", node}));
 
-    TempFolder lonely;
-    const fs::path table = lonely.write("ratings.csv", "name,score\n");
+    TempDir lonely;
+    const fs::path table = put(lonely, "ratings.csv", "name,score\n");
     EXPECT_THAT(drop({table}).errors, ElementsAre("ratings.csv: not a node CSV"));
     EXPECT_THAT(drop({lonely.path() / "gone.csv"}).errors, ElementsAre("gone.csv: not found"));
 }
 
 TEST(ResolveDrop, OrdersActionsAndMerges) {
-    TempFolder folder;
-    const fs::path a = folder.write("a/a_node.csv", NODE_HEADER);
-    const fs::path b = folder.write("b/b_node.csv", NODE_HEADER);
-    const fs::path mesh = folder.write("teapot.OBJ", "v 0 0 0");
-    const fs::path pdb = folder.write("x.pdb", "");
-    const fs::path image = folder.write("pics/a.png", "x");
+    TempDir folder;
+    const fs::path a = put(folder, "a/a_node.csv", NODE_HEADER);
+    const fs::path b = put(folder, "b/b_node.csv", NODE_HEADER);
+    const fs::path mesh = put(folder, "teapot.OBJ", "v 0 0 0");
+    const fs::path pdb = put(folder, "x.pdb", "");
+    const fs::path image = put(folder, "pics/a.png", "x");
 
     const DropPlan opened = drop({mesh, image, pdb, a, b});
     EXPECT_THAT(opened.actions, ElementsAre(DropAction{"open_csv", a}, DropAction{"merge_csv", b},
@@ -403,16 +407,16 @@ TEST(ResolveDrop, OrdersActionsAndMerges) {
     EXPECT_THAT(drop({a, mesh}, true).actions,
                 ElementsAre(DropAction{"merge_csv", a}, DropAction{"mesh", mesh}));
 
-    const fs::path second = folder.write("y.pdb", "");
+    const fs::path second = put(folder, "y.pdb", "");
     const DropPlan pdbs = drop({pdb, second, mesh, mesh});
     EXPECT_THAT(pdbs.actions, ElementsAre(DropAction{"pdb", pdb}, DropAction{"mesh", mesh}));
     EXPECT_THAT(pdbs.notes, ElementsAre("opened x.pdb — one PDB at a time"));
 }
 
 TEST(ResolveDrop, ImagesOfOneFolderGiveOneTexturesAction) {
-    TempFolder folder;
-    const fs::path first = folder.write("media/a.png", "x");
-    const fs::path second = folder.write("media/b.JPG", "x");
+    TempDir folder;
+    const fs::path first = put(folder, "media/a.png", "x");
+    const fs::path second = put(folder, "media/b.JPG", "x");
     const DropPlan plan = drop({first, second});
     EXPECT_THAT(plan.actions, ElementsAre(DropAction{"textures", folder.path() / "media"}));
     EXPECT_THAT(plan.notes,
@@ -420,10 +424,10 @@ TEST(ResolveDrop, ImagesOfOneFolderGiveOneTexturesAction) {
 }
 
 TEST(ResolveDrop, ListsUnsupportedFiles) {
-    TempFolder folder;
+    TempDir folder;
     std::vector<fs::path> paths;
     for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
-        paths.push_back(folder.write(name, "x"));
+        paths.push_back(put(folder, name, "x"));
     const DropPlan plan = resolve_drop(paths);
     EXPECT_TRUE(plan.is_empty());
     EXPECT_THAT(plan.errors, ElementsAre("unsupported: a.txt, b.txt, c.txt (+2 more)"));
@@ -469,7 +473,7 @@ TEST(ResolveDrop, ZipsOpenWhatTheyHold) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
+        TempDir folder;
         const fs::path zip_path = folder.path() / "data.zip";
         make_zip(zip_path, c.items);
         const DropPlan plan = drop({zip_path});

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "core/error.h"
-#include "temp_folder.h"
+#include "temp_dir.h"
 
 namespace solvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
+using testing::TempDir;
 
 const fs::path MODELS = "/usr/share/assimp/models";
 
@@ -106,7 +106,7 @@ f 4 1 5 8
 )";
 
 TEST(LoadMeshFile, CubeCornersLandAtDistanceOne) {
-    TempFolder folder;
+    TempDir folder;
     const MeshData mesh = load_mesh_file(folder.write("teapot.obj", CUBE_OBJ));
     EXPECT_EQ(mesh.name, "teapot");
     EXPECT_EQ(mesh.faces.size(), 12u);  // six quads, triangulated
@@ -123,7 +123,7 @@ TEST(LoadMeshFile, CubeCornersLandAtDistanceOne) {
 }
 
 TEST(LoadMeshFile, RecentresOnTheBoundingBoxNotTheVertexAverage) {
-    TempFolder folder;
+    TempDir folder;
     // Three of four vertices crowd one end: their average is far from the box centre (5, 1, 0).
     const MeshData mesh = load_mesh_file(folder.write("wedge.obj", R"(v 0 0 0
 v 0 2 0
@@ -142,7 +142,7 @@ f 3 2 4
 }
 
 TEST(LoadMeshFile, CoincidentVerticesStayAtTheOriginUnscaled) {
-    TempFolder folder;
+    TempDir folder;
     const MeshData mesh = load_mesh_file(folder.write("dot.obj", R"(v 3 4 5
 v 3 4 5
 v 3 4 5
@@ -166,7 +166,7 @@ end_header
 )";
 
 TEST(LoadMeshFile, UnusableMeshesFailWithOneMessage) {
-    TempFolder folder;
+    TempDir folder;
     struct Case {
         const char* name;
         fs::path path;
@@ -201,7 +201,7 @@ TEST(LoadMeshFile, FacesTheReaderDropsLeaveAValidMesh) {
 }
 
 TEST(LoadMeshFile, CorruptFilesOfEveryFormatFailNamingTheFile) {
-    TempFolder folder;
+    TempDir folder;
     std::string garbage(4096, '\0');
     for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 131 + 7);
     std::string truncated_glb;
@@ -249,7 +249,7 @@ TEST(LoadMeshFile, CorruptFilesOfEveryFormatFailNamingTheFile) {
 }
 
 TEST(LoadMeshFile, MissingAndUnsupportedFilesFail) {
-    TempFolder folder;
+    TempDir folder;
     const fs::path missing = folder.path() / "missing.obj";
     try {
         (void)load_mesh_file(missing);

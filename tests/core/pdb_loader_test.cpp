@@ -12,13 +12,13 @@
 #include <tuple>
 
 #include "core/error.h"
-#include "temp_folder.h"
+#include "temp_dir.h"
 
 namespace solvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
+using testing::TempDir;
 
 const fs::path PDB_DATA = "/usr/share/pymol/test/dat";
 
@@ -80,7 +80,7 @@ TEST(LoadPdbFile, BondsFollowCovalentRadiiWithinTheSearchRadius) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
+        TempDir folder;
         const fs::path path = folder.write(
             "pair.pdb", pdb_text({{.name = " C1 ", .element = c.element},
                                   {.name = " C2 ", .x = c.distance, .element = c.element}}));
@@ -112,7 +112,7 @@ TEST(LoadPdbFile, ElementsPickRadiusAndColour) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
+        TempDir folder;
         const PdbImportResult result = load_pdb_file(folder.write("one.pdb", pdb_text({c.atom})));
         ASSERT_EQ(result.atom_count, 1);
         const Node& atom = atom_node(result, 0);
@@ -125,7 +125,7 @@ TEST(LoadPdbFile, ElementsPickRadiusAndColour) {
 }
 
 TEST(LoadPdbFile, BuildsRootAtomsAndLinks) {
-    TempFolder folder;
+    TempDir folder;
     const fs::path path = folder.write(
         "peptide.pdb", pdb_text({{.name = " N  ", .number = 12, .x = 0.0, .element = " N"},
                                  {.name = " CA ", .number = 12, .x = 1.45, .element = " C"},
@@ -186,7 +186,7 @@ TEST(LoadPdbFile, BuildsRootAtomsAndLinks) {
 }
 
 TEST(LoadPdbFile, CentresAtomsOnTheOrigin) {
-    TempFolder folder;
+    TempDir folder;
     const PdbImportResult result = load_pdb_file(
         folder.write("offset.pdb", pdb_text({{.x = 100.0, .y = -50.0, .z = 7.0},
                                              {.name = " CB ", .x = 101.5, .y = -50.0, .z = 7.0},
@@ -202,7 +202,7 @@ TEST(LoadPdbFile, CentresAtomsOnTheOrigin) {
 }
 
 TEST(LoadPdbFile, TakesTheFirstModelOnly) {
-    TempFolder folder;
+    TempDir folder;
     std::string text = "MODEL        1\n";
     text += atom_line(1, {.x = 0.0});
     text += atom_line(2, {.name = " CB ", .x = 1.5});
@@ -216,7 +216,7 @@ TEST(LoadPdbFile, TakesTheFirstModelOnly) {
 }
 
 TEST(LoadPdbFile, BadFilesFailNamingTheFile) {
-    TempFolder folder;
+    TempDir folder;
     std::string garbage(3000, '\0');
     for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 37 + 11);
     std::string stacked;
@@ -258,7 +258,7 @@ TEST(LoadPdbFile, BadFilesFailNamingTheFile) {
 }
 
 TEST(LoadPdbFile, UnreadableOrTruncatedFilesNeverCrash) {
-    TempFolder folder;
+    TempDir folder;
     const fs::path missing = folder.path() / "missing.pdb";
     EXPECT_TRUE(
         message_of(missing).starts_with("Cannot read PDB file '" + missing.string() + "': "))
