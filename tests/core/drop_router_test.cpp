@@ -70,6 +70,50 @@ void write_file(const fs::path& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// An archive of empty stored entries, laid out byte by byte: libzip takes many seconds to write
+// twenty thousand entries, and will not write an archive without any.
+void make_empty_entries_zip(const fs::path& path, const std::vector<std::string>& names) {
+    std::string local, central;
+    const auto u16 = [](std::string& out, std::size_t v) {
+        out += static_cast<char>(v & 0xff);
+        out += static_cast<char>((v >> 8) & 0xff);
+    };
+    const auto u32 = [&](std::string& out, std::size_t v) {
+        u16(out, v & 0xffff);
+        u16(out, (v >> 16) & 0xffff);
+    };
+    for (const std::string& name : names) {
+        const std::size_t offset = local.size();
+        u32(local, 0x04034b50);
+        u16(local, 20);                             // version needed
+        for (int i = 0; i < 4; ++i) u16(local, 0);  // flags, method, time, date
+        for (int i = 0; i < 3; ++i) u32(local, 0);  // crc, sizes
+        u16(local, name.size());
+        u16(local, 0);
+        local += name;
+        u32(central, 0x02014b50);
+        u16(central, 20);
+        u16(central, 20);
+        for (int i = 0; i < 4; ++i) u16(central, 0);
+        for (int i = 0; i < 3; ++i) u32(central, 0);
+        u16(central, name.size());
+        for (int i = 0; i < 4; ++i) u16(central, 0);  // extra, comment, disk, internal attributes
+        u32(central, 0);                              // external attributes
+        u32(central, offset);
+        central += name;
+    }
+    std::string end;
+    u32(end, 0x06054b50);
+    u16(end, 0);
+    u16(end, 0);
+    u16(end, names.size());
+    u16(end, names.size());
+    u32(end, central.size());
+    u32(end, local.size());
+    u16(end, 0);
+    write_file(path, local + central + end);
+}
+
 // Overwrites the uncompressed size every header of a one-entry archive declares.
 void patch_declared_size(const fs::path& path, std::uint32_t size) {
     std::string bytes = read_file(path);
@@ -298,7 +342,7 @@ TEST(ExtractZip, RefusesUnsafeArchivesAndLeavesNothingBehind) {
 TEST(ExtractZip, RefusesEmptyCorruptAndOverfullArchives) {
     TempDir folder;
     const fs::path empty = folder.path() / "empty.zip";
-    write_file(empty, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    make_empty_entries_zip(empty, {});
     EXPECT_EQ(extract_error(empty), "empty.zip: archive is empty");
 
     const fs::path garbage = put(folder, "garbage.zip", std::string(5000, '\x42'));
@@ -313,10 +357,17 @@ TEST(ExtractZip, RefusesEmptyCorruptAndOverfullArchives) {
                 ::testing::StartsWith("truncated.zip: not a readable zip archive"));
 
     const fs::path crowded = folder.path() / "crowded.zip";
-    std::vector<ZipItem> items(MAX_ZIP_ENTRIES + 1);
-    for (std::size_t i = 0; i < items.size(); ++i) items[i].name = std::to_string(i) + ".txt";
-    make_zip(crowded, items);
+    std::vector<std::string> names(MAX_ZIP_ENTRIES + 1);
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = std::to_string(i) + ".txt";
+    make_empty_entries_zip(crowded, names);
     EXPECT_EQ(extract_error(crowded), "crowded.zip: archive has 20001 entries (limit 20000)");
+    // The same layout within the limit is a sound archive.
+    names.resize(MAX_ZIP_ENTRIES);
+    make_empty_entries_zip(crowded, names);
+    const ZipExtraction full = extract_zip(crowded);
+    EXPECT_EQ(std::distance(fs::directory_iterator(full.folder), fs::directory_iterator()),
+              static_cast<std::ptrdiff_t>(MAX_ZIP_ENTRIES));
+    fs::remove_all(full.folder);
 
     EXPECT_THAT(names_in(folder.path()),
                 ElementsAre("crowded.zip", "empty.zip", "garbage.zip", "truncated.zip"));
