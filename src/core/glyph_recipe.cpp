@@ -500,11 +500,14 @@ std::string read_template_file(const std::filesystem::path& path) {
     return text;
 }
 
-// nlohmann prefixes its messages with an internal tag ("[json.exception.parse_error.101] ").
+// nlohmann prefixes its messages with an internal tag ("[json.exception.parse_error.101] ") and
+// quotes the offending bytes raw, which may be binary; the status bar gets plain text.
 std::string user_message(const nlohmann::json::exception& error) {
     std::string text = error.what();
     if (auto close = text.find("] "); text.starts_with("[json.exception.") && close != text.npos)
         text.erase(0, close + 2);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
     return text;
 }
 
@@ -554,6 +557,8 @@ void save_recipe(const GlyphRecipe& recipe, const std::filesystem::path& path) {
 
 GlyphRecipe load_recipe(const std::filesystem::path& path) {
     const std::string text = read_template_file(path);
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+        throw Error("Cannot load glyph template " + path.string() + ": the file is empty");
     try {
         return recipe_from_dict(ordered_json::parse(text));
     } catch (const nlohmann::json::exception& error) {
