@@ -61,8 +61,8 @@ std::optional<std::int64_t> track_id_of(const CsvColumn& column, const fs::path&
         return std::nullopt;
     const std::optional<std::int64_t> id = parse_int64(digits);
     if (!id) {
-        throw Error("Tracks table " + path.string() + ": the track number of column \"" +
-                    column.name + "\" is too large.");
+        throw Error(path.filename().string() + ": the track number of column " + column.name +
+                    " is too large");
     }
     return id;
 }
@@ -110,15 +110,15 @@ void write_table(const fs::path& path, const std::vector<const CsvColumn*>& colu
 std::string read_manifest(const fs::path& path) {
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec) throw Error("Cannot read audio manifest " + path.string() + ": " + ec.message() + ".");
+    if (ec) throw Error("Cannot read " + path.filename().string() + ": " + ec.message());
     if (size > MAX_MANIFEST_BYTES) {
-        throw Error("Audio manifest " + path.string() + " is " + std::to_string(size) +
-                    " bytes long; it should hold one file path.");
+        throw Error(path.filename().string() + " is " + std::to_string(size) +
+                    " bytes long; an audio manifest holds one file path");
     }
     std::ifstream in(path, std::ios::binary);
     std::string text(static_cast<std::size_t>(size), '\0');
     if (!in || !in.read(text.data(), static_cast<std::streamsize>(size)))
-        throw Error("Cannot read audio manifest " + path.string() + ".");
+        throw Error("Cannot read " + path.filename().string());
     return text;
 }
 
@@ -165,12 +165,12 @@ std::optional<fs::path> find_audio_file(const fs::path& node_csv) {
     if (text.empty()) return std::nullopt;
     if (std::any_of(text.begin(), text.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
-        throw Error("Audio manifest " + manifest->string() +
-                    " does not hold a file path (it contains control characters).");
+        throw Error(manifest->filename().string() +
+                    " does not hold a file path (it contains control characters)");
     }
     if (is_url(text) || is_network_path(text)) {
-        throw Error("Audio manifest " + manifest->string() + " names \"" + std::string(text) +
-                    "\"; only audio files on this computer can be played.");
+        throw Error(manifest->filename().string() + " names \"" + std::string(text) +
+                    "\"; only audio files on this computer can be played");
     }
     const fs::path named(text);
     const fs::path audio = named.is_absolute() ? named : (folder / named).lexically_normal();
@@ -215,9 +215,9 @@ TrackTable load_ch_tracks(const fs::path& path) {
             for (std::size_t row = 0; row < table.row_count(); ++row) {
                 const std::optional<std::string>& cell = column.texts[row];
                 if (cell && !parse_real(*cell)) {
-                    throw Error("Tracks table " + path.string() + ", line " +
-                                std::to_string(table.lines[row]) + ", column \"" + column.name +
-                                "\": \"" + *cell + "\" is not a number.");
+                    throw Error(path.filename().string() + " line " +
+                                std::to_string(table.lines[row]) + ", column " + column.name +
+                                ": \"" + *cell + "\" is not a number");
                 }
             }
         }

@@ -487,15 +487,18 @@ LevelSpec level_from_json(std::size_t index, const ordered_json& object) {
 std::string read_template_file(const std::filesystem::path& path) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) throw Error("Cannot read glyph template " + path.string() + ": " + ec.message() + ".");
+    if (ec)
+        throw Error("Cannot read glyph template " + path.filename().string() + ": " + ec.message() +
+                    ".");
     if (size > MAX_TEMPLATE_BYTES) {
-        throw Error("Cannot read glyph template " + path.string() + ": the file is " +
+        throw Error("Cannot read glyph template " + path.filename().string() + ": the file is " +
                     std::to_string(size) + " bytes, too large for a template.");
     }
     std::ifstream in(path, std::ios::binary);
     std::string text(static_cast<std::size_t>(size), '\0');
     if (!in || !in.read(text.data(), static_cast<std::streamsize>(size))) {
-        throw Error("Cannot read glyph template " + path.string() + ": the file cannot be read.");
+        throw Error("Cannot read glyph template " + path.filename().string() +
+                    ": the file cannot be read.");
     }
     return text;
 }
@@ -558,13 +561,15 @@ void save_recipe(const GlyphRecipe& recipe, const std::filesystem::path& path) {
 GlyphRecipe load_recipe(const std::filesystem::path& path) {
     const std::string text = read_template_file(path);
     if (text.find_first_not_of(" \t\r\n") == std::string::npos)
-        throw Error("Cannot load glyph template " + path.string() + ": the file is empty");
+        throw Error("Cannot load glyph template " + path.filename().string() +
+                    ": the file is empty");
     try {
         return recipe_from_dict(ordered_json::parse(text));
     } catch (const nlohmann::json::exception& error) {
-        throw Error("Cannot load glyph template " + path.string() + ": " + user_message(error));
+        throw Error("Cannot load glyph template " + path.filename().string() + ": " +
+                    user_message(error));
     } catch (const Error& error) {
-        throw Error("Cannot load glyph template " + path.string() + ": " + error.what());
+        throw Error("Cannot load glyph template " + path.filename().string() + ": " + error.what());
     }
 }
 

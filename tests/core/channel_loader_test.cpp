@@ -113,7 +113,7 @@ TEST_F(ChannelLoader, AudioManifestNamesALocalFile) {
 
 TEST_F(ChannelLoader, AudioManifestRefusesRemoteAndGarbage) {
     const fs::path scene = write("scene_node.csv", "id\n1\n");
-    const std::string manifest = (dir_ / "a_hl_audio.txt").string();
+    const std::string manifest = "a_hl_audio.txt";
     struct Case {
         const char* name;
         std::string contents;
@@ -121,24 +121,23 @@ TEST_F(ChannelLoader, AudioManifestRefusesRemoteAndGarbage) {
     };
     const Case cases[] = {
         {"web URL", "https://example.com/song.mp3",
-         "Audio manifest " + manifest +
+         manifest +
              " names \"https://example.com/song.mp3\"; only audio files on this computer can be "
-             "played."},
+             "played"},
         {"file URL", "file:///tmp/song.wav",
-         "Audio manifest " + manifest +
-             " names \"file:///tmp/song.wav\"; only audio files on this computer can be played."},
+         manifest +
+             " names \"file:///tmp/song.wav\"; only audio files on this computer can be played"},
         {"network share", "//host/share/song.wav",
-         "Audio manifest " + manifest +
-             " names \"//host/share/song.wav\"; only audio files on this computer can be played."},
+         manifest +
+             " names \"//host/share/song.wav\"; only audio files on this computer can be played"},
         {"windows share", "\\\\host\\share\\song.wav",
-         "Audio manifest " + manifest +
+         manifest +
              " names \"\\\\host\\share\\song.wav\"; only audio files on this computer can be "
-             "played."},
+             "played"},
         {"binary garbage", std::string("song.wav\0\x01\x02", 11),
-         "Audio manifest " + manifest +
-             " does not hold a file path (it contains control characters)."},
+         manifest + " does not hold a file path (it contains control characters)"},
         {"too long", std::string(100000, 'a'),
-         "Audio manifest " + manifest + " is 100000 bytes long; it should hold one file path."},
+         manifest + " is 100000 bytes long; an audio manifest holds one file path"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,17 +190,28 @@ TEST_F(ChannelLoader, TracksAreSortedById) {
 }
 
 TEST_F(ChannelLoader, BadTracksTablesNameTheLine) {
-    const fs::path text = write("t_ch-tracks.csv", "frame,ch1\n0,1\n1,2\n2,loud\n");
-    EXPECT_EQ(error_of([&] { (void)load_ch_tracks(text); }),
-              "Tracks table " + text.string() +
-                  ", line 4, column \"ch1\": \"loud\" is not a "
-                  "number.");
-    const fs::path huge_id = write("h_ch-tracks.csv", "ch99999999999999999999\n1\n");
-    EXPECT_EQ(error_of([&] { (void)load_ch_tracks(huge_id); }),
-              "Tracks table " + huge_id.string() +
-                  ": the track number of column \"ch99999999999999999999\" is too large.");
+    struct Case {
+        const char* name;
+        std::string contents;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"text in a track", "frame,ch1\n0,1\n1,2\n2,loud\n",
+         "t_ch-tracks.csv line 4, column ch1: \"loud\" is not a number"},
+        {"ragged row", "frame,ch1\r\n0,1\r\n1,2,3\r\n",
+         "t_ch-tracks.csv line 3: the row has 3 cells but the header has 2"},
+        {"track number beyond 64 bits", "ch99999999999999999999\n1\n",
+         "t_ch-tracks.csv: the track number of column ch99999999999999999999 is too large"},
+        {"binary garbage", std::string("\x89PNG\r\n\x1a\n\0\0\x01,\xff", 13),
+         "t_ch-tracks.csv line 3: the row has 2 cells but the header has 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = write("t_ch-tracks.csv", c.contents);
+        EXPECT_EQ(error_of([&] { (void)load_ch_tracks(path); }), c.message);
+    }
     const fs::path missing = dir_ / "missing_ch-tracks.csv";
-    EXPECT_NE(error_of([&] { (void)load_ch_tracks(missing); }).find(missing.string()),
+    EXPECT_NE(error_of([&] { (void)load_ch_tracks(missing); }).find("missing_ch-tracks.csv"),
               std::string::npos);
 }
 

@@ -506,8 +506,7 @@ TEST_F(GlyphRecipeFiles, BadTemplatesNameTheLevelAndKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(load_error(c.contents),
-                  "Cannot load glyph template " + (dir_ / "bad.json").string() + ": " + c.message);
+        EXPECT_EQ(load_error(c.contents), "Cannot load glyph template bad.json: " + c.message);
     }
 }
 
@@ -517,8 +516,8 @@ TEST_F(GlyphRecipeFiles, UnreadableFilesAreReported) {
         (void)load_recipe(missing);
         FAIL() << "expected an error";
     } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot read glyph template " + missing.string() +
-                                                 ": No such file or directory.");
+        EXPECT_STREQ(error.what(),
+                     "Cannot read glyph template missing.json: No such file or directory.");
     }
 }
 
