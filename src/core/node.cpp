@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <unordered_set>
 
+#include "core/error.h"
 #include "core/numeric.h"
 
 namespace solvane {
@@ -128,6 +130,16 @@ NodeList clone_nodes(const NodeList& nodes) {
     copies.reserve(nodes.size());
     for (const NodePtr& node : nodes) copies.push_back(std::make_shared<Node>(*node));
     return copies;
+}
+
+std::int64_t next_node_id(const NodeList& nodes) {
+    std::int64_t largest = 0;
+    for (const NodePtr& node : nodes) largest = std::max(largest, node->id);
+    if (largest == std::numeric_limits<std::int64_t>::max()) {
+        throw Error("Cannot create a node: the scene already uses the largest possible node id (" +
+                    std::to_string(largest) + ").");
+    }
+    return largest + 1;
 }
 
 NodePtr find_world_node(const NodeList& nodes) {

@@ -174,6 +174,10 @@ using NodeList = std::vector<NodePtr>;
 // Independent copies of every record.
 [[nodiscard]] NodeList clone_nodes(const NodeList& nodes);
 
+// The id a new node takes: one more than the largest id in the list, 1 for an empty list (or one
+// holding no positive id). Fails when the largest id is already the largest 64-bit value.
+[[nodiscard]] std::int64_t next_node_id(const NodeList& nodes);
+
 // ---------------------------------------------------------------------------------------------
 // Node types, conventions and scene-wide settings
 // ---------------------------------------------------------------------------------------------
