@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <unordered_set>
 
@@ -132,21 +131,21 @@ NodeList clone_nodes(const NodeList& nodes) {
     return copies;
 }
 
-std::int64_t next_node_id(const NodeList& nodes) {
-    std::int64_t largest = 0;
-    for (const NodePtr& node : nodes) largest = std::max(largest, node->id);
-    if (largest == std::numeric_limits<std::int64_t>::max()) {
-        throw Error("Cannot create a node: the scene already uses the largest possible node id (" +
-                    std::to_string(largest) + ").");
-    }
-    return largest + 1;
-}
-
 NodePtr find_world_node(const NodeList& nodes) {
     NodePtr world;
     for (const NodePtr& node : nodes)
         if (node->type == NODE_TYPE_WORLD && (!world || node->id < world->id)) world = node;
     return world;
+}
+
+std::int64_t next_node_id(const NodeList& nodes) {
+    std::int64_t largest = 0;
+    for (const NodePtr& node : nodes) largest = std::max(largest, node->id);
+    if (largest == INT64_MAX) {
+        throw Error("Cannot create a node: the scene already uses the largest possible node id (" +
+                    std::to_string(largest) + ").");
+    }
+    return largest + 1;
 }
 
 namespace {
