@@ -48,7 +48,7 @@ std::vector<Vec3> sibling_positions(const LevelSpec& level, Random& rng) {
     const std::int64_t n = group_size(level);
     std::vector<Vec3> positions(static_cast<std::size_t>(n));
     const auto cols = std::max<std::int64_t>(level.dist_grid_cols, 1);
-    const std::int64_t rows = (n + cols - 1) / cols;
+    const std::int64_t rows = n / cols + (n % cols != 0 ? 1 : 0);  // ceil without overflow
     for (std::int64_t i = 0; i < n; ++i) {
         Vec3& p = positions[static_cast<std::size_t>(i)];
         const auto di = static_cast<double>(i);
@@ -304,7 +304,9 @@ GlyphRecipe snapshot_level_rotations(const GlyphRecipe& recipe, const NodeList& 
     for (const NodePtr& node : nodes) {
         if (node->type == NODE_TYPE_LINK) continue;
         if (node->branch_level < base) continue;
-        const auto index = static_cast<std::uint64_t>(node->branch_level - base);
+        // Unsigned difference: levels read from a file may span the whole 64-bit range.
+        const std::uint64_t index =
+            static_cast<std::uint64_t>(node->branch_level) - static_cast<std::uint64_t>(base);
         if (index >= snapshot.levels.size() || taken[index]) continue;
         taken[index] = true;
         LevelSpec& level = snapshot.levels[index];

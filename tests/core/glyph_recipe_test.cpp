@@ -125,6 +125,9 @@ TEST(GlyphRecipe, SiblingPositionsPerMode) {
     LevelSpec grid = level(7, "grid");
     LevelSpec grid_no_cols = level(2, "grid");
     grid_no_cols.dist_grid_cols = 0;
+    LevelSpec grid_huge_cols = level(2, "grid");
+    grid_huge_cols.dist_grid_cols = std::numeric_limits<std::int64_t>::max();
+    grid_huge_cols.dist_grid_sx = 0.0;
     const Case cases[] = {
         {"linear single node sits at 0", level(1, "linear"), {{0, 0, 0}}},
         {"linear on Y", linear_y, {{0, -2, 0}, {0, 0, 0}, {0, 2, 0}}},
@@ -136,6 +139,7 @@ TEST(GlyphRecipe, SiblingPositionsPerMode) {
          grid,
          {{-2, -2, 0}, {0, -2, 0}, {2, -2, 0}, {-2, 0, 0}, {0, 0, 0}, {2, 0, 0}, {-2, 2, 0}}},
         {"grid with no columns uses one", grid_no_cols, {{0, -1, 0}, {0, 1, 0}}},
+        {"grid with more columns than nodes", grid_huge_cols, {{0, 0, 0}, {0, 0, 0}}},
         {"unknown mode", level(2, "spiral"), {{0, 0, 0}, {0, 0, 0}}},
     };
     for (const Case& c : cases) {
@@ -225,6 +229,9 @@ TEST(GlyphRecipe, NodeCountMatchesGeneration) {
                   recipe_node_count(recipe));
     }
     EXPECT_EQ(recipe_node_count(recipes[0]), 0);
+    ASSERT_EQ(recipes[1].levels.size(), 1u);  // a recipe made without arguments
+    EXPECT_EQ(recipes[1].levels[0].dist_mode, "linear");
+    EXPECT_EQ(recipe_node_count(recipes[1]), 5);
     EXPECT_EQ(recipe_node_count(recipes[3]), 2 + 6 * 2 + 18 * 2);
 }
 
