@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/color_palette.h"
+#include "core/error.h"
 #include "core/numeric.h"
 
 namespace solvane {
@@ -115,23 +116,49 @@ void ChannelEngine::load(const ChannelMap& map, TrackTable tracks, const NodeLis
     static const std::array<const ChannelAttribute*, 3> rgb = {find_channel_attribute("color_r"),
                                                                find_channel_attribute("color_g"),
                                                                find_channel_attribute("color_b")};
+    // Resolve each channel's pairs once: names not in the table and tracks the table lacks drop
+    // out here, and the number of bindings is known before any is made.
+    struct Resolved {
+        const NodeList* nodes;
+        std::vector<std::pair<const ChannelAttribute*, std::size_t>> fields;
+    };
+    std::vector<Resolved> channels;
+    std::uint64_t total = 0;
     for (const ChannelMapEntry& entry : map) {
         auto on_channel = nodes_on_channel.find(entry.channel_id);
         if (on_channel == nodes_on_channel.end()) continue;
-        for (const NodePtr& node : on_channel->second) {
-            for (const TrackBinding& pair : entry.bindings) {
-                const ChannelAttribute* attribute = find_channel_attribute(pair.attribute);
-                auto column = tracks_.columns.find(pair.track_id);
-                if (attribute == nullptr || column == tracks_.columns.end()) continue;
+        Resolved resolved{&on_channel->second, {}};
+        for (const TrackBinding& pair : entry.bindings) {
+            const ChannelAttribute* attribute = find_channel_attribute(pair.attribute);
+            auto column = tracks_.columns.find(pair.track_id);
+            if (attribute != nullptr && column != tracks_.columns.end())
+                resolved.fields.emplace_back(attribute, column->second);
+        }
+        // Both factors are below 2^63, so the product cannot wrap before the check below.
+        total += std::min<std::uint64_t>(resolved.nodes->size(), MAX_CHANNEL_BINDINGS + 1) *
+                 std::min<std::uint64_t>(resolved.fields.size(), MAX_CHANNEL_BINDINGS + 1);
+        if (total > MAX_CHANNEL_BINDINGS) {
+            *this = ChannelEngine();
+            throw Error("The channel files bind more than " + std::to_string(MAX_CHANNEL_BINDINGS) +
+                        " node fields; fewer channel rows or nodes per channel are needed.");
+        }
+        channels.push_back(std::move(resolved));
+    }
+
+    bindings_.reserve(total);
+    for (const Resolved& channel : channels) {
+        for (const NodePtr& node : *channel.nodes) {
+            for (const auto& [attribute, column] : channel.fields) {
                 _save_value(node, *attribute);
-                bindings_.push_back({node, attribute, column->second});
+                bindings_.push_back({node, attribute, column});
                 bound_ids_.insert(node->id);
                 if (attribute->cascades) transform_bound_ids_.insert(node->id);
                 const bool first_palette_binding =
                     drives_palette(*attribute) && palette_members_.insert(node.get()).second;
                 if (first_palette_binding) {
                     palette_nodes_.push_back(node);
-                    for (const ChannelAttribute* channel : rgb) _save_value(node, *channel);
+                    for (const ChannelAttribute* channel_field : rgb)
+                        _save_value(node, *channel_field);
                 }
             }
         }

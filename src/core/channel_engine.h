@@ -12,6 +12,9 @@
 
 namespace solvane {
 
+// More bindings than this would exhaust memory rather than animate anything; loading refuses.
+inline constexpr std::uint64_t MAX_CHANNEL_BINDINGS = 10'000'000;
+
 // A node field a channel can drive. Integer fields are rounded (halves to even) and clamped;
 // real fields are written as read. Cascading fields move or reshape geometry, so the node and
 // its descendants must be recomputed while they play.

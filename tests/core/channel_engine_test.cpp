@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/color_palette.h"
+#include "core/error.h"
 
 namespace solvane {
 namespace {
@@ -224,6 +225,24 @@ TEST(ChannelEngine, ReloadReplacesEarlierState) {
     engine.apply_frame(0);
     EXPECT_EQ(nodes[0]->scale_x, 0.0);
     EXPECT_EQ(nodes[1]->hide, 1);
+}
+
+TEST(ChannelEngine, RefusesMapsThatWouldExhaustMemory) {
+    NodeList nodes;
+    for (int i = 1; i <= 2000; ++i) nodes.push_back(node_on(i, 1));
+    ChannelMapEntry channel{1, {}};
+    for (int i = 0; i < 5001; ++i) channel.bindings.push_back({1, "scale_x"});
+    ChannelEngine engine;
+    engine.load({{1, {{1, "hide"}}}}, table({1}, {{1}}), nodes);
+    try {
+        engine.load({channel}, table({1}, {{1}}), nodes);  // 10,002,000 bindings
+        FAIL() << "expected an error";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(),
+                     "The channel files bind more than 10000000 node fields; fewer channel rows "
+                     "or nodes per channel are needed.");
+    }
+    EXPECT_FALSE(engine.has_bindings());  // the earlier state is gone, not half replaced
 }
 
 class ChannelFilesEndToEnd : public testing::Test {
