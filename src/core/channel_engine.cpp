@@ -13,59 +13,57 @@ namespace solvane {
 
 namespace {
 
-ChannelAttribute real_attribute(std::string_view name, double Node::*field, bool cascades) {
+constexpr ChannelAttribute real_attribute(std::string_view name, double Node::*field,
+                                          bool cascades) {
     return {.name = name, .real_field = field, .cascades = cascades};
 }
 
-ChannelAttribute integer_attribute(std::string_view name, std::int64_t Node::*field,
-                                   std::int64_t min, std::optional<std::int64_t> max,
-                                   bool cascades) {
+constexpr ChannelAttribute integer_attribute(std::string_view name, std::int64_t Node::*field,
+                                             std::int64_t min, std::optional<std::int64_t> max,
+                                             bool cascades) {
     return {.name = name, .integer_field = field, .min = min, .max = max, .cascades = cascades};
 }
 
-const std::vector<ChannelAttribute>& channel_attributes() {
-    static const std::vector<ChannelAttribute> table = {
-        real_attribute("translate_x", &Node::translate_x, true),
-        real_attribute("translate_y", &Node::translate_y, true),
-        real_attribute("translate_z", &Node::translate_z, true),
-        real_attribute("rotate_x", &Node::rotate_x, true),
-        real_attribute("rotate_y", &Node::rotate_y, true),
-        real_attribute("rotate_z", &Node::rotate_z, true),
-        real_attribute("scale_x", &Node::scale_x, true),
-        real_attribute("scale_y", &Node::scale_y, true),
-        real_attribute("scale_z", &Node::scale_z, true),
-        real_attribute("translate_rate_x", &Node::translate_rate_x, true),
-        real_attribute("translate_rate_y", &Node::translate_rate_y, true),
-        real_attribute("translate_rate_z", &Node::translate_rate_z, true),
-        real_attribute("rotate_rate_x", &Node::rotate_rate_x, true),
-        real_attribute("rotate_rate_y", &Node::rotate_rate_y, true),
-        real_attribute("rotate_rate_z", &Node::rotate_rate_z, true),
-        real_attribute("scale_rate_x", &Node::scale_rate_x, true),
-        real_attribute("scale_rate_y", &Node::scale_rate_y, true),
-        real_attribute("scale_rate_z", &Node::scale_rate_z, true),
-        integer_attribute("color_r", &Node::color_r, 0, 255, false),
-        integer_attribute("color_g", &Node::color_g, 0, 255, false),
-        integer_attribute("color_b", &Node::color_b, 0, 255, false),
-        integer_attribute("color_a", &Node::color_a, 0, 255, false),
-        integer_attribute("texture_id", &Node::texture_id, 0, std::nullopt, false),
-        real_attribute("ratio", &Node::ratio, true),
-        integer_attribute("topo", &Node::topo, 0, 17, true),
-        real_attribute("topo_scale", &Node::topo_scale, true),
-        integer_attribute("geometry", &Node::geometry, 0, GEO_COUNT - 1, true),
-        integer_attribute("mesh_id", &Node::mesh_id, 0, std::nullopt, false),
-        integer_attribute("palette_id", &Node::palette_id, 0, PALETTE_COUNT - 1, false),
-        integer_attribute("color_index", &Node::color_index, 0, std::nullopt, false),
-        integer_attribute("hide", &Node::hide, 0, 1, false),
-        integer_attribute("show_text", &Node::show_text, 0, 1, false),
-        integer_attribute("render_mode", &Node::render_mode, 0, RENDER_MODE_COUNT - 1, false),
-        integer_attribute("fog_enabled", &Node::fog_enabled, 0, 1, false),
-        real_attribute("fog_start", &Node::fog_start, false),
-        real_attribute("fog_end", &Node::fog_end, false),
-        integer_attribute("tag_font_size", &Node::tag_font_size, TAG_FONT_SIZE_MIN,
-                          TAG_FONT_SIZE_MAX, false),
-    };
-    return table;
-}
+constexpr std::array<ChannelAttribute, 37> ATTRIBUTES = {{
+    real_attribute("translate_x", &Node::translate_x, true),
+    real_attribute("translate_y", &Node::translate_y, true),
+    real_attribute("translate_z", &Node::translate_z, true),
+    real_attribute("rotate_x", &Node::rotate_x, true),
+    real_attribute("rotate_y", &Node::rotate_y, true),
+    real_attribute("rotate_z", &Node::rotate_z, true),
+    real_attribute("scale_x", &Node::scale_x, true),
+    real_attribute("scale_y", &Node::scale_y, true),
+    real_attribute("scale_z", &Node::scale_z, true),
+    real_attribute("translate_rate_x", &Node::translate_rate_x, true),
+    real_attribute("translate_rate_y", &Node::translate_rate_y, true),
+    real_attribute("translate_rate_z", &Node::translate_rate_z, true),
+    real_attribute("rotate_rate_x", &Node::rotate_rate_x, true),
+    real_attribute("rotate_rate_y", &Node::rotate_rate_y, true),
+    real_attribute("rotate_rate_z", &Node::rotate_rate_z, true),
+    real_attribute("scale_rate_x", &Node::scale_rate_x, true),
+    real_attribute("scale_rate_y", &Node::scale_rate_y, true),
+    real_attribute("scale_rate_z", &Node::scale_rate_z, true),
+    integer_attribute("color_r", &Node::color_r, 0, 255, false),
+    integer_attribute("color_g", &Node::color_g, 0, 255, false),
+    integer_attribute("color_b", &Node::color_b, 0, 255, false),
+    integer_attribute("color_a", &Node::color_a, 0, 255, false),
+    integer_attribute("texture_id", &Node::texture_id, 0, std::nullopt, false),
+    real_attribute("ratio", &Node::ratio, true),
+    integer_attribute("topo", &Node::topo, 0, 17, true),
+    real_attribute("topo_scale", &Node::topo_scale, true),
+    integer_attribute("geometry", &Node::geometry, 0, GEO_COUNT - 1, true),
+    integer_attribute("mesh_id", &Node::mesh_id, 0, std::nullopt, false),
+    integer_attribute("palette_id", &Node::palette_id, 0, PALETTE_COUNT - 1, false),
+    integer_attribute("color_index", &Node::color_index, 0, std::nullopt, false),
+    integer_attribute("hide", &Node::hide, 0, 1, false),
+    integer_attribute("show_text", &Node::show_text, 0, 1, false),
+    integer_attribute("render_mode", &Node::render_mode, 0, RENDER_MODE_COUNT - 1, false),
+    integer_attribute("fog_enabled", &Node::fog_enabled, 0, 1, false),
+    real_attribute("fog_start", &Node::fog_start, false),
+    real_attribute("fog_end", &Node::fog_end, false),
+    integer_attribute("tag_font_size", &Node::tag_font_size, TAG_FONT_SIZE_MIN, TAG_FONT_SIZE_MAX,
+                      false),
+}};
 
 // The largest double below 2^63: clamping to it keeps every rounded value convertible.
 constexpr double INT64_CEILING = 9223372036854774784.0;
@@ -78,10 +76,9 @@ bool drives_palette(const ChannelAttribute& attribute) {
 }  // namespace
 
 const ChannelAttribute* find_channel_attribute(std::string_view name) {
-    const auto& table = channel_attributes();
-    auto it = std::find_if(table.begin(), table.end(),
+    auto it = std::find_if(ATTRIBUTES.begin(), ATTRIBUTES.end(),
                            [name](const ChannelAttribute& a) { return a.name == name; });
-    return it == table.end() ? nullptr : &*it;
+    return it == ATTRIBUTES.end() ? nullptr : &*it;
 }
 
 std::int64_t channel_id_of(const Node& node) {
@@ -98,28 +95,19 @@ std::set<std::int64_t> channel_ids_for_nodes(const NodeList& nodes) {
     return ids;
 }
 
-void ChannelEngine::_save_value(const NodePtr& node, const ChannelAttribute& attribute) {
-    if (!saved_keys_.emplace(node.get(), &attribute).second) return;
-    saved_.push_back({node, &attribute, attribute.real_field ? (*node).*attribute.real_field : 0.0,
-                      attribute.integer_field ? (*node).*attribute.integer_field : 0});
-}
-
 void ChannelEngine::load(const ChannelMap& map, TrackTable tracks, const NodeList& nodes) {
     *this = ChannelEngine();
     tracks_ = std::move(tracks);
 
-    std::unordered_map<std::int64_t, NodeList> nodes_on_channel;
-    for (const NodePtr& node : nodes)
-        if (const std::int64_t id = channel_id_of(*node); id != 0)
-            nodes_on_channel[id].push_back(node);
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> nodes_on_channel;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (const std::int64_t id = channel_id_of(*nodes[i]); id != 0)
+            nodes_on_channel[id].push_back(i);
 
-    static const std::array<const ChannelAttribute*, 3> rgb = {find_channel_attribute("color_r"),
-                                                               find_channel_attribute("color_g"),
-                                                               find_channel_attribute("color_b")};
     // Resolve each channel's pairs once: names not in the table and tracks the table lacks drop
     // out here, and the number of bindings is known before any is made.
     struct Resolved {
-        const NodeList* nodes;
+        const std::vector<std::size_t>* nodes;
         std::vector<std::pair<const ChannelAttribute*, std::size_t>> fields;
     };
     std::vector<Resolved> channels;
@@ -145,23 +133,57 @@ void ChannelEngine::load(const ChannelMap& map, TrackTable tracks, const NodeLis
         channels.push_back(std::move(resolved));
     }
 
+    // Per node of the list: its slot among the bound nodes, which fields already have a
+    // load-time value (one bit per attribute of the table), and what it is bound to. Plain flags
+    // instead of sets keep loading a million-node scene fast.
+    struct NodeState {
+        std::optional<std::size_t> slot;
+        std::uint64_t saved = 0;
+        bool transform = false;
+        bool palette = false;
+    };
+    static_assert(ATTRIBUTES.size() <= 64);
+    std::vector<NodeState> states(nodes.size());
+    auto save_value = [&](NodeState& state, const ChannelAttribute& attribute) {
+        const std::uint64_t bit = std::uint64_t{1} << (&attribute - ATTRIBUTES.data());
+        if (state.saved & bit) return;
+        state.saved |= bit;
+        const Node& node = *bound_nodes_[*state.slot];
+        saved_.push_back({&attribute, *state.slot,
+                          attribute.real_field ? node.*attribute.real_field : 0.0,
+                          attribute.integer_field ? node.*attribute.integer_field : 0});
+    };
+
     bindings_.reserve(total);
+    saved_.reserve(total);
     for (const Resolved& channel : channels) {
-        for (const NodePtr& node : *channel.nodes) {
+        for (std::size_t index : *channel.nodes) {
+            NodeState& state = states[index];
             for (const auto& [attribute, column] : channel.fields) {
-                _save_value(node, *attribute);
-                bindings_.push_back({node, attribute, column});
-                bound_ids_.insert(node->id);
-                if (attribute->cascades) transform_bound_ids_.insert(node->id);
-                const bool first_palette_binding =
-                    drives_palette(*attribute) && palette_members_.insert(node.get()).second;
-                if (first_palette_binding) {
-                    palette_nodes_.push_back(node);
-                    for (const ChannelAttribute* channel_field : rgb)
-                        _save_value(node, *channel_field);
+                if (!state.slot) {
+                    state.slot = bound_nodes_.size();
+                    bound_nodes_.push_back(nodes[index]);
+                }
+                save_value(state, *attribute);
+                bindings_.push_back({attribute, *state.slot, column});
+                state.transform = state.transform || attribute->cascades;
+                if (drives_palette(*attribute) && !state.palette) {
+                    state.palette = true;
+                    palette_nodes_.push_back(*state.slot);
+                    for (const char* rgb : {"color_r", "color_g", "color_b"})
+                        save_value(state, *find_channel_attribute(rgb));
                 }
             }
         }
+    }
+
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (states[i].slot) bound_ids_.push_back(nodes[i]->id);
+        if (states[i].transform) transform_bound_ids_.push_back(nodes[i]->id);
+    }
+    for (std::vector<std::int64_t>* ids : {&bound_ids_, &transform_bound_ids_}) {
+        std::sort(ids->begin(), ids->end());
+        ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
     }
 }
 
@@ -173,7 +195,7 @@ void ChannelEngine::apply_frame(std::int64_t frame) {
         const double value = tracks_.at(row, binding.column);
         if (!std::isfinite(value)) continue;
         const ChannelAttribute& attribute = *binding.attribute;
-        Node& node = *binding.node;
+        Node& node = *bound_nodes_[binding.node];
         if (attribute.real_field) {
             node.*attribute.real_field = value;
             continue;
@@ -185,7 +207,8 @@ void ChannelEngine::apply_frame(std::int64_t frame) {
         node.*attribute.integer_field = *checked_int64(clamped);
     }
     // After all bindings, so a node driven on both palette fields sees a consistent pair.
-    for (const NodePtr& node : palette_nodes_) {
+    for (std::size_t slot : palette_nodes_) {
+        const NodePtr& node = bound_nodes_[slot];
         const Rgb color = resolve_palette_color(node->palette_id, node->color_index);
         node->color_r = color.r;
         node->color_g = color.g;
@@ -195,7 +218,7 @@ void ChannelEngine::apply_frame(std::int64_t frame) {
 
 void ChannelEngine::reset() {
     for (const SavedValue& saved : saved_) {
-        Node& node = *saved.node;
+        Node& node = *bound_nodes_[saved.node];
         if (saved.attribute->real_field)
             node.*saved.attribute->real_field = saved.real;
         else

@@ -4,7 +4,6 @@
 #include <optional>
 #include <set>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "core/channel_loader.h"
@@ -54,35 +53,36 @@ class ChannelEngine {
     void reset();
 
     [[nodiscard]] bool has_bindings() const { return !bindings_.empty(); }
-    [[nodiscard]] const std::set<std::int64_t>& bound_node_ids() const { return bound_ids_; }
-    [[nodiscard]] const std::set<std::int64_t>& transform_bound_node_ids() const {
+    // Ids of the nodes with at least one binding, sorted (for std::binary_search) and unique.
+    [[nodiscard]] const std::vector<std::int64_t>& bound_node_ids() const { return bound_ids_; }
+    // The same for bindings on cascading fields.
+    [[nodiscard]] const std::vector<std::int64_t>& transform_bound_node_ids() const {
         return transform_bound_ids_;
     }
     [[nodiscard]] std::size_t frame_count() const { return tracks_.frames; }
 
   private:
+    // Bindings and saved values refer to their record by its slot in bound_nodes_, so a scene
+    // of a million bound nodes holds a million shared pointers, not one per field.
     struct Binding {
-        NodePtr node;
         const ChannelAttribute* attribute;
+        std::size_t node;
         std::size_t column;
     };
     struct SavedValue {
-        NodePtr node;
         const ChannelAttribute* attribute;
+        std::size_t node;
         double real;
         std::int64_t integer;
     };
 
-    void _save_value(const NodePtr& node, const ChannelAttribute& attribute);
-
+    NodeList bound_nodes_;
     std::vector<Binding> bindings_;
     TrackTable tracks_;
     std::vector<SavedValue> saved_;
-    std::set<std::pair<const Node*, const ChannelAttribute*>> saved_keys_;
-    NodeList palette_nodes_;
-    std::set<const Node*> palette_members_;
-    std::set<std::int64_t> bound_ids_;
-    std::set<std::int64_t> transform_bound_ids_;
+    std::vector<std::size_t> palette_nodes_;
+    std::vector<std::int64_t> bound_ids_;
+    std::vector<std::int64_t> transform_bound_ids_;
 };
 
 }  // namespace solvane

@@ -72,17 +72,17 @@ TEST(ChannelEngine, ChannelOfANode) {
 
 TEST(ChannelEngine, DrivesBoundFieldsOfEveryNodeOnTheChannel) {
     const ChannelMap map = {{1, {{1, "scale_z"}, {2, "color_index"}}}, {2, {{3, "translate_z"}}}};
-    const NodeList nodes = {node_on(1, 1), node_on(2, 2), node_on(3, 1), node_on(4, 0)};
+    const NodeList nodes = {node_on(3, 1), node_on(2, 2), node_on(1, 1), node_on(4, 0)};
     ChannelEngine engine;
     engine.load(map, table({1, 2, 3}, {{2.0, 1, 7.5}, {3.0, 2, 8.5}}), nodes);
 
     EXPECT_TRUE(engine.has_bindings());
     EXPECT_EQ(engine.frame_count(), 2u);
-    EXPECT_EQ(engine.bound_node_ids(), (std::set<std::int64_t>{1, 2, 3}));
-    EXPECT_EQ(engine.transform_bound_node_ids(), (std::set<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(engine.bound_node_ids(), (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(engine.transform_bound_node_ids(), (std::vector<std::int64_t>{1, 2, 3}));
 
     engine.apply_frame(1);
-    for (const NodePtr& node : {nodes[0], nodes[2]}) {
+    for (const NodePtr& node : {nodes[0], nodes[2]}) {  // ids 3 and 1, both on channel 1
         EXPECT_EQ(node->scale_z, 3.0);
         EXPECT_EQ(node->color_index, 2);
         EXPECT_EQ((Rgb{int(node->color_r), int(node->color_g), int(node->color_b)}),
@@ -161,7 +161,7 @@ TEST(ChannelEngine, UnknownAttributesAndMissingTracksBindNothing) {
     ChannelEngine engine;
     engine.load({{1, {{1, "colour_r"}, {9, "scale_x"}, {2, "color_b"}}}, {3, {{1, "Hide"}}}},
                 table({1, 2}, {{5, 6}}), nodes);
-    EXPECT_EQ(engine.bound_node_ids(), (std::set<std::int64_t>{1}));
+    EXPECT_EQ(engine.bound_node_ids(), (std::vector<std::int64_t>{1}));
     EXPECT_TRUE(engine.transform_bound_node_ids().empty());
     engine.apply_frame(0);
     EXPECT_EQ(nodes[0]->color_b, 6);
@@ -220,7 +220,7 @@ TEST(ChannelEngine, ReloadReplacesEarlierState) {
     ChannelEngine engine;
     engine.load({{1, {{1, "scale_x"}}}}, table({1}, {{4.0}}), nodes);
     engine.load({{2, {{1, "hide"}}}}, table({1}, {{1}, {0}, {1}}), nodes);
-    EXPECT_EQ(engine.bound_node_ids(), (std::set<std::int64_t>{2}));
+    EXPECT_EQ(engine.bound_node_ids(), (std::vector<std::int64_t>{2}));
     EXPECT_EQ(engine.frame_count(), 3u);
     engine.apply_frame(0);
     EXPECT_EQ(nodes[0]->scale_x, 0.0);
