@@ -259,7 +259,9 @@ NodeList generate_nodes(const GlyphRecipe& recipe, Random& rng, std::int64_t sta
             plan.random_positions ? sibling_positions(*plan.spec, rng) : std::vector<Vec3>{}};
     };
 
-    std::int64_t next_id = start_id;
+    // Counting emitted nodes rather than bumping an id never steps past the largest id.
+    std::int64_t emitted = 0;
+    auto take_id = [&] { return start_id + emitted++; };
     std::vector<Group> stack;
     stack.push_back(open_group(0, parent_id));
     while (!stack.empty()) {
@@ -274,10 +276,10 @@ NodeList generate_nodes(const GlyphRecipe& recipe, Random& rng, std::int64_t sta
             plan.random_positions ? group.random_positions[i] : plan.positions[i];
         const auto k = static_cast<std::int64_t>(group.level);
         NodePtr node =
-            make_glyph_node(plan, i, position, next_id++, group.parent_id, base_branch_level + k);
+            make_glyph_node(plan, i, position, take_id(), group.parent_id, base_branch_level + k);
         nodes.push_back(node);
         if (k > 0 && plan.spec->link_geo)
-            nodes.push_back(make_link_node(plan, i, *node, next_id++));
+            nodes.push_back(make_link_node(plan, i, *node, take_id()));
         const std::size_t child_level = group.level + 1;  // `group` dies with the push below
         if (child_level < plans.size()) stack.push_back(open_group(child_level, node->id));
     }
