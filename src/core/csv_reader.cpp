@@ -155,7 +155,8 @@ void add_cell(ColumnBuilder& builder, std::string_view text,
 
 CsvTable read_csv_table(const std::filesystem::path& path,
                         std::span<const std::string_view> text_columns) {
-    const std::string text = read_whole_file(path);
+    const FileText file(path);
+    const std::string_view text = file.view();
     CsvTokenizer tokens(text, label_of(path));
     std::vector<std::string_view> cells;
     if (!tokens.next_row(cells)) throw Error(label_of(path) + " has no header row");
@@ -294,12 +295,63 @@ struct ColumnTarget {
     std::size_t extra = 0;  // index among the extra columns
 };
 
+// An extra column while its cells are read: each cell is stored with the kind it reads as on its
+// own, and the column remembers what it has seen so its kind can be settled at the end. A column
+// holds one value until a cell differs from it.
+struct ExtraColumn {
+    ExtraKey key;
+    bool has_text = false;
+    bool has_number = false;
+    bool has_real = false;  // a fraction, an exponent or "nan"
+    bool has_empty = false;
+    std::size_t rows = 0;
+    std::vector<ExtraValue> values{};  // one value while every cell so far was the same
+
+    void add(std::string_view cell) {
+        ExtraValue value = read(cell);
+        if (rows++ == 0 || values.size() > 1) {
+            values.push_back(std::move(value));
+        } else if (!(value == values[0])) {
+            const ExtraValue first = values[0];
+            values.reserve(rows);
+            values.resize(rows - 1, first);
+            values.push_back(std::move(value));
+        }
+    }
+
+    ExtraValue read(std::string_view cell) {
+        if (cell.empty()) {
+            has_empty = true;
+            return {};
+        }
+        const CellValue value = read_cell(cell);
+        switch (value.kind) {
+            case CellValue::Kind::Integer:
+                has_number = true;
+                return value.integer;
+            case CellValue::Kind::Real:
+                has_number = has_real = true;
+                return value.real;
+            case CellValue::Kind::Empty:
+                has_number = has_real = true;
+                return std::nan("");
+            case CellValue::Kind::Text:
+                break;
+        }
+        has_text = true;
+        return std::string(cell);
+    }
+};
+
 class NodeFileReader {
   public:
+    static constexpr std::size_t NODE_BLOCK_SIZE = 8192;
+
     NodeFileReader(const std::filesystem::path& path) : path_(path), label_(label_of(path)) {}
 
     NodeList read() {
-        text_ = read_whole_file(path_);
+        const FileText file(path_);
+        text_ = file.view();
         CsvTokenizer tokens(text_, label_);
         std::vector<std::string_view> cells;
         if (!tokens.next_row(cells)) throw Error(label_ + " has no header row");
@@ -307,9 +359,16 @@ class NodeFileReader {
         const TagMap tags = has_text_or_link_ ? TagMap() : companion_tags();
 
         NodeList nodes;
+        NodeList spare;  // records are allocated in blocks as rows come
         while (tokens.next_row(cells)) {
             check_row_width(tokens, cells, targets_.size());
-            nodes.push_back(read_row(tokens.row_line(), cells));
+            if (spare.empty()) {
+                spare = allocate_nodes(NODE_BLOCK_SIZE);
+                std::reverse(spare.begin(), spare.end());
+            }
+            read_row(tokens.row_line(), cells, *spare.back());
+            nodes.push_back(std::move(spare.back()));
+            spare.pop_back();
         }
         attach_extras(nodes);
         if (!tags.empty()) attach_tags(nodes, tags);
@@ -354,9 +413,8 @@ class NodeFileReader {
                     return {.kind = ColumnTarget::Kind::Text, .text = field->text};
             }
         }
-        extra_keys_.emplace_back(name);
-        extra_cells_.emplace_back(false);
-        return {.kind = ColumnTarget::Kind::Extra, .extra = extra_keys_.size() - 1};
+        extra_columns_.push_back({.key = ExtraKey(name)});
+        return {.kind = ColumnTarget::Kind::Extra, .extra = extra_columns_.size() - 1};
     }
 
     TagMap companion_tags() const {
@@ -388,22 +446,13 @@ class NodeFileReader {
     }
 
     double real_cell(std::size_t line, std::size_t column, std::string_view cell) const {
-        const CellValue value = read_cell(cell);
-        switch (value.kind) {
-            case CellValue::Kind::Integer:
-                return static_cast<double>(value.integer);
-            case CellValue::Kind::Real:
-                return value.real;
-            case CellValue::Kind::Empty:
-                return std::numeric_limits<double>::quiet_NaN();
-            case CellValue::Kind::Text:
-                break;
-        }
+        if (cell.empty()) return std::numeric_limits<double>::quiet_NaN();
+        if (auto value = parse_real(cell)) return *value;  // "nan" reads as not-a-number
         fail(line, column, quote_for_message(cell) + " is not a number");
     }
 
-    NodePtr read_row(std::size_t line, const std::vector<std::string_view>& cells) {
-        auto node = std::make_shared<Node>();
+    void read_row(std::size_t line, const std::vector<std::string_view>& cells, Node& record) {
+        Node* node = &record;
         // A file without the column was written under the heading/tilt/roll convention.
         if (!has_rotation_mode_) node->rotation_mode = ROTATION_MODE_HEADING_TILT_ROLL;
         for (std::size_t i = 0; i < targets_.size(); ++i) {
@@ -423,24 +472,58 @@ class NodeFileReader {
                     if (!has_subspace_)
                         node->subspace = std::max<std::int64_t>(0, integer_cell(line, i, cell) - 1);
                     break;
-                case ColumnTarget::Kind::Extra:
-                    add_cell(extra_cells_[target.extra], text_, cells, i);
+                case ColumnTarget::Kind::Extra: {
+                    extra_columns_[target.extra].add(cell);
                     break;
+                }
                 case ColumnTarget::Kind::Ignored:
                     break;
             }
         }
-        return node;
     }
 
+    // Gives each extra column its one kind now that every cell has been seen, and hands the
+    // columns to the records as their shared table.
     void attach_extras(const NodeList& nodes) {
-        for (std::size_t column = 0; column < extra_keys_.size(); ++column) {
-            CsvColumn values = std::move(extra_cells_[column]).finish({});
-            extra_cells_[column] = ColumnBuilder(false);  // release the cells
-            for (std::size_t row = 0; row < nodes.size(); ++row) {
-                Extras& extras = nodes[row]->extras;
-                if (extras.empty()) extras.reserve(extra_keys_.size());
-                extras.set(extra_keys_[column], values.value(row));
+        if (extra_columns_.empty()) return;
+        std::vector<std::size_t> respelled;  // file columns whose numbers must become text
+        for (std::size_t i = 0; i < targets_.size(); ++i) {
+            if (targets_[i].kind != ColumnTarget::Kind::Extra) continue;
+            ExtraColumn& column = extra_columns_[targets_[i].extra];
+            if (column.has_text && column.has_number) {
+                respelled.push_back(i);
+            } else if (!column.has_text && (column.has_real || column.has_empty)) {
+                for (ExtraValue& value : column.values) {
+                    if (value.is_integer()) value = static_cast<double>(value.integer());
+                    if (value.is_missing()) value = std::nan("");
+                }
+            }
+        }
+        if (!respelled.empty()) respell_as_text(nodes.size(), respelled);
+
+        auto table = std::make_shared<ExtrasTable>();
+        for (ExtraColumn& column : extra_columns_)
+            table->columns.push_back({column.key, std::move(column.values)});
+        table->index_columns();
+        for (std::size_t row = 0; row < nodes.size(); ++row)
+            nodes[row]->extras = Extras(table, row);
+    }
+
+    // A column with both numbers and text is a text column: its numbers keep their spelling as
+    // written. This needs the cells again, which only such columns pay for.
+    void respell_as_text(std::size_t rows, const std::vector<std::size_t>& file_columns) {
+        for (std::size_t i : file_columns) {
+            ExtraColumn& column = extra_columns_[targets_[i].extra];
+            column.values.assign(rows, ExtraValue());
+        }
+        CsvTokenizer tokens(text_, label_);
+        std::vector<std::string_view> cells;
+        (void)tokens.next_row(cells);
+        for (std::size_t row = 0; row < rows && tokens.next_row(cells); ++row) {
+            for (std::size_t i : file_columns) {
+                const std::string_view cell = i < cells.size() ? cells[i] : std::string_view();
+                if (!cell.empty())
+                    extra_columns_[targets_[i].extra].values[row] = std::string(cell);
             }
         }
     }
@@ -460,11 +543,10 @@ class NodeFileReader {
 
     std::filesystem::path path_;
     std::string label_;
-    std::string text_;  // the file; extra cells are views into it until they are attached
+    std::string_view text_;  // the file, while it is read
     std::vector<std::string> names_;
     std::vector<ColumnTarget> targets_;
-    std::vector<ExtraKey> extra_keys_;
-    std::vector<ColumnBuilder> extra_cells_;
+    std::vector<ExtraColumn> extra_columns_;
     bool has_text_or_link_ = false;
     bool has_subspace_ = false;
     bool has_rotation_mode_ = false;

@@ -1,10 +1,11 @@
 #include "core/node.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <mutex>
-#include <unordered_set>
+#include <cstdlib>
+#include <new>
 
 #include "core/error.h"
 #include "core/numeric.h"
@@ -13,88 +14,11 @@ namespace solvane {
 
 namespace {
 
-// Column names live for the whole process; a node-based set never moves its strings.
-const std::string* intern(std::string_view name) {
-    static std::mutex mutex;
-    static std::unordered_set<std::string> names;
-    std::lock_guard lock(mutex);
-    return &*names.emplace(name).first;
-}
-
 bool same_real(double a, double b) {
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
 }  // namespace
-
-ExtraKey::ExtraKey(std::string_view name) : name_(intern(name)) {}
-
-std::optional<double> ExtraValue::as_number() const {
-    switch (kind()) {
-        case Kind::Integer:
-            return static_cast<double>(integer());
-        case Kind::Real:
-            return real();
-        case Kind::Text:
-            return parse_real(text());
-        case Kind::Missing:
-            break;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::int64_t> ExtraValue::as_id() const {
-    if (is_integer()) return integer();
-    if (auto number = as_number()) return checked_int64(*number);
-    return std::nullopt;
-}
-
-bool operator==(const ExtraValue& a, const ExtraValue& b) {
-    if (a.kind() != b.kind()) return false;
-    switch (a.kind()) {
-        case ExtraValue::Kind::Missing:
-            return true;
-        case ExtraValue::Kind::Integer:
-            return a.integer() == b.integer();
-        case ExtraValue::Kind::Real:
-            return same_real(a.real(), b.real());
-        case ExtraValue::Kind::Text:
-            return a.text() == b.text();
-    }
-    return false;
-}
-
-const ExtraValue* Extras::find(std::string_view key) const {
-    for (const Entry& entry : entries_)
-        if (entry.key.name() == key) return &entry.value;
-    return nullptr;
-}
-
-void Extras::set(ExtraKey key, ExtraValue value) {
-    for (Entry& entry : entries_) {
-        if (entry.key == key) {
-            entry.value = std::move(value);
-            return;
-        }
-    }
-    entries_.push_back({key, std::move(value)});
-}
-
-bool Extras::erase(std::string_view key) {
-    auto it = std::find_if(entries_.begin(), entries_.end(),
-                           [&](const Entry& entry) { return entry.key.name() == key; });
-    if (it == entries_.end()) return false;
-    entries_.erase(it);
-    return true;
-}
-
-bool operator==(const Extras& a, const Extras& b) {
-    if (a.size() != b.size()) return false;
-    return std::all_of(a.begin(), a.end(), [&](const Extras::Entry& entry) {
-        const ExtraValue* other = b.find(entry.key.name());
-        return other != nullptr && *other == entry.value;
-    });
-}
 
 bool operator==(const Node& a, const Node& b) {
     auto ints = [](const Node& n) {
@@ -129,6 +53,70 @@ NodeList clone_nodes(const NodeList& nodes) {
     copies.reserve(nodes.size());
     for (const NodePtr& node : nodes) copies.push_back(std::make_shared<Node>(*node));
     return copies;
+}
+
+namespace {
+
+// Memory advised for huge pages where the system offers them: with 4 KiB pages, first-touch page
+// faults cost more than parsing when a large scene loads. Mapped directly, so that it goes back to
+// the system as soon as it is freed instead of lingering in the heap.
+constexpr std::size_t HUGE_PAGE = 2u << 20;
+
+std::size_t huge_size(std::size_t bytes) {
+    return (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+}
+
+void* allocate_huge(std::size_t bytes) {
+    bytes = huge_size(bytes);
+    void* mapped = ::mmap(nullptr, bytes + HUGE_PAGE, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    // Keep the 2 MiB-aligned part only, so the whole range can be backed by huge pages.
+    auto* start = static_cast<char*>(mapped);
+    auto* aligned = reinterpret_cast<char*>(
+        (reinterpret_cast<std::uintptr_t>(start) + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE);
+    if (aligned > start) ::munmap(start, static_cast<std::size_t>(aligned - start));
+    const std::size_t tail =
+        static_cast<std::size_t>(start + bytes + HUGE_PAGE - (aligned + bytes));
+    if (tail > 0) ::munmap(aligned + bytes, tail);
+    ::madvise(aligned, bytes, MADV_HUGEPAGE);
+    return aligned;
+}
+
+void free_huge(void* memory, std::size_t bytes) {
+    ::munmap(memory, huge_size(bytes));
+}
+
+// Records allocated together.
+class NodeBlock {
+  public:
+    explicit NodeBlock(std::size_t count) : count_(count) {
+        nodes_ = static_cast<Node*>(allocate_huge(count * sizeof(Node)));
+        std::uninitialized_default_construct_n(nodes_, count_);
+    }
+    ~NodeBlock() {
+        std::destroy_n(nodes_, count_);
+        free_huge(nodes_, count_ * sizeof(Node));
+    }
+    NodeBlock(const NodeBlock&) = delete;
+    NodeBlock& operator=(const NodeBlock&) = delete;
+
+    Node* node(std::size_t i) { return nodes_ + i; }
+
+  private:
+    std::size_t count_;
+    Node* nodes_ = nullptr;
+};
+
+}  // namespace
+
+NodeList allocate_nodes(std::size_t count) {
+    NodeList nodes;
+    if (count == 0) return nodes;
+    auto block = std::make_shared<NodeBlock>(count);
+    nodes.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) nodes.emplace_back(block, block->node(i));
+    return nodes;
 }
 
 NodePtr find_world_node(const NodeList& nodes) {

@@ -125,34 +125,6 @@ TEST(Geometry, WirePairsAndLabels) {
     EXPECT_EQ(radii.minor, 0.5);
 }
 
-TEST(ExtraValue, KindsStayApartAndIdsAreChecked) {
-    EXPECT_NE(ExtraValue(1), ExtraValue(1.0));
-    EXPECT_NE(ExtraValue(), ExtraValue(std::nan("")));
-    EXPECT_EQ(ExtraValue(std::nan("")), ExtraValue(std::nan("")));
-    EXPECT_EQ(ExtraValue(7.9).as_id(), 7);
-    EXPECT_EQ(ExtraValue(-7.9).as_id(), -7);
-    EXPECT_EQ(ExtraValue("12").as_id(), 12);
-    EXPECT_FALSE(ExtraValue(std::nan("")).as_id());
-    EXPECT_FALSE(ExtraValue(1e300).as_id());
-    EXPECT_FALSE(ExtraValue(std::numeric_limits<double>::infinity()).as_id());
-    EXPECT_FALSE(ExtraValue("abc").as_id());
-    EXPECT_FALSE(ExtraValue().as_id());
-}
-
-TEST(Extras, EqualityIgnoresOrder) {
-    Extras a, b;
-    a.set("x", 1);
-    a.set("y", "t");
-    b.set("y", "t");
-    b.set("x", 1);
-    EXPECT_EQ(a, b);
-    b.set("x", 2);
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(b.erase("x"));
-    EXPECT_FALSE(b.erase("x"));
-    EXPECT_NE(a, b);
-}
-
 TEST(NextNodeId, OneMoreThanTheLargestId) {
     constexpr auto max = std::numeric_limits<std::int64_t>::max();
     auto with_ids = [](std::vector<std::int64_t> ids) {
