@@ -8,6 +8,7 @@
 #include "core/color_palette.h"
 #include "core/error.h"
 #include "core/numeric.h"
+#include "core/topology.h"
 
 namespace solvane {
 
@@ -49,7 +50,7 @@ constexpr std::array<ChannelAttribute, 37> ATTRIBUTES = {{
     integer_attribute("color_a", &Node::color_a, 0, 255, false),
     integer_attribute("texture_id", &Node::texture_id, 0, std::nullopt, false),
     real_attribute("ratio", &Node::ratio, true),
-    integer_attribute("topo", &Node::topo, 0, 17, true),
+    integer_attribute("topo", &Node::topo, 0, TOPO_COUNT - 1, true),
     real_attribute("topo_scale", &Node::topo_scale, true),
     integer_attribute("geometry", &Node::geometry, 0, GEO_COUNT - 1, true),
     integer_attribute("mesh_id", &Node::mesh_id, 0, std::nullopt, false),

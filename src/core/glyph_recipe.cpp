@@ -11,6 +11,7 @@
 
 #include "core/csv_reader.h"
 #include "core/numeric.h"
+#include "core/topology.h"
 
 namespace solvane {
 
@@ -21,11 +22,8 @@ namespace {
 constexpr std::int64_t INT64_MAX_ID = std::numeric_limits<std::int64_t>::max();
 constexpr std::uintmax_t MAX_TEMPLATE_BYTES = 16 * 1024 * 1024;
 
-// Topologies that read a child's X as an angle (sphere, torus, cylinder, rod, point and their
-// z-variants, spiral). Every other id, unknown ones included, reads it as a distance.
 bool reads_x_as_distance(std::int64_t topo) {
-    constexpr std::array<std::int64_t, 10> angular_x = {2, 3, 4, 6, 7, 10, 11, 12, 13, 14};
-    return std::find(angular_x.begin(), angular_x.end(), topo) == angular_x.end();
+    return LINEAR_PLACEMENT_AXES[static_cast<std::size_t>(effective_topology(topo))][0];
 }
 
 std::int64_t group_size(const LevelSpec& level) {
@@ -40,17 +38,17 @@ std::int64_t saturating_mul(std::int64_t a, std::int64_t b) {
     return b != 0 && a > INT64_MAX_ID / b ? INT64_MAX_ID : a * b;
 }
 
-struct Vec3 {
+struct Position {
     double x = 0.0, y = 0.0, z = 0.0;
 };
 
-std::vector<Vec3> sibling_positions(const LevelSpec& level, Random& rng) {
+std::vector<Position> sibling_positions(const LevelSpec& level, Random& rng) {
     const std::int64_t n = group_size(level);
-    std::vector<Vec3> positions(static_cast<std::size_t>(n));
+    std::vector<Position> positions(static_cast<std::size_t>(n));
     const auto cols = std::max<std::int64_t>(level.dist_grid_cols, 1);
     const std::int64_t rows = n / cols + (n % cols != 0 ? 1 : 0);  // ceil without overflow
     for (std::int64_t i = 0; i < n; ++i) {
-        Vec3& p = positions[static_cast<std::size_t>(i)];
+        Position& p = positions[static_cast<std::size_t>(i)];
         const auto di = static_cast<double>(i);
         const auto dn = static_cast<double>(n);
         if (level.dist_mode == DIST_MODE_ANGULAR) {
@@ -99,7 +97,7 @@ struct LevelPlan {
     const LevelSpec* spec = nullptr;
     double topo_scale = 1.0;
     bool random_positions = false;
-    std::vector<Vec3> positions{};  // fixed layouts only
+    std::vector<Position> positions{};  // fixed layouts only
     std::vector<Rgba> colors{};
     std::vector<Rgba> link_colors{};
 };
@@ -125,8 +123,8 @@ std::vector<LevelPlan> plan_levels(const GlyphRecipe& recipe, Random& rng) {
     return plans;
 }
 
-NodePtr make_glyph_node(const LevelPlan& plan, std::size_t i, const Vec3& position, std::int64_t id,
-                        std::int64_t parent_id, std::int64_t branch_level) {
+NodePtr make_glyph_node(const LevelPlan& plan, std::size_t i, const Position& position,
+                        std::int64_t id, std::int64_t parent_id, std::int64_t branch_level) {
     const LevelSpec& spec = *plan.spec;
     auto node = std::make_shared<Node>();
     node->id = id;
@@ -173,13 +171,13 @@ NodePtr make_link_node(const LevelPlan& plan, std::size_t i, const Node& target,
 GlyphRecipe default_recipe() {
     LevelSpec root{.count = 1,
                    .geometry = GEO_SPHERE,
-                   .topo = 2,
+                   .topo = TOPO_SPHERE,
                    .dist_mode = std::string(DIST_MODE_LINEAR),
                    .dist_step = 2.0,
                    .color_start = {140, 180, 220, 255}};
     LevelSpec leaves{.count = 6,
                      .geometry = GEO_SPHERE,
-                     .topo = 0,
+                     .topo = TOPO_NONE,
                      .dist_mode = std::string(DIST_MODE_ANGULAR),
                      .scale_x = 0.5,
                      .scale_y = 0.5,
@@ -249,14 +247,14 @@ NodeList generate_nodes(const GlyphRecipe& recipe, Random& rng, std::int64_t sta
     struct Group {
         std::size_t level;
         std::int64_t parent_id;
-        std::vector<Vec3> random_positions;
+        std::vector<Position> random_positions;
         std::size_t next = 0;
     };
     auto open_group = [&](std::size_t level, std::int64_t parent) {
         const LevelPlan& plan = plans[level];
         return Group{
             level, parent,
-            plan.random_positions ? sibling_positions(*plan.spec, rng) : std::vector<Vec3>{}};
+            plan.random_positions ? sibling_positions(*plan.spec, rng) : std::vector<Position>{}};
     };
 
     // Counting emitted nodes rather than bumping an id never steps past the largest id.
@@ -272,7 +270,7 @@ NodeList generate_nodes(const GlyphRecipe& recipe, Random& rng, std::int64_t sta
             continue;
         }
         const std::size_t i = group.next++;
-        const Vec3& position =
+        const Position& position =
             plan.random_positions ? group.random_positions[i] : plan.positions[i];
         const auto k = static_cast<std::int64_t>(group.level);
         NodePtr node =
