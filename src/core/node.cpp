@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/error.h"
 #include "core/numeric.h"
 
 namespace solvane {
@@ -123,6 +124,16 @@ NodePtr find_world_node(const NodeList& nodes) {
     for (const NodePtr& node : nodes)
         if (node->type == NODE_TYPE_WORLD && (!world || node->id < world->id)) world = node;
     return world;
+}
+
+std::int64_t next_node_id(const NodeList& nodes) {
+    std::int64_t largest = 0;
+    for (const NodePtr& node : nodes) largest = std::max(largest, node->id);
+    if (largest == INT64_MAX) {
+        throw Error("Cannot create a node: the scene already uses the largest possible node id (" +
+                    std::to_string(largest) + ").");
+    }
+    return largest + 1;
 }
 
 namespace {

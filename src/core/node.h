@@ -111,6 +111,10 @@ inline constexpr std::array<std::int64_t, 2> NON_VISUAL_TYPES = {NODE_TYPE_WORLD
 // The scene's World node: the type-0 node with the lowest id, or null.
 [[nodiscard]] NodePtr find_world_node(const NodeList& nodes);
 
+// The id a new node takes: one more than the largest id in the list, 1 for an empty list (or one
+// holding no positive id). Fails when the largest id is already the largest 64-bit value.
+[[nodiscard]] std::int64_t next_node_id(const NodeList& nodes);
+
 inline constexpr std::int64_t ROTATION_MODE_EULER_XYZ = 0;
 inline constexpr std::int64_t ROTATION_MODE_HEADING_TILT_ROLL = 1;
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/error.h"
+
 namespace solvane {
 namespace {
 
@@ -121,6 +123,42 @@ TEST(Geometry, WirePairsAndLabels) {
     const TorusRadii radii = torus_radii(0.25, 2.0);
     EXPECT_EQ(radii.major, 1.5);
     EXPECT_EQ(radii.minor, 0.5);
+}
+
+TEST(NextNodeId, OneMoreThanTheLargestId) {
+    constexpr auto max = std::numeric_limits<std::int64_t>::max();
+    auto with_ids = [](std::vector<std::int64_t> ids) {
+        NodeList nodes;
+        for (std::int64_t id : ids) {
+            nodes.push_back(std::make_shared<Node>());
+            nodes.back()->id = id;
+        }
+        return nodes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> ids;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"empty scene", {}, 1},
+        {"gaps are not reused", {3, 9, 4}, 10},
+        {"beyond 32 bits", {5000000000}, 5000000001},
+        {"no positive id", {-7}, 1},
+        {"one below the maximum", {1, max - 1}, max},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(next_node_id(with_ids(c.ids)), c.expected);
+    }
+    try {
+        (void)next_node_id(with_ids({2, max}));
+        FAIL() << "expected an error";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(),
+                     "Cannot create a node: the scene already uses the largest possible node id "
+                     "(9223372036854775807).");
+    }
 }
 
 }  // namespace
