@@ -58,11 +58,6 @@ constexpr double MAX_CANDIDATES_PER_ATOM = 256.0;
 
 using Position = std::array<double, 3>;
 
-struct Atom {
-    std::string element;
-    std::string tag;
-};
-
 std::string trimmed_upper(std::string_view text) {
     std::string out;
     for (const char c : text)
@@ -207,8 +202,9 @@ PdbImportResult load_pdb_file(const fs::path& path) {
     // The parser keeps every alternate location; the first conformer gives each atom one place.
     gemmi::remove_alternative_conformations(model);
 
-    std::vector<Atom> atoms;
     std::vector<Position> positions;
+    std::vector<PdbElementStyle> styles;
+    std::vector<std::string> tags;
     std::set<std::string> chain_ids;
     for (const gemmi::Chain& chain : model.chains) {
         chain_ids.insert(chain.name);
@@ -222,12 +218,12 @@ PdbImportResult load_pdb_file(const fs::path& path) {
                     throw Error("Invalid atom coordinates in '" + shown + "': atom " +
                                 std::to_string(atom.serial));
                 positions.push_back(position);
-                atoms.push_back(
-                    {element_of(atom), chain.name + ":" + residue.name + number + " " + atom.name});
+                styles.push_back(pdb_element_style(element_of(atom)));
+                tags.push_back(chain.name + ":" + residue.name + number + " " + atom.name);
             }
         }
     }
-    if (atoms.empty()) throw Error("No atoms found in '" + shown + "'");
+    if (positions.empty()) throw Error("No atoms found in '" + shown + "'");
 
     Position mean{};
     for (const Position& position : positions)
@@ -236,22 +232,17 @@ PdbImportResult load_pdb_file(const fs::path& path) {
     for (Position& position : positions)
         for (int axis = 0; axis < 3; ++axis) position[axis] -= mean[axis];
 
-    std::vector<PdbElementStyle> styles;
     std::vector<double> radii;
-    styles.reserve(atoms.size());
-    radii.reserve(atoms.size());
-    for (const Atom& atom : atoms) {
-        styles.push_back(pdb_element_style(atom.element));
-        radii.push_back(styles.back().covalent_radius);
-    }
+    radii.reserve(styles.size());
+    for (const PdbElementStyle& style : styles) radii.push_back(style.covalent_radius);
     const auto bonds = find_bonds(positions, radii, shown);
 
     PdbImportResult result;
-    result.atom_count = static_cast<std::int64_t>(atoms.size());
+    result.atom_count = static_cast<std::int64_t>(positions.size());
     result.bond_count = static_cast<std::int64_t>(bonds.size());
     result.chain_count = static_cast<std::int64_t>(chain_ids.size());
     // Two blocks: only the links carry an extra column.
-    result.nodes = allocate_nodes(1 + atoms.size());
+    result.nodes = allocate_nodes(1 + positions.size());
     const NodeList links = allocate_nodes(bonds.size(), 1);
 
     constexpr std::int64_t root_id = 1;
@@ -260,8 +251,7 @@ PdbImportResult load_pdb_file(const fs::path& path) {
     root.hide = 1;
 
     constexpr std::int64_t first_atom_id = root_id + 1;
-    for (std::size_t i = 0; i < atoms.size(); ++i) {
-        Atom& atom = atoms[i];
+    for (std::size_t i = 0; i < positions.size(); ++i) {
         const PdbElementStyle& style = styles[i];
         Node& node = *result.nodes[1 + i];
         set_shape(node, first_atom_id + static_cast<std::int64_t>(i), root_id, 1, GEO_SPHERE,
@@ -270,7 +260,7 @@ PdbImportResult load_pdb_file(const fs::path& path) {
         node.translate_y = positions[i][1];
         node.translate_z = positions[i][2];
         node.scale_x = node.scale_y = node.scale_z = style.covalent_radius * PDB_ATOM_RADIUS_SCALE;
-        node.text = std::move(atom.tag);
+        node.text = std::move(tags[i]);
     }
 
     const ExtraKey child_id_key("child_id");
