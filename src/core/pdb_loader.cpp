@@ -241,9 +241,8 @@ PdbImportResult load_pdb_file(const fs::path& path) {
     result.atom_count = static_cast<std::int64_t>(positions.size());
     result.bond_count = static_cast<std::int64_t>(bonds.size());
     result.chain_count = static_cast<std::int64_t>(chain_ids.size());
-    // Two blocks: only the links carry an extra column.
     result.nodes = allocate_nodes(1 + positions.size());
-    const NodeList links = allocate_nodes(bonds.size(), 1);
+    const NodeList links = allocate_nodes(bonds.size());
 
     constexpr std::int64_t root_id = 1;
     Node& root = *result.nodes[0];
