@@ -241,8 +241,7 @@ PdbImportResult load_pdb_file(const fs::path& path) {
     result.atom_count = static_cast<std::int64_t>(positions.size());
     result.bond_count = static_cast<std::int64_t>(bonds.size());
     result.chain_count = static_cast<std::int64_t>(chain_ids.size());
-    result.nodes = allocate_nodes(1 + positions.size());
-    const NodeList links = allocate_nodes(bonds.size());
+    result.nodes = allocate_nodes(1 + positions.size() + bonds.size());
 
     constexpr std::int64_t root_id = 1;
     Node& root = *result.nodes[0];
@@ -266,14 +265,13 @@ PdbImportResult load_pdb_file(const fs::path& path) {
     const std::int64_t first_bond_id = first_atom_id + result.atom_count;
     for (std::size_t k = 0; k < bonds.size(); ++k) {
         const auto [i, j] = bonds[k];
-        Node& link = *links[k];
+        Node& link = *result.nodes[1 + positions.size() + k];
         set_shape(link, first_bond_id + static_cast<std::int64_t>(k),
                   first_atom_id + static_cast<std::int64_t>(i), 1, GEO_CYLINDER, BOND_COLOR);
         link.type = NODE_TYPE_LINK;
         link.ratio = BOND_THICKNESS;
         link.extras.append(child_id_key, first_atom_id + static_cast<std::int64_t>(j));
     }
-    result.nodes.insert(result.nodes.end(), links.begin(), links.end());
     return result;
 }
 
