@@ -9,6 +9,8 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <utility>
@@ -72,6 +74,47 @@ std::string element_of(const gemmi::Atom& atom) {
     if (atom.element != gemmi::El::X) return trimmed_upper(atom.element.uname());
     const std::string name = trimmed_upper(atom.name);
     return name.empty() ? std::string() : name.substr(0, 1);
+}
+
+// Files in the pre-1996 layout carry a sequence number in columns 73-80, which the parser reads
+// as an atom's charge and rejects ("1HPV 186" has the charge "86"). The charge is not used here,
+// so a field that is no charge is blanked before the parser sees the line.
+class LegacyColumnsStream {
+  public:
+    explicit LegacyColumnsStream(std::FILE* file) : file_(file) {}
+
+    char* gets(char* line, int size) {
+        char* read = std::fgets(line, size, file_);
+        if (read != nullptr && is_atom_record(line) && std::strlen(line) > 79 &&
+            !is_charge(line[78], line[79]))
+            line[78] = line[79] = ' ';
+        return read;
+    }
+    int getc() { return std::fgetc(file_); }
+
+  private:
+    static bool is_atom_record(const char* line) {
+        return std::strncmp(line, "ATOM", 4) == 0 || std::strncmp(line, "HETATM", 6) == 0;
+    }
+    // Blank, or one digit with a sign on either side ("2+", "-1").
+    static bool is_charge(char a, char b) {
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        if (digit(b)) std::swap(a, b);
+        if (!digit(a)) return true;
+        return b == '+' || b == '-' || std::isspace(static_cast<unsigned char>(b)) != 0;
+    }
+
+    std::FILE* file_;
+};
+
+gemmi::Structure read_structure(const std::string& shown) {
+    try {
+        const gemmi::fileptr_t file = gemmi::file_open(shown.c_str(), "rb");
+        return gemmi::pdb_impl::read_pdb_from_stream(LegacyColumnsStream(file.get()), shown,
+                                                     gemmi::PdbReadOptions());
+    } catch (const std::exception& error) {
+        throw Error("Cannot read PDB file '" + shown + "': " + error.what());
+    }
 }
 
 // The KD-tree's view of the atom positions.
@@ -191,12 +234,7 @@ PdbElementStyle pdb_element_style(std::string_view element) {
 
 PdbImportResult load_pdb_file(const fs::path& path) {
     const std::string shown = path_to_utf8(path);
-    gemmi::Structure structure;
-    try {
-        structure = gemmi::read_pdb_file(shown);
-    } catch (const std::exception& error) {
-        throw Error("Cannot read PDB file '" + shown + "': " + error.what());
-    }
+    gemmi::Structure structure = read_structure(shown);
     if (structure.models.empty()) throw Error("No MODEL/atoms found in '" + shown + "'");
     gemmi::Model& model = structure.models.front();
     // The parser keeps every alternate location; the first conformer gives each atom one place.
