@@ -1,7 +1,5 @@
 #include "core/node.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "core/block_storage.h"
 #include "core/numeric.h"
 
 namespace solvane {
@@ -146,17 +145,6 @@ NodeList clone_nodes(const NodeList& nodes) {
 }
 
 namespace {
-
-// Memory advised for huge pages where the system offers them: with 4 KiB pages, first-touch page
-// faults cost more than parsing when a large scene loads.
-void* allocate_huge(std::size_t bytes) {
-    constexpr std::size_t huge_page = 2u << 20;
-    bytes = (bytes + huge_page - 1) / huge_page * huge_page;
-    void* memory = std::aligned_alloc(huge_page, bytes);
-    if (memory == nullptr) throw std::bad_alloc();
-    ::madvise(memory, bytes, MADV_HUGEPAGE);
-    return memory;
-}
 
 class HugePageResource final : public std::pmr::memory_resource {
     void* do_allocate(std::size_t bytes, std::size_t) override { return allocate_huge(bytes); }
