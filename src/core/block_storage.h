@@ -42,6 +42,17 @@ struct BlockAllocator {
     }
 };
 
+// Asks for `bytes` at `address` to be brought into cache. Passes over a large scene read records
+// of several cache lines each, which the hardware does not fetch ahead on its own.
+inline void prefetch(const void* address, std::size_t bytes = 1) {
+#if defined(__GNUC__)
+    const char* first = static_cast<const char*>(address);
+    for (std::size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset);
+#else
+    (void)address, (void)bytes;
+#endif
+}
+
 // A per-node array whose storage comes from the block pool.
 template <class T>
 using BlockVector = std::vector<T, BlockAllocator<T>>;
