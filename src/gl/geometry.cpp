@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "core/geometry_data.h"
+#include "core/mesh_loader.h"
 
 namespace solvane {
 
@@ -391,6 +392,30 @@ void GeoRenderer::release() {
     tori_.clear();
     meshes_.clear();
     ready_ = false;
+}
+
+void GeoRenderer::register_mesh(std::int64_t mesh_id, const MeshData& mesh) {
+    if (auto it = meshes_.find(mesh_id); it != meshes_.end()) {
+        glDeleteLists(it->second, 1);
+        meshes_.erase(it);
+    }
+    const unsigned list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glBegin(GL_TRIANGLES);
+    const auto count = static_cast<std::int64_t>(mesh.vertices.size());
+    const bool has_normals = mesh.normals.size() == mesh.vertices.size();
+    for (const auto& face : mesh.faces) {
+        // A face naming a vertex the mesh does not have is dropped, not read out of bounds.
+        if (std::any_of(face.begin(), face.end(), [&](auto v) { return v < 0 || v >= count; }))
+            continue;
+        for (std::int32_t v : face) {
+            if (has_normals) glNormal3fv(mesh.normals[v].data());
+            glVertex3fv(mesh.vertices[v].data());
+        }
+    }
+    glEnd();
+    glEndList();
+    meshes_.emplace(mesh_id, list);
 }
 
 unsigned GeoRenderer::ensure_torus_list(std::int64_t geo_id, bool textured, double ratio) {

@@ -8,6 +8,8 @@
 
 namespace solvane {
 
+struct MeshData;
+
 // The shape library: every glyph shape compiled once at unit size into a display list of the
 // owning view's GL context. All calls need that context current.
 class GeoRenderer {
@@ -23,6 +25,8 @@ class GeoRenderer {
     // Deletes every list; the renderer is inert until `setup` runs again. For context teardown.
     void release();
 
+    // Compiles the list drawn for a mesh id, replacing (and freeing) the one it had.
+    void register_mesh(std::int64_t mesh_id, const MeshData& mesh);
     [[nodiscard]] bool has_mesh(std::int64_t mesh_id) const { return meshes_.contains(mesh_id); }
 
     // The torus list for a ratio, compiled on first use. Never call it while another list is

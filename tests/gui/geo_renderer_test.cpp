@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "core/mesh_loader.h"
 #include "gl/geometry.h"
 #include "gl_harness.h"
 
@@ -155,6 +156,43 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"unknown", 99, View::Top, {-1, 1, -1, 1}, true},
         ShapeCase{"negative", -4, View::Top, {-1, 1, -1, 1}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A flat triangle wound clockwise seen from +Z: it shows only because meshes draw unculled.
+MeshData triangle_mesh(float size) {
+    MeshData mesh;
+    mesh.name = "tri";
+    mesh.vertices = {{0, 0, 0}, {0, size, 0}, {size, 0, 0}};
+    mesh.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    mesh.faces = {{0, 1, 2}, {0, 1, 7}};  // the second face names a missing vertex
+    return mesh;
+}
+
+TEST_F(GeoRendererTest, MeshListsDrawUnculledAndAreReplacedOnReRegistration) {
+    renderer.register_mesh(1, triangle_mesh(1.0f));
+    ASSERT_TRUE(renderer.has_mesh(1));
+    gl.begin_frame();
+    glColor3ub(SHAPE_COLOUR.red(), SHAPE_COLOUR.green(), SHAPE_COLOUR.blue());
+    renderer.draw(GEO_MESH, 1, 1, 1, 0.14, 0, 1);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    auto bounds = drawn_bounds();
+    ASSERT_TRUE(bounds);
+    EXPECT_NEAR(bounds->x_min, 0.0, 0.1);
+    EXPECT_NEAR(bounds->x_max, 1.0, 0.1);
+
+    renderer.register_mesh(1, triangle_mesh(0.5f));
+    gl.begin_frame();
+    glColor3ub(SHAPE_COLOUR.red(), SHAPE_COLOUR.green(), SHAPE_COLOUR.blue());
+    renderer.draw(GEO_MESH, 1, 1, 1, 0.14, 0, 1);
+    bounds = drawn_bounds();
+    ASSERT_TRUE(bounds);
+    EXPECT_NEAR(bounds->x_max, 0.5, 0.1);
+
+    // Another id has no list: it draws the sphere.
+    draw(GEO_MESH, View::Top);
+    bounds = drawn_bounds();
+    ASSERT_TRUE(bounds);
+    EXPECT_NEAR(bounds->x_min, -1.0, 0.1);
+}
 
 TEST_F(GeoRendererTest, CrossLeavesItsCornersEmpty) {
     draw(GEO_CROSS, View::Top);
