@@ -14,20 +14,20 @@ namespace {
 constexpr double PI = std::numbers::pi;
 constexpr double PHI = std::numbers::phi;
 
-Vec3 operator-(const Vec3& a, const Vec3& b) {
+Point3 operator-(const Point3& a, const Point3& b) {
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
 }
 
-Vec3 scaled(const Vec3& v, double k) {
+Point3 scaled(const Point3& v, double k) {
     return {v[0] * k, v[1] * k, v[2] * k};
 }
 
-std::vector<Vec3> scaled_all(std::vector<Vec3> points, double k) {
+std::vector<Point3> scaled_all(std::vector<Point3> points, double k) {
     for (auto& p : points) p = scaled(p, k);
     return points;
 }
 
-Polyhedron with_triangle_faces(std::vector<Vec3> vertices) {
+Polyhedron with_triangle_faces(std::vector<Point3> vertices) {
     Polyhedron shape{std::move(vertices), {}};
     shape.faces = find_triangles(shape.vertices);
     return shape;
@@ -35,35 +35,35 @@ Polyhedron with_triangle_faces(std::vector<Vec3> vertices) {
 
 }  // namespace
 
-Vec3 normalized(const Vec3& v) {
+Point3 normalized(const Point3& v) {
     const double length = std::sqrt(dot(v, v));
     if (length < 1e-12) return {0.0, 1.0, 0.0};
     return scaled(v, 1.0 / length);
 }
 
-Vec3 cross(const Vec3& a, const Vec3& b) {
+Point3 cross(const Point3& a, const Point3& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
-double dot(const Vec3& a, const Vec3& b) {
+double dot(const Point3& a, const Point3& b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-Vec3 face_normal(const Polyhedron& shape, const std::vector<int>& face) {
-    const Vec3& a = shape.vertices[face[0]];
+Point3 face_normal(const Polyhedron& shape, const std::vector<int>& face) {
+    const Point3& a = shape.vertices[face[0]];
     return normalized(cross(shape.vertices[face[1]] - a, shape.vertices[face[2]] - a));
 }
 
-std::array<int, 3> orient_outward(const std::vector<Vec3>& vertices, int a, int b, int c) {
-    const Vec3 normal = normalized(cross(vertices[b] - vertices[a], vertices[c] - vertices[a]));
+std::array<int, 3> orient_outward(const std::vector<Point3>& vertices, int a, int b, int c) {
+    const Point3 normal = normalized(cross(vertices[b] - vertices[a], vertices[c] - vertices[a]));
     if (dot(normal, vertices[a]) >= 0.0) return {a, b, c};
     return {a, c, b};
 }
 
-std::vector<std::vector<int>> find_triangles(const std::vector<Vec3>& vertices) {
+std::vector<std::vector<int>> find_triangles(const std::vector<Point3>& vertices) {
     const int n = static_cast<int>(vertices.size());
     auto squared_distance = [&](int i, int j) {
-        const Vec3 d = vertices[i] - vertices[j];
+        const Point3 d = vertices[i] - vertices[j];
         return dot(d, d);
     };
     double edge = INFINITY;
@@ -89,29 +89,29 @@ std::vector<std::vector<int>> find_triangles(const std::vector<Vec3>& vertices) 
     return faces;
 }
 
-std::vector<std::vector<int>> find_pentagons(const std::vector<Vec3>& vertices,
-                                             const std::vector<Vec3>& directions) {
+std::vector<std::vector<int>> find_pentagons(const std::vector<Point3>& vertices,
+                                             const std::vector<Point3>& directions) {
     std::vector<std::vector<int>> faces;
-    for (const Vec3& f : directions) {
+    for (const Point3& f : directions) {
         std::vector<int> ranked(vertices.size());
         std::iota(ranked.begin(), ranked.end(), 0);
         std::stable_sort(ranked.begin(), ranked.end(),
                          [&](int a, int b) { return dot(vertices[a], f) > dot(vertices[b], f); });
         std::vector<int> face(ranked.begin(), ranked.begin() + 5);
 
-        Vec3 centre{0.0, 0.0, 0.0};
+        Point3 centre{0.0, 0.0, 0.0};
         for (int v : face)
             for (int axis = 0; axis < 3; ++axis) centre[axis] += vertices[v][axis] / 5.0;
-        const Vec3 u = normalized(vertices[face[0]] - centre);
-        const Vec3 w = cross(f, u);
+        const Point3 u = normalized(vertices[face[0]] - centre);
+        const Point3 w = cross(f, u);
         auto angle = [&](int v) {
-            const Vec3 d = vertices[v] - centre;
+            const Point3 d = vertices[v] - centre;
             return std::atan2(dot(d, w), dot(d, u));
         };
         std::stable_sort(face.begin(), face.end(),
                          [&](int a, int b) { return angle(a) < angle(b); });
 
-        const Vec3 normal = normalized(
+        const Point3 normal = normalized(
             cross(vertices[face[1]] - vertices[face[0]], vertices[face[2]] - vertices[face[0]]));
         if (dot(normal, f) < 0.0) std::reverse(face.begin(), face.end());
         faces.push_back(std::move(face));
@@ -176,16 +176,16 @@ const Polyhedron& dodecahedron() {
     return shape;
 }
 
-Vec2 spherical_uv(const Vec3& vertex) {
+Point2 spherical_uv(const Point3& vertex) {
     if (dot(vertex, vertex) == 0.0) return {0.5, 0.5};
-    const Vec3 n = normalized(vertex);
+    const Point3 n = normalized(vertex);
     return {0.5 + std::atan2(n[0], n[2]) / (2.0 * PI),
             0.5 + std::asin(std::clamp(n[1], -1.0, 1.0)) / PI};
 }
 
-const std::array<Vec3, 8>& cube_corners() {
-    static const std::array<Vec3, 8> corners = [] {
-        std::array<Vec3, 8> c{};
+const std::array<Point3, 8>& cube_corners() {
+    static const std::array<Point3, 8> corners = [] {
+        std::array<Point3, 8> c{};
         int i = 0;
         for (double x : {1.0, -1.0})
             for (double y : {1.0, -1.0})
@@ -242,10 +242,10 @@ const std::vector<PinBand>& pin_bands() {
     return bands;
 }
 
-std::vector<Vec2> pin_outline() {
-    std::vector<Vec2> outline;
+std::vector<Point2> pin_outline() {
+    std::vector<Point2> outline;
     auto add = [&](const PinRing& ring) {
-        const Vec2 p{ring.radius, ring.z};
+        const Point2 p{ring.radius, ring.z};
         if (outline.empty() || outline.back() != p) outline.push_back(p);
     };
     for (const PinBand& band : pin_bands()) {
@@ -255,8 +255,8 @@ std::vector<Vec2> pin_outline() {
     return outline;
 }
 
-std::vector<Vec2> circle_outline() {
-    std::vector<Vec2> points;
+std::vector<Point2> circle_outline() {
+    std::vector<Point2> points;
     for (int i = 0; i < CIRCLE_POINTS; ++i) {
         const double a = 2.0 * PI * i / CIRCLE_POINTS;
         points.push_back({std::cos(a), std::sin(a)});
@@ -264,8 +264,8 @@ std::vector<Vec2> circle_outline() {
     return points;
 }
 
-std::vector<Vec2> star_outline() {
-    std::vector<Vec2> points;
+std::vector<Point2> star_outline() {
+    std::vector<Point2> points;
     for (int i = 0; i < 10; ++i) {
         const double radius = i % 2 == 0 ? 1.0 : STAR_INNER_RADIUS;
         const double a = (90.0 + i * 36.0) * PI / 180.0;
@@ -274,7 +274,7 @@ std::vector<Vec2> star_outline() {
     return points;
 }
 
-std::array<std::array<Vec2, 4>, 2> cross_bars() {
+std::array<std::array<Point2, 4>, 2> cross_bars() {
     constexpr double w = CROSS_HALF_WIDTH;
     return {{{{{-1.0, -w}, {1.0, -w}, {1.0, w}, {-1.0, w}}},
              {{{-w, -1.0}, {w, -1.0}, {w, 1.0}, {-w, 1.0}}}}};

@@ -21,13 +21,13 @@ constexpr int QUADRIC_SLICES = 16;
 constexpr int SPHERE_STACKS = 12;
 constexpr int GRID_WIRE_SEGMENTS = 8;
 
-void vertex(const Vec3& v) {
+void vertex(const Point3& v) {
     glVertex3d(v[0], v[1], v[2]);
 }
-void normal(const Vec3& n) {
+void normal(const Point3& n) {
     glNormal3d(n[0], n[1], n[2]);
 }
-void tex(const Vec2& uv) {
+void tex(const Point2& uv) {
     glTexCoord2d(uv[0], uv[1]);
 }
 
@@ -101,7 +101,7 @@ void build_quadric_body(double top_radius, bool wire, bool textured) {
 }
 
 void build_cube(bool wire, bool textured) {
-    static constexpr std::array<Vec2, 4> corner_uv = {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+    static constexpr std::array<Point2, 4> corner_uv = {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
     const auto& corners = cube_corners();
     if (wire) {
         Unlit unlit;
@@ -190,11 +190,11 @@ void build_pin(bool wire, bool textured) {
     auto slice_angle = [](int i) { return 2.0 * PI * i / PIN_SLICES; };
     if (wire) {
         Unlit unlit;
-        const std::vector<Vec2> outline = pin_outline();
+        const std::vector<Point2> outline = pin_outline();
         for (int i = 0; i < PIN_SLICES; ++i) {
             const double c = std::cos(slice_angle(i)), s = std::sin(slice_angle(i));
             glBegin(GL_LINE_STRIP);
-            for (const Vec2& p : outline) glVertex3d(p[0] * c, p[0] * s, p[1]);
+            for (const Point2& p : outline) glVertex3d(p[0] * c, p[0] * s, p[1]);
             glEnd();
         }
         for (std::size_t k = 1; k + 1 < outline.size(); ++k) {
@@ -236,8 +236,8 @@ void build_grid(bool wire, bool textured) {
         glEnd();
         return;
     }
-    static constexpr std::array<Vec2, 4> corners = {{{-s, -s}, {s, -s}, {s, s}, {-s, s}}};
-    static constexpr std::array<Vec2, 4> uv = {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+    static constexpr std::array<Point2, 4> corners = {{{-s, -s}, {s, -s}, {s, s}, {-s, s}}};
+    static constexpr std::array<Point2, 4> uv = {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
     glBegin(GL_QUADS);
     glNormal3d(0.0, 0.0, 1.0);
     for (int i = 0; i < 4; ++i) {
@@ -252,20 +252,20 @@ void build_grid(bool wire, bool textured) {
     glEnd();
 }
 
-void marker_vertex(const Vec2& p, bool textured) {
+void marker_vertex(const Point2& p, bool textured) {
     if (textured) tex(marker_uv(p));
     glVertex3d(p[0], p[1], 0.0);
 }
 
 // Both sides of a flat fan, each wound to face its own side.
-void build_fan_marker(const std::vector<Vec2>& outline, bool textured) {
+void build_fan_marker(const std::vector<Point2>& outline, bool textured) {
     for (int side = 0; side < 2; ++side) {
-        std::vector<Vec2> rim = outline;
+        std::vector<Point2> rim = outline;
         if (side == 1) std::reverse(rim.begin(), rim.end());
         glNormal3d(0.0, 0.0, side == 0 ? 1.0 : -1.0);
         glBegin(GL_TRIANGLE_FAN);
         marker_vertex({0.0, 0.0}, textured);
-        for (const Vec2& p : rim) marker_vertex(p, textured);
+        for (const Point2& p : rim) marker_vertex(p, textured);
         marker_vertex(rim.front(), textured);
         glEnd();
     }
@@ -276,7 +276,7 @@ void build_cross(bool textured) {
     glBegin(GL_QUADS);
     glNormal3d(0.0, 0.0, 1.0);
     for (const auto& bar : bars)
-        for (const Vec2& p : bar) marker_vertex(p, textured);
+        for (const Point2& p : bar) marker_vertex(p, textured);
     glNormal3d(0.0, 0.0, -1.0);
     for (const auto& bar : bars)
         for (auto it = bar.rbegin(); it != bar.rend(); ++it) marker_vertex(*it, textured);

@@ -28,14 +28,14 @@ TEST_P(SolidTest, FacesCloseTheSurfaceOutwardOnTheUnitSphere) {
     ASSERT_EQ(shape.vertices.size(), c.vertices);
     ASSERT_EQ(shape.faces.size(), c.faces);
 
-    for (const Vec3& v : shape.vertices) EXPECT_NEAR(std::sqrt(dot(v, v)), 1.0, 1e-12);
+    for (const Point3& v : shape.vertices) EXPECT_NEAR(std::sqrt(dot(v, v)), 1.0, 1e-12);
 
     // Every directed edge appears once and its reverse once: the surface is closed and
     // consistently wound.
     std::map<std::pair<int, int>, int> directed;
     for (const auto& face : shape.faces) {
         ASSERT_EQ(face.size(), c.corners);
-        Vec3 centre{0, 0, 0};
+        Point3 centre{0, 0, 0};
         for (int v : face)
             for (int a = 0; a < 3; ++a) centre[a] += shape.vertices[v][a];
         EXPECT_GT(dot(face_normal(shape, face), centre), 0.0);
@@ -64,7 +64,7 @@ TEST(GeometryData, TriangleSearchFindsFacesInIndexOrder) {
 
 TEST(GeometryData, TetrahedronKeepsItsApexOnZAndGivenFaceOrder) {
     const Polyhedron& t = tetrahedron();
-    EXPECT_EQ(t.vertices[0], (Vec3{0, 0, 1}));
+    EXPECT_EQ(t.vertices[0], (Point3{0, 0, 1}));
     EXPECT_NEAR(t.vertices[1][0], 0.942809, 1e-6);
     EXPECT_EQ(t.faces[0][0], 0);
     EXPECT_EQ(t.faces[3][0], 1);
@@ -74,26 +74,26 @@ TEST(GeometryData, PentagonSearchStartsFromTheNearestVertex) {
     // The first direction is icosahedron vertex 0, (0, 1, phi)/n: the nearest dodecahedron
     // corner to it heads the first face.
     const auto& face = dodecahedron().faces[0];
-    const Vec3 f = icosahedron().vertices[0];
+    const Point3 f = icosahedron().vertices[0];
     double best = -2.0;
-    for (const Vec3& v : dodecahedron().vertices) best = std::max(best, dot(v, f));
+    for (const Point3& v : dodecahedron().vertices) best = std::max(best, dot(v, f));
     bool contains_best = false;
     for (int v : face) contains_best |= std::abs(dot(dodecahedron().vertices[v], f) - best) < 1e-12;
     EXPECT_TRUE(contains_best);
 }
 
 TEST(GeometryData, NormalizingANullVectorPointsUp) {
-    EXPECT_EQ(normalized({0, 0, 0}), (Vec3{0, 1, 0}));
-    EXPECT_EQ(spherical_uv({0, 0, 0}), (Vec2{0.5, 0.5}));
-    const Vec2 uv = spherical_uv({0, 0, 2});
+    EXPECT_EQ(normalized({0, 0, 0}), (Point3{0, 1, 0}));
+    EXPECT_EQ(spherical_uv({0, 0, 0}), (Point2{0.5, 0.5}));
+    const Point2 uv = spherical_uv({0, 0, 2});
     EXPECT_DOUBLE_EQ(uv[0], 0.5);
     EXPECT_DOUBLE_EQ(uv[1], 0.5);
     EXPECT_DOUBLE_EQ(spherical_uv({0, 1, 0})[1], 1.0);
 }
 
 TEST(GeometryData, CubeIsInscribedInTheUnitSphere) {
-    for (const Vec3& c : cube_corners()) EXPECT_NEAR(std::sqrt(dot(c, c)), 1.0, 1e-12);
-    EXPECT_EQ(cube_corners()[0], (Vec3{CUBE_HALF_EXTENT, CUBE_HALF_EXTENT, CUBE_HALF_EXTENT}));
+    for (const Point3& c : cube_corners()) EXPECT_NEAR(std::sqrt(dot(c, c)), 1.0, 1e-12);
+    EXPECT_EQ(cube_corners()[0], (Point3{CUBE_HALF_EXTENT, CUBE_HALF_EXTENT, CUBE_HALF_EXTENT}));
     for (const CubeFace& face : cube_faces())
         for (int corner : face.corners)
             EXPECT_NEAR(dot(cube_corners()[corner], face.normal), CUBE_HALF_EXTENT, 1e-12);
@@ -119,7 +119,7 @@ TEST(GeometryData, TorusOuterEdgeLiesOnTheUnitCircle) {
     const auto [major, minor] = torus_radii(0.14);
     const SurfacePoint p = torus_point(major, minor, 0.0, 0.0);
     EXPECT_NEAR(p.position[0], 1.0, 1e-12);
-    EXPECT_EQ(p.normal, (Vec3{1, 0, 0}));
+    EXPECT_EQ(p.normal, (Point3{1, 0, 0}));
 }
 
 TEST(GeometryData, PinProfileRunsFromApexToDomeTop) {
@@ -140,8 +140,8 @@ TEST(GeometryData, MarkersStayWithinTheUnitCircle) {
     EXPECT_NEAR(star[0][1], 1.0, 1e-12);
     EXPECT_NEAR(std::hypot(star[1][0], star[1][1]), STAR_INNER_RADIUS, 1e-12);
     EXPECT_EQ(circle_outline().size(), 24u);
-    EXPECT_EQ(cross_bars()[0][0], (Vec2{-1.0, -0.3}));
-    EXPECT_EQ(marker_uv({0.0, 0.0}), (Vec2{0.5, 0.5}));
+    EXPECT_EQ(cross_bars()[0][0], (Point2{-1.0, -0.3}));
+    EXPECT_EQ(marker_uv({0.0, 0.0}), (Point2{0.5, 0.5}));
 }
 
 }  // namespace
