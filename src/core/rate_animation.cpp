@@ -1,0 +1,42 @@
+#include "core/rate_animation.h"
+
+namespace solvane {
+
+namespace {
+
+bool advance(double& x, double& y, double& z, double rx, double ry, double rz, double cycles) {
+    if (rx == 0.0 && ry == 0.0 && rz == 0.0) return false;
+    x += rx * cycles;
+    y += ry * cycles;
+    z += rz * cycles;
+    return true;
+}
+
+}  // namespace
+
+bool has_rate(const Node& n) {
+    return n.translate_rate_x != 0.0 || n.translate_rate_y != 0.0 || n.translate_rate_z != 0.0 ||
+           n.rotate_rate_x != 0.0 || n.rotate_rate_y != 0.0 || n.rotate_rate_z != 0.0 ||
+           n.scale_rate_x != 0.0 || n.scale_rate_y != 0.0 || n.scale_rate_z != 0.0;
+}
+
+bool is_frozen(const Node& n) {
+    const ExtraValue* freeze = n.extras.find("freeze");
+    if (freeze == nullptr) return false;
+    const auto value = freeze->as_number();
+    return value && *value != 0.0;
+}
+
+bool advance_rates(Node& n, double dt_ms) {
+    const double cycles = dt_ms / RATE_CYCLE_MS;
+    if (!(cycles > 0.0) || is_frozen(n)) return false;
+    bool moved = advance(n.translate_x, n.translate_y, n.translate_z, n.translate_rate_x,
+                         n.translate_rate_y, n.translate_rate_z, cycles);
+    moved |= advance(n.rotate_x, n.rotate_y, n.rotate_z, n.rotate_rate_x, n.rotate_rate_y,
+                     n.rotate_rate_z, cycles);
+    moved |= advance(n.scale_x, n.scale_y, n.scale_z, n.scale_rate_x, n.scale_rate_y,
+                     n.scale_rate_z, cycles);
+    return moved;
+}
+
+}  // namespace solvane
