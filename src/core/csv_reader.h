@@ -25,9 +25,9 @@ struct CsvColumn {
 
     std::string name;
     Kind kind = Kind::Integer;
-    std::vector<std::int64_t> integers;             // Kind::Integer
-    std::vector<double> reals;                      // Kind::Real
-    std::vector<std::optional<std::string>> texts;  // Kind::Text
+    std::vector<std::int64_t> integers{};             // Kind::Integer
+    std::vector<double> reals{};                      // Kind::Real
+    std::vector<std::optional<std::string>> texts{};  // Kind::Text
 
     // The cell as an extras value, keeping the kinds apart.
     [[nodiscard]] ExtraValue value(std::size_t row) const;

@@ -23,6 +23,7 @@ struct MergeResult {
 
 // Sets every node's branch_level to its depth, counting as parents only ids in `own_ids`;
 // parent id 0 is never a parent. Nodes on a parent cycle keep their level.
-void recompute_branch_levels(const NodeList& nodes, const std::unordered_set<std::int64_t>& own_ids);
+void recompute_branch_levels(const NodeList& nodes,
+                             const std::unordered_set<std::int64_t>& own_ids);
 
 }  // namespace solvane

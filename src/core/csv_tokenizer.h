@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace solvane {
+
+// Reads a whole file into memory; fails with an Error naming the file.
+[[nodiscard]] std::string read_whole_file(const std::filesystem::path& path);
+
+// Splits CSV text into rows of cells in one forward pass. Cells are views into the text, or into
+// the tokenizer's own storage for quoted cells whose doubled quotes had to be undone; they stay
+// valid until the next call to `next_row`.
+class CsvTokenizer {
+  public:
+    // `file_name` only labels error messages. A leading byte-order mark is skipped.
+    CsvTokenizer(std::string_view text, std::string file_name);
+
+    // Fills `cells` with the next non-blank row; false at the end of the text.
+    bool next_row(std::vector<std::string_view>& cells);
+
+    // The 1-based line on which the last row returned starts.
+    [[nodiscard]] std::size_t row_line() const { return row_line_; }
+    [[nodiscard]] const std::string& file_name() const { return file_name_; }
+
+  private:
+    std::string_view read_quoted();
+    std::string_view read_plain();
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::size_t line_ = 1;
+    std::size_t row_line_ = 0;
+    std::string file_name_;
+    std::deque<std::string> unescaped_;  // a deque never moves its strings
+    std::size_t unescaped_used_ = 0;
+};
+
+// What a cell reads as. Integer syntax that does not fit 64 bits reads as a real.
+struct CellValue {
+    enum class Kind : std::uint8_t { Empty, Integer, Real, Text };
+    Kind kind = Kind::Empty;
+    std::int64_t integer = 0;
+    double real = 0.0;
+};
+
+// Empty and "nan" (any case) cells are Empty; numbers are Integer or Real; anything else is Text.
+[[nodiscard]] CellValue read_cell(std::string_view cell);
+
+// A cell quoted for an error message, shortened when long.
+[[nodiscard]] std::string quote_for_message(std::string_view cell);
+
+}  // namespace solvane
