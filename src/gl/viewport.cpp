@@ -234,6 +234,12 @@ void Viewport::_release_gl() {
     previous_key_.reset();
 }
 
+void Viewport::_on_context_destroyed() {
+    makeCurrent();
+    _release_gl();
+    doneCurrent();
+}
+
 void Viewport::initializeGL() {
     _run_guarded("GL initialisation", [this] {
         // The lists belong to this context; free them while it is still current.

@@ -202,6 +202,7 @@ class Viewport : public QOpenGLWidget {
     // Frame (viewport.cpp).
     void _paint_frame();
     void _release_gl();
+    void _on_context_destroyed();
     void _update_timer();
     const SceneScan& _scan();
     std::vector<std::int64_t> _animate_rates(double dt_ms);
