@@ -244,7 +244,11 @@ void Viewport::_release(QMouseEvent* e) {
         if (band_start_ && band_end_ &&
             (std::abs(band_end_->x() - band_start_->x()) > 2 ||
              std::abs(band_end_->y() - band_start_->y()) > 2)) {
-            const QRect rect = QRect(*band_start_, *band_end_).normalized();
+            // Corner order must not change the rectangle (QRect::normalized would).
+            const QRect rect(QPoint(std::min(band_start_->x(), band_end_->x()),
+                                    std::min(band_start_->y(), band_end_->y())),
+                             QPoint(std::max(band_start_->x(), band_end_->x()),
+                                    std::max(band_start_->y(), band_end_->y())));
             const QSet<qint64> ids = rect_picker_ ? rect_picker_(rect) : QSet<qint64>{};
             if (mods & Qt::ControlModifier)
                 emit nodesSelectedAdditive(ids);
