@@ -11,6 +11,7 @@
 
 #include "core/geometry_data.h"
 #include "core/mesh_loader.h"
+#include "gl/gl_debug.h"
 
 namespace solvane {
 
@@ -378,6 +379,7 @@ void GeoRenderer::setup() {
     for (std::int64_t id : TEXTURED_SOLIDS)
         textured_[id] = compile_list([id] { build_shape(id, true); }, true);
     ready_ = true;
+    check_gl("shape setup");
 }
 
 void GeoRenderer::release() {
@@ -416,6 +418,7 @@ void GeoRenderer::register_mesh(std::int64_t mesh_id, const MeshData& mesh) {
     glEnd();
     glEndList();
     meshes_.emplace(mesh_id, list);
+    check_gl("mesh registration");
 }
 
 unsigned GeoRenderer::ensure_torus_list(std::int64_t geo_id, bool textured, double ratio) {

@@ -13,6 +13,7 @@
 #include "core/error.h"
 #include "core/rate_animation.h"
 #include "core/scene.h"
+#include "gl/gl_debug.h"
 
 namespace solvane {
 
@@ -280,6 +281,7 @@ void Viewport::initializeGL() {
         glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
         geo_.setup();
         for (const auto& [id, mesh] : meshes_) geo_.register_mesh(id, mesh);
+        check_gl("GL initialisation");
     });
     emit glInitialized();
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/scene.h"
+#include "gl/gl_debug.h"
 #include "gl/viewport.h"
 
 namespace solvane {
@@ -110,6 +111,7 @@ void Viewport::_apply_world_settings() {
     glClearColor(background[0], background[1], background[2], 1.0f);
     apply_render_mode(world ? world->render_mode : RENDER_MODE_NORMAL);
     apply_fog(world.get(), background);
+    check_gl("world settings");
 }
 
 void Viewport::_keep_camera_matrices() {
@@ -158,7 +160,9 @@ void Viewport::_draw_stereo() {
 void Viewport::_draw_scene_content(bool culling) {
     if (show_grid && !_scan().has_grid) _draw_reference_grid();
     if (show_axes) _draw_axes();
+    check_gl("grid and axes");
     _draw_nodes_retained(culling);
+    check_gl("node drawing");
     // Selection outlines, links, overlays and gizmo handles draw after this, outside the
     // retained list, so that selecting never forces a recompile.
 }
@@ -317,6 +321,7 @@ void Viewport::_draw_rubber_band() {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
     glEnable(GL_CULL_FACE);
+    check_gl("rubber band");
 }
 
 }  // namespace solvane
