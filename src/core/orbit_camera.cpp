@@ -177,6 +177,27 @@ Point3 offset_eye(const CameraRig& rig, double offset) {
     return {eye[0] - offset * std::sin(az), eye[1] + offset * std::cos(az), eye[2]};
 }
 
+RowMatrix4 projection_matrix(double aspect) {
+    const double f = 1.0 / std::tan(radians(CAMERA_FOV_Y / 2.0));
+    const double n = CAMERA_NEAR, far = CAMERA_FAR;
+    return {f / aspect, 0, 0,  0, 0, f, 0, 0, 0, 0, (far + n) / (n - far), 2 * far * n / (n - far),
+            0,          0, -1, 0};
+}
+
+RowMatrix4 view_matrix(const CameraRig& rig) {
+    const Point3 eye = eye_position(rig);
+    const CameraBasis b = camera_basis(rig.azimuth, rig.elevation);
+    RowMatrix4 m{};
+    const std::array<Point3, 3> rows{b.right, b.up,
+                                     Point3{-b.forward[0], -b.forward[1], -b.forward[2]}};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) m[r * 4 + c] = rows[r][c];
+        m[r * 4 + 3] = -(rows[r][0] * eye[0] + rows[r][1] * eye[1] + rows[r][2] * eye[2]);
+    }
+    m[15] = 1.0;
+    return m;
+}
+
 std::array<Plane, 6> frustum_planes(const RowMatrix4& projection, const RowMatrix4& modelview) {
     RowMatrix4 m{};
     for (int r = 0; r < 4; ++r)

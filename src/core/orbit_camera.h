@@ -101,6 +101,9 @@ struct StereoEye {
 // Culling against the view frustum. Matrices are row-major.
 using RowMatrix4 = std::array<double, 16>;
 using Plane = std::array<double, 4>;
+// The camera matrices of a single-eye frame, as gluPerspective and gluLookAt build them.
+[[nodiscard]] RowMatrix4 projection_matrix(double aspect);
+[[nodiscard]] RowMatrix4 view_matrix(const CameraRig& rig);
 [[nodiscard]] std::array<Plane, 6> frustum_planes(const RowMatrix4& projection,
                                                   const RowMatrix4& modelview);
 [[nodiscard]] bool sphere_outside(const std::array<Plane, 6>& planes, const Point3& centre,

@@ -175,5 +175,21 @@ TEST(OrbitCamera, FrustumCullsSpheresWhollyOutside) {
     EXPECT_TRUE(sphere_outside(planes, {0, 0, -3}, 1.0));
 }
 
+TEST(OrbitCamera, CameraMatricesCullAroundTheTarget) {
+    const CameraRig rig{30.0, 20.0, 100.0, {5, 5, 5}};
+    const auto planes = frustum_planes(projection_matrix(1.6), view_matrix(rig));
+    EXPECT_FALSE(sphere_outside(planes, rig.target, 0.1));
+    const Point3 eye = eye_position(rig);
+    const Point3 behind{2 * eye[0] - rig.target[0], 2 * eye[1] - rig.target[1],
+                        2 * eye[2] - rig.target[2]};
+    EXPECT_TRUE(sphere_outside(planes, behind, 1.0));
+    // The eye sits at the origin of the view matrix.
+    const RowMatrix4 v = view_matrix(rig);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_NEAR(
+            v[r * 4] * eye[0] + v[r * 4 + 1] * eye[1] + v[r * 4 + 2] * eye[2] + v[r * 4 + 3], 0.0,
+            1e-9);
+}
+
 }  // namespace
 }  // namespace solvane
