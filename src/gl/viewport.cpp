@@ -311,6 +311,7 @@ void Viewport::paintGL() {
         compiling_ = false;
         compiled_key_.reset();
     }
+    glMatrixMode(GL_MODELVIEW);
 }
 
 void Viewport::_paint_frame() {

@@ -296,6 +296,26 @@ TEST_F(ViewportInputTest, MoveDragUsesTheFirstEnabledAxis) {
     EXPECT_DOUBLE_EQ(view.camera().azimuth, azimuth - 4.0);
 }
 
+TEST_F(ViewportInputTest, MoveDragDividesByTheParentsScale) {
+    auto parent = make_node(5, {0, 0, 0});
+    parent->scale_x = 4.0;
+    parent->topo_scale = 2.0;
+    auto child = make_node(1, {0, 0, 0});
+    child->parent_id = 5;
+    // parent_id 0 names no parent, even beside a node whose id is 0.
+    auto zero = make_node(0, {0, 0, 0});
+    zero->topo_scale = 2.0;
+    auto root = make_node(2, {0, 0, 0});
+    load({parent, child, zero, root});
+    view.selected_node_ids = {1, 2};
+    view.gizmo_mode = GizmoMode::Move;
+    view.gizmo_axes = {true, false, false};
+    drag({100, 100}, {110, 100});
+    const double step = 10 * 0.0015 * 100.0;
+    EXPECT_DOUBLE_EQ(child->translate_x, step / (2.0 * 4.0));
+    EXPECT_DOUBLE_EQ(root->translate_x, step);
+}
+
 TEST_F(ViewportInputTest, RotateDragOnAllAxes) {
     auto node = make_node(1, {0, 0, 0});
     load({node});
