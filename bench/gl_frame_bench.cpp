@@ -48,11 +48,15 @@ const NodeList& scene_records(int nodes) {
     return it->second;
 }
 
+// Widgets need the application object before their first base constructor runs.
+struct WithApplication {
+    WithApplication() { application(); }
+};
+
 // Gives the benchmarks a frame without the readback and composition of a grab.
-class BenchViewport : public Viewport {
+class BenchViewport : private WithApplication, public Viewport {
   public:
     BenchViewport() {
-        application();
         setMinimumSize(1, 1);
         resize(VIEW_WIDTH, VIEW_HEIGHT);
         (void)grabFramebuffer();  // creates the context and runs the GL initialisation
@@ -234,7 +238,7 @@ void BM_frame_zoomed_100k(benchmark::State& state) {
 BENCHMARK(BM_frame_zoomed_100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The CPU side of an animated frame, with the view's own building blocks: rate animation of
-// 1,000 nodes, the transform refresh it causes, the draw data and per-node culling.
+// 1,000 nodes, the refresh of their subtrees' transforms, the draw data and per-node culling.
 void BM_frame_cpu_100k(benchmark::State& state) {
     auto nodes = std::make_shared<NodeList>(clone_nodes(scene_records(100000)));
     std::vector<Node*> moving;
@@ -245,11 +249,16 @@ void BM_frame_cpu_100k(benchmark::State& state) {
         }
     Scene scene(nodes, 1.0);
     (void)scene.draw_data();
+    std::vector<std::size_t> moving_rows;
+    for (Node* n : moving) moving_rows.push_back(*scene.row_of(*n));
+    const std::vector<std::size_t> closure =
+        rows_with_descendants(scene.transforms().eff_parent, moving_rows);
     const CameraRig rig{45.0, 25.0, 800.0, {0, 0, 0}};
     std::size_t visible = 0;
     for (auto _ : state) {
         for (Node* n : moving) advance_rates(*n, 1000.0 / 60.0);
-        scene.invalidate();
+        scene.refresh_rows(closure);
+        scene.touch();
         const auto planes =
             frustum_planes(projection_matrix(double(VIEW_WIDTH) / VIEW_HEIGHT), view_matrix(rig));
         visible = 0;

@@ -141,6 +141,8 @@ const Viewport::SceneScan& Viewport::_scan() {
         if (has_rate(n)) scan.rate_rows.push_back(row);
         if (n.type == NODE_TYPE_GRID) scan.has_grid = true;
     }
+    if (!scan.rate_rows.empty())
+        scan.rate_closure = rows_with_descendants(scene_->transforms().eff_parent, scan.rate_rows);
     scan_ = std::move(scan);
     return *scan_;
 }
@@ -320,8 +322,10 @@ void Viewport::_paint_frame() {
     last_tick_ms_ = now;
 
     if (!_animate_rates(dt).empty()) {
-        scene_->invalidate();
-        // Rate motion never changes what the scan found.
+        // Only the moving subtrees need new transforms; the revision step still retires the
+        // retained list. Rate motion never changes what the scan found.
+        scene_->refresh_rows(_scan().rate_closure);
+        scene_->touch();
         if (scan_) scan_->revision = scene_->revision();
     }
     _flight_step(dt);

@@ -195,6 +195,7 @@ class Viewport : public QOpenGLWidget {
     struct SceneScan {
         std::uint64_t revision = 0;
         std::vector<std::size_t> rate_rows;
+        std::vector<std::size_t> rate_closure;  // rate rows and their descendants
         bool has_grid = false;
     };
     using Planes = std::array<std::array<double, 4>, 6>;

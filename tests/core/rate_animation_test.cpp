@@ -42,5 +42,21 @@ TEST(RateAnimation, FrozenStillAndEmptyStepsDoNothing) {
     EXPECT_FALSE(advance_rates(still, 16.0));
 }
 
+TEST(RateAnimation, DescendantClosure) {
+    //        0        4
+    //       / \       |
+    //      1   2      5
+    //      |
+    //      3
+    const std::vector<std::int64_t> parents{-1, 0, 0, 1, -1, 4};
+    const std::vector<std::size_t> from_one{1};
+    EXPECT_EQ(rows_with_descendants(parents, from_one), (std::vector<std::size_t>{1, 3}));
+    const std::vector<std::size_t> several{5, 0, 9};
+    EXPECT_EQ(rows_with_descendants(parents, several), (std::vector<std::size_t>{0, 1, 2, 3, 5}));
+    const std::vector<std::int64_t> looped{1, 0};  // a damaged cycle still ends
+    const std::vector<std::size_t> start{0};
+    EXPECT_EQ(rows_with_descendants(looped, start), (std::vector<std::size_t>{0, 1}));
+}
+
 }  // namespace
 }  // namespace solvane

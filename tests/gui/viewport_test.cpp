@@ -239,16 +239,22 @@ TEST_F(FramePipelineTest, RateNodesKeepTheTimerRunningUnlessFrozen) {
     EXPECT_FALSE(view.is_animating());
 }
 
-TEST_F(FramePipelineTest, RateMotionIsDrawnFromTheScene) {
+TEST_F(FramePipelineTest, RateMotionCarriesTheSubtreeAndRetiresTheList) {
     auto moving = make_node(1, {0, 0, 0});
     moving->translate_rate_y = 1.0;
-    load({moving});
+    auto child = make_node(2, {5, 0, 0});
+    child->parent_id = 1;
+    load({moving, child, make_node(3, {0, 0, 20})});
     (void)frame();
+    const double child_y = (*view.world_position(2))[1];
     const double y = moving->translate_y;
     QTest::qWait(50);
-    (void)frame();
+    const QImage image = frame();
     EXPECT_GT(moving->translate_y, y);
     EXPECT_DOUBLE_EQ((*view.world_position(1))[1], moving->translate_y);
+    EXPECT_NEAR((*view.world_position(2))[1] - child_y, moving->translate_y - y, 1e-9);
+    EXPECT_EQ(view.frame_stats().immediate_frames, 2);  // a moving scene is never replayed
+    EXPECT_EQ(at(image, project({0, 0, 20})), RED);
 }
 
 TEST_F(FramePipelineTest, RegisterAndRemoveNodes) {
