@@ -155,7 +155,8 @@ void add_cell(ColumnBuilder& builder, std::string_view text,
 
 CsvTable read_csv_table(const std::filesystem::path& path,
                         std::span<const std::string_view> text_columns) {
-    const std::string text = read_whole_file(path);
+    const FileText file(path);
+    const std::string_view text = file.view();
     CsvTokenizer tokens(text, label_of(path));
     std::vector<std::string_view> cells;
     if (!tokens.next_row(cells)) throw Error(label_of(path) + " has no header row");
@@ -294,12 +295,48 @@ struct ColumnTarget {
     std::size_t extra = 0;  // index among the extra columns
 };
 
+// An extra column while its cells are read: each cell is stored with the kind it reads as on its
+// own, and the column remembers what it has seen so the kinds can be settled at the end.
+struct ExtraColumn {
+    ExtraKey key;
+    bool has_text = false;
+    bool has_number = false;
+    bool has_real = false;  // a fraction, an exponent or "nan"
+    bool has_empty = false;
+
+    ExtraValue read(std::string_view cell) {
+        if (cell.empty()) {
+            has_empty = true;
+            return {};
+        }
+        const CellValue value = read_cell(cell);
+        switch (value.kind) {
+            case CellValue::Kind::Integer:
+                has_number = true;
+                return value.integer;
+            case CellValue::Kind::Real:
+                has_number = has_real = true;
+                return value.real;
+            case CellValue::Kind::Empty:
+                has_number = has_real = true;
+                return std::nan("");
+            case CellValue::Kind::Text:
+                break;
+        }
+        has_text = true;
+        return std::string(cell);
+    }
+};
+
 class NodeFileReader {
   public:
+    static constexpr std::size_t NODE_BLOCK_SIZE = 8192;
+
     NodeFileReader(const std::filesystem::path& path) : path_(path), label_(label_of(path)) {}
 
     NodeList read() {
-        text_ = read_whole_file(path_);
+        const FileText file(path_);
+        text_ = file.view();
         CsvTokenizer tokens(text_, label_);
         std::vector<std::string_view> cells;
         if (!tokens.next_row(cells)) throw Error(label_ + " has no header row");
@@ -307,11 +344,18 @@ class NodeFileReader {
         const TagMap tags = has_text_or_link_ ? TagMap() : companion_tags();
 
         NodeList nodes;
+        NodeList spare;  // records are allocated in blocks as rows come
         while (tokens.next_row(cells)) {
             check_row_width(tokens, cells, targets_.size());
-            nodes.push_back(read_row(tokens.row_line(), cells));
+            if (spare.empty()) {
+                spare = allocate_nodes(NODE_BLOCK_SIZE, extra_columns_.size());
+                std::reverse(spare.begin(), spare.end());
+            }
+            read_row(tokens.row_line(), cells, *spare.back());
+            nodes.push_back(std::move(spare.back()));
+            spare.pop_back();
         }
-        attach_extras(nodes);
+        settle_extra_kinds(nodes);
         if (!tags.empty()) attach_tags(nodes, tags);
         return nodes;
     }
@@ -354,9 +398,8 @@ class NodeFileReader {
                     return {.kind = ColumnTarget::Kind::Text, .text = field->text};
             }
         }
-        extra_keys_.emplace_back(name);
-        extra_cells_.emplace_back(false);
-        return {.kind = ColumnTarget::Kind::Extra, .extra = extra_keys_.size() - 1};
+        extra_columns_.push_back({.key = ExtraKey(name)});
+        return {.kind = ColumnTarget::Kind::Extra, .extra = extra_columns_.size() - 1};
     }
 
     TagMap companion_tags() const {
@@ -388,22 +431,13 @@ class NodeFileReader {
     }
 
     double real_cell(std::size_t line, std::size_t column, std::string_view cell) const {
-        const CellValue value = read_cell(cell);
-        switch (value.kind) {
-            case CellValue::Kind::Integer:
-                return static_cast<double>(value.integer);
-            case CellValue::Kind::Real:
-                return value.real;
-            case CellValue::Kind::Empty:
-                return std::numeric_limits<double>::quiet_NaN();
-            case CellValue::Kind::Text:
-                break;
-        }
+        if (cell.empty()) return std::numeric_limits<double>::quiet_NaN();
+        if (auto value = parse_real(cell)) return *value;  // "nan" reads as not-a-number
         fail(line, column, quote_for_message(cell) + " is not a number");
     }
 
-    NodePtr read_row(std::size_t line, const std::vector<std::string_view>& cells) {
-        auto node = std::make_shared<Node>();
+    void read_row(std::size_t line, const std::vector<std::string_view>& cells, Node& record) {
+        Node* node = &record;
         // A file without the column was written under the heading/tilt/roll convention.
         if (!has_rotation_mode_) node->rotation_mode = ROTATION_MODE_HEADING_TILT_ROLL;
         for (std::size_t i = 0; i < targets_.size(); ++i) {
@@ -423,24 +457,50 @@ class NodeFileReader {
                     if (!has_subspace_)
                         node->subspace = std::max<std::int64_t>(0, integer_cell(line, i, cell) - 1);
                     break;
-                case ColumnTarget::Kind::Extra:
-                    add_cell(extra_cells_[target.extra], text_, cells, i);
+                case ColumnTarget::Kind::Extra: {
+                    ExtraColumn& column = extra_columns_[target.extra];
+                    node->extras.append(column.key, column.read(cell));
                     break;
+                }
                 case ColumnTarget::Kind::Ignored:
                     break;
             }
         }
-        return node;
     }
 
-    void attach_extras(const NodeList& nodes) {
-        for (std::size_t column = 0; column < extra_keys_.size(); ++column) {
-            CsvColumn values = std::move(extra_cells_[column]).finish({});
-            extra_cells_[column] = ColumnBuilder(false);  // release the cells
-            for (std::size_t row = 0; row < nodes.size(); ++row) {
-                Extras& extras = nodes[row]->extras;
-                if (extras.empty()) extras.reserve(extra_keys_.size());
-                extras.set(extra_keys_[column], values.value(row));
+    // Extra cells were stored with the kind each read as on its own; now that every cell of a
+    // column has been seen, give the column its one kind.
+    void settle_extra_kinds(const NodeList& nodes) {
+        std::vector<std::size_t> respelled;  // file columns whose numbers must become text
+        for (std::size_t i = 0; i < targets_.size(); ++i) {
+            if (targets_[i].kind != ColumnTarget::Kind::Extra) continue;
+            const ExtraColumn& column = extra_columns_[targets_[i].extra];
+            if (column.has_text && column.has_number) {
+                respelled.push_back(i);
+            } else if (!column.has_text && (column.has_real || column.has_empty)) {
+                for (const NodePtr& node : nodes) {
+                    ExtraValue& value = *node->extras.find(column.key);
+                    value = value.is_integer()   ? ExtraValue(static_cast<double>(value.integer()))
+                            : value.is_missing() ? ExtraValue(std::nan(""))
+                                                 : value;
+                }
+            }
+        }
+        if (!respelled.empty()) respell_as_text(nodes, respelled);
+    }
+
+    // A column with both numbers and text is a text column: its numbers keep their spelling as
+    // written. This needs the cells again, which only such columns pay for.
+    void respell_as_text(const NodeList& nodes, const std::vector<std::size_t>& file_columns) {
+        CsvTokenizer tokens(text_, label_);
+        std::vector<std::string_view> cells;
+        (void)tokens.next_row(cells);
+        for (const NodePtr& node : nodes) {
+            (void)tokens.next_row(cells);
+            for (std::size_t i : file_columns) {
+                const std::string_view cell = i < cells.size() ? cells[i] : std::string_view();
+                *node->extras.find(extra_columns_[targets_[i].extra].key) =
+                    cell.empty() ? ExtraValue() : ExtraValue(std::string(cell));
             }
         }
     }
@@ -460,11 +520,10 @@ class NodeFileReader {
 
     std::filesystem::path path_;
     std::string label_;
-    std::string text_;  // the file; extra cells are views into it until they are attached
+    std::string_view text_;  // the file, while it is read
     std::vector<std::string> names_;
     std::vector<ColumnTarget> targets_;
-    std::vector<ExtraKey> extra_keys_;
-    std::vector<ColumnBuilder> extra_cells_;
+    std::vector<ExtraColumn> extra_columns_;
     bool has_text_or_link_ = false;
     bool has_subspace_ = false;
     bool has_rotation_mode_ = false;

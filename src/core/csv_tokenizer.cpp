@@ -1,29 +1,57 @@
 #include "core/csv_tokenizer.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
 #include <cmath>
-#include <fstream>
+
+#include <cerrno>
+#include <cstring>
 
 #include "core/error.h"
 #include "core/numeric.h"
 
 namespace solvane {
 
-std::string read_whole_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
+FileText::FileText(const std::filesystem::path& path) {
+    auto fail = [&](const char* why) {
+        throw Error("Cannot read '" + path.string() + "': " + why);
+    };
     std::error_code ec;
-    if (!in || std::filesystem::is_directory(path, ec))
-        throw Error("Cannot read '" + path.string() + "': no such file or not readable");
-    std::string text;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) {
-        text.resize(static_cast<std::size_t>(size));
-        in.read(text.data(), size);
-        text.resize(static_cast<std::size_t>(in.gcount()));
+    if (std::filesystem::is_directory(path, ec)) fail("it is a folder");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail(std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        size_ = static_cast<std::size_t>(info.st_size);
+        void* map = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (map != MAP_FAILED) {
+            data_ = static_cast<const char*>(map);
+            mapped_ = true;
+            ::close(fd);
+            return;
+        }
     }
-    if (in.bad()) throw Error("Cannot read '" + path.string() + "': read error");
-    return text;
+    // Not mappable: read it through.
+    char chunk[1 << 16];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            fail(std::strerror(error));
+        }
+        copy_.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    data_ = copy_.data();
+    size_ = copy_.size();
+}
+
+FileText::~FileText() {
+    if (mapped_) ::munmap(const_cast<char*>(data_), size_);
 }
 
 CsvTokenizer::CsvTokenizer(std::string_view text, std::string file_name)
@@ -55,11 +83,17 @@ bool CsvTokenizer::next_row(std::vector<std::string_view>& cells) {
 
 std::string_view CsvTokenizer::read_plain() {
     const std::size_t start = pos_;
-    while (pos_ < text_.size()) {
-        const char c = text_[pos_];
-        if (c == ',' || c == '\n' || c == '\r') break;
-        ++pos_;
+    const char* p = text_.data() + pos_;
+    const char* end = text_.data() + text_.size();
+    // Cell ends are rare bytes: one unsigned comparison rejects every byte above '\r' but ','.
+    while (p < end) {
+        const char c = *p;
+        if (static_cast<unsigned char>(c) <= '\r' || c == ',') {
+            if (c == ',' || c == '\n' || c == '\r') break;
+        }
+        ++p;
     }
+    pos_ = static_cast<std::size_t>(p - text_.data());
     return text_.substr(start, pos_ - start);
 }
 
@@ -114,6 +148,23 @@ std::string_view CsvTokenizer::read_quoted() {
 
 namespace {
 
+// Whole numbers of up to 18 digits (every one of which fits 64 bits) are by far the most common
+// cells: read them in one pass without the general parser.
+std::optional<std::int64_t> read_short_integer(std::string_view cell) {
+    const char* p = cell.data();
+    const char* end = p + cell.size();
+    const bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
+    if (p == end || end - p > 18) return std::nullopt;
+    std::int64_t value = 0;
+    for (; p < end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit > 9) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
 bool is_integer_syntax(std::string_view cell) {
     std::size_t i = (cell[0] == '-' || cell[0] == '+') ? 1 : 0;
     if (i == cell.size()) return false;
@@ -126,7 +177,8 @@ bool is_integer_syntax(std::string_view cell) {
 
 CellValue read_cell(std::string_view cell) {
     if (cell.empty()) return {};
-    if (is_integer_syntax(cell)) {
+    if (auto value = read_short_integer(cell)) return {CellValue::Kind::Integer, *value, 0.0};
+    if (cell.size() > 18 && is_integer_syntax(cell)) {
         if (auto value = parse_int64(cell)) return {CellValue::Kind::Integer, *value, 0.0};
     }
     if (auto value = parse_real(cell)) {
@@ -138,10 +190,16 @@ CellValue read_cell(std::string_view cell) {
 
 std::string quote_for_message(std::string_view cell) {
     constexpr std::size_t limit = 40;
-    if (cell.size() <= limit) return "\"" + std::string(cell) + "\"";
-    std::size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(cell[cut]) & 0xC0) == 0x80) --cut;  // UTF-8
-    return "\"" + std::string(cell.substr(0, cut)) + "...\"";
+    std::size_t cut = std::min(cell.size(), limit);
+    while (cut < cell.size() && cut > 0 && (static_cast<unsigned char>(cell[cut]) & 0xC0) == 0x80)
+        --cut;  // never split a UTF-8 sequence
+    std::string quoted;
+    quoted.reserve(cut + 5);
+    quoted.push_back('"');
+    quoted.append(cell.substr(0, cut));
+    if (cut < cell.size()) quoted.append("...");
+    quoted.push_back('"');
+    return quoted;
 }
 
 }  // namespace solvane

@@ -10,8 +10,24 @@
 
 namespace solvane {
 
-// Reads a whole file into memory; fails with an Error naming the file.
-[[nodiscard]] std::string read_whole_file(const std::filesystem::path& path);
+// A whole file's bytes, mapped read-only into memory. Mapping (with the pages populated up front)
+// instead of copying matters for scenes of hundreds of megabytes. Fails with an Error naming the
+// file.
+class FileText {
+  public:
+    explicit FileText(const std::filesystem::path& path);
+    ~FileText();
+    FileText(const FileText&) = delete;
+    FileText& operator=(const FileText&) = delete;
+
+    [[nodiscard]] std::string_view view() const { return {data_, size_}; }
+
+  private:
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool mapped_ = false;
+    std::string copy_;  // files that cannot be mapped (pipes, special files) are read instead
+};
 
 // Splits CSV text into rows of cells in one forward pass. Cells are views into the text, or into
 // the tokenizer's own storage for quoted cells whose doubled quotes had to be undone; they stay

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_set>
 
+#include "core/block_storage.h"
 #include "core/numeric.h"
 
 namespace solvane {
@@ -69,6 +72,12 @@ const ExtraValue* Extras::find(std::string_view key) const {
     return nullptr;
 }
 
+ExtraValue* Extras::find(ExtraKey key) {
+    for (Entry& entry : entries_)
+        if (entry.key == key) return &entry.value;
+    return nullptr;
+}
+
 void Extras::set(ExtraKey key, ExtraValue value) {
     for (Entry& entry : entries_) {
         if (entry.key == key) {
@@ -77,6 +86,11 @@ void Extras::set(ExtraKey key, ExtraValue value) {
         }
     }
     entries_.push_back({key, std::move(value)});
+}
+
+void Extras::use_arena(std::pmr::memory_resource* arena) {
+    std::destroy_at(&entries_);
+    std::construct_at(&entries_, arena);
 }
 
 bool Extras::erase(std::string_view key) {
@@ -128,6 +142,56 @@ NodeList clone_nodes(const NodeList& nodes) {
     copies.reserve(nodes.size());
     for (const NodePtr& node : nodes) copies.push_back(std::make_shared<Node>(*node));
     return copies;
+}
+
+namespace {
+
+class HugePageResource final : public std::pmr::memory_resource {
+    void* do_allocate(std::size_t bytes, std::size_t) override { return allocate_huge(bytes); }
+    void do_deallocate(void* p, std::size_t, std::size_t) override { std::free(p); }
+    bool do_is_equal(const memory_resource& other) const noexcept override {
+        return this == &other;
+    }
+};
+
+}  // namespace
+
+// Records allocated together, with an arena for their extras. The arena only grows; what a
+// record's extras give back is reused once the whole block goes.
+class NodeBlock {
+  public:
+    NodeBlock(std::size_t count, std::size_t extras_per_node)
+        : count_(count), arena_(count * (extras_per_node + 1) * sizeof(Extras::Entry), &upstream_) {
+        nodes_ = static_cast<Node*>(allocate_huge(count * sizeof(Node)));
+        std::uninitialized_default_construct_n(nodes_, count_);
+        for (std::size_t i = 0; i < count_; ++i) {
+            nodes_[i].extras.use_arena(&arena_);
+            if (extras_per_node > 0) nodes_[i].extras.reserve(extras_per_node);
+        }
+    }
+    ~NodeBlock() {
+        std::destroy_n(nodes_, count_);
+        std::free(nodes_);
+    }
+    NodeBlock(const NodeBlock&) = delete;
+    NodeBlock& operator=(const NodeBlock&) = delete;
+
+    Node* node(std::size_t i) { return nodes_ + i; }
+
+  private:
+    std::size_t count_;
+    Node* nodes_ = nullptr;
+    HugePageResource upstream_;
+    std::pmr::monotonic_buffer_resource arena_;
+};
+
+NodeList allocate_nodes(std::size_t count, std::size_t extras_per_node) {
+    NodeList nodes;
+    if (count == 0) return nodes;
+    auto block = std::make_shared<NodeBlock>(count, extras_per_node);
+    nodes.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) nodes.emplace_back(block, block->node(i));
+    return nodes;
 }
 
 NodePtr find_world_node(const NodeList& nodes) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,9 +81,12 @@ class Extras {
     };
 
     [[nodiscard]] const ExtraValue* find(std::string_view key) const;
+    [[nodiscard]] ExtraValue* find(ExtraKey key);
     [[nodiscard]] bool contains(std::string_view key) const { return find(key) != nullptr; }
     void set(std::string_view key, ExtraValue value) { set(ExtraKey(key), std::move(value)); }
     void set(ExtraKey key, ExtraValue value);
+    // Adds an entry without looking for an existing one. Precondition: `key` is not present.
+    void append(ExtraKey key, ExtraValue value) { entries_.push_back({key, std::move(value)}); }
     bool erase(std::string_view key);
     void reserve(std::size_t n) { entries_.reserve(n); }
 
@@ -95,7 +99,12 @@ class Extras {
     friend bool operator==(const Extras& a, const Extras& b);
 
   private:
-    std::vector<Entry> entries_;
+    friend class NodeBlock;
+    // Only for records of a NodeBlock, while still empty: their entries come from the block's
+    // arena instead of one heap allocation per record.
+    void use_arena(std::pmr::memory_resource* arena);
+
+    std::pmr::vector<Entry> entries_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -173,6 +182,12 @@ using NodeList = std::vector<NodePtr>;
 
 // Independent copies of every record.
 [[nodiscard]] NodeList clone_nodes(const NodeList& nodes);
+
+// `count` default records allocated together. Each pointer keeps the whole block alive, so a
+// record stays valid as long as anyone holds it; the block is freed with its last record. Loading
+// large scenes this way saves one allocation per node and most of the page faults.
+// `extras_per_node` sizes the block's arena for the extras its records will hold.
+[[nodiscard]] NodeList allocate_nodes(std::size_t count, std::size_t extras_per_node = 0);
 
 // ---------------------------------------------------------------------------------------------
 // Node types, conventions and scene-wide settings

@@ -55,9 +55,9 @@ TEST(LoadNodeCsv, HeaderWithoutRowsIsAnEmptyScene) {
 TEST(LoadNodeCsv, ExtraColumnsKeepTheirKindsAndSpelling) {
     TempDir dir;
     const std::string row(REQUIRED_ROW);
-    const NodeList nodes = load_node_csv(
-        dir.write("s.csv", scene(",whole,fraction,gappy,words,nans,na, Spaced ",
-                                 {row + ",7,1.5,,abc,nan,NA,1", row + ",-2,2,4,,NaN,N/A,2"})));
+    const NodeList nodes = load_node_csv(dir.write(
+        "s.csv", scene(",whole,fraction,gappy,words,nans,na, Spaced ,mixed",
+                       {row + ",7,1.5,,abc,nan,NA,1,12.50", row + ",-2,2,4,,NaN,N/A,2,x"})));
     ASSERT_EQ(nodes.size(), 2u);
     const Extras& first = nodes[0]->extras;
     const Extras& second = nodes[1]->extras;
@@ -75,6 +75,9 @@ TEST(LoadNodeCsv, ExtraColumnsKeepTheirKindsAndSpelling) {
     EXPECT_EQ(*first.find("na"), ExtraValue("NA")) << "NA is text";
     EXPECT_EQ(*second.find(" Spaced "), ExtraValue(2)) << "names are kept exactly";
     EXPECT_EQ(first.find("Spaced"), nullptr);
+    EXPECT_EQ(*first.find("mixed"), ExtraValue("12.50"))
+        << "numbers in a text column keep their spelling";
+    EXPECT_EQ(*second.find("mixed"), ExtraValue("x"));
 }
 
 TEST(LoadNodeCsv, FieldConversions) {

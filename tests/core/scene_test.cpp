@@ -4,6 +4,10 @@
 
 #include <numeric>
 
+#include "core/csv_reader.h"
+#include "core/error.h"
+#include "temp_dir.h"
+
 namespace solvane {
 namespace {
 
@@ -313,6 +317,34 @@ TEST(WorstChildPlacementRatio, MeasuresInParentRadii) {
 TEST(WorstChildPlacementRatio, ChildOnItsParentCountsAsZero) {
     Scene scene = scene_of({make_node(1, 0), make_node(2, 1)});
     EXPECT_EQ(scene.worst_child_placement_ratio({1}), (PlacementRatio{0.0, 1}));
+}
+
+TEST(SceneLoad, ReadsANodeFileWithDefaults) {
+    const testing::TempDir dir;
+    NodePtr parent = make_node(1, 0, {1, 2, 3});
+    parent->topo = TOPO_SPHERE;
+    const NodeList saved = {parent, make_node(2, 1, {90, 0, 0})};
+    const auto path = dir / "scene_node.csv";
+    save_node_csv(saved, path);
+
+    Scene scene = Scene::load(path);
+    EXPECT_EQ(scene.base_scale(), DEFAULT_BASE_SCALE);
+    EXPECT_EQ(scene.scale_floor(), NO_SCALE_FLOOR);
+    ASSERT_EQ(scene.nodes().size(), 2u);
+    const Vec3 child = *scene.world_pos(2);
+    EXPECT_NEAR((child - Vec3(1, 2 + DEFAULT_BASE_SCALE, 3)).norm(), 0.0, TOLERANCE);
+}
+
+TEST(SceneLoad, ReportsTheFileThatFailed) {
+    const testing::TempDir dir;
+    const auto path = dir.write("empty_node.csv", "");
+    try {
+        (void)Scene::load(path, 1.0, DEFAULT_SCALE_FLOOR);
+        FAIL() << "expected an error";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("empty_node.csv"), std::string::npos)
+            << error.what();
+    }
 }
 
 }  // namespace

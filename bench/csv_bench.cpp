@@ -1,0 +1,47 @@
+// Loading and saving node files.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "bench_data.h"
+#include "core/csv_reader.h"
+
+namespace solvane {
+namespace {
+
+void BM_load_node_csv(benchmark::State& state) {
+    const auto path = bench::scene_path(100000);
+    for (auto _ : state) benchmark::DoNotOptimize(load_node_csv(path));
+}
+BENCHMARK(BM_load_node_csv)->Unit(benchmark::kMillisecond);
+
+std::filesystem::path saved_scene_path() {
+    return bench::scene_path(100000).parent_path() / "saved_scene_100000.csv";
+}
+
+void BM_save_node_csv(benchmark::State& state) {
+    const NodeList nodes = load_node_csv(bench::scene_path(100000));
+    const auto out = saved_scene_path();
+    for (auto _ : state) save_node_csv(nodes, out);
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(out));
+}
+BENCHMARK(BM_save_node_csv)->Unit(benchmark::kMillisecond);
+
+void BM_load_saved_node_csv(benchmark::State& state) {
+    const auto saved = saved_scene_path();
+    if (!std::filesystem::exists(saved))
+        save_node_csv(load_node_csv(bench::scene_path(100000)), saved);
+    for (auto _ : state) benchmark::DoNotOptimize(load_node_csv(saved));
+}
+BENCHMARK(BM_load_saved_node_csv)->Unit(benchmark::kMillisecond);
+
+void BM_load_node_csv_1M(benchmark::State& state) {
+    const auto path = bench::scene_path(1000000);
+    for (auto _ : state) benchmark::DoNotOptimize(load_node_csv(path));
+    // Peak resident memory of the process: the loaded scene plus the file text while reading.
+    state.counters["peak_rss_MB"] = static_cast<double>(bench::peak_rss_bytes()) / (1 << 20);
+}
+BENCHMARK(BM_load_node_csv_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace solvane
