@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QSurfaceFormat>
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -79,13 +80,13 @@ class BenchViewport : private WithApplication, public Viewport {
             view_.makeCurrent();
             shapes_.setup();
             const NodeList& nodes = view_.nodes();
-            const auto data = view_.scene().draw_data();
+            const DrawArrays& data = view_.scene().draw_data();
             for (std::size_t row = 0; row < nodes.size(); ++row) {
                 const Node& n = *nodes[row];
                 if (is_non_visual_type(n.type) || n.type == NODE_TYPE_LINK ||
                     n.type == NODE_TYPE_GRID || n.hide != 0)
                     continue;
-                rows_.push_back({&n, &data[row]});
+                rows_.push_back({&n, data.gl_matrix[row].data()});
             }
         }
         ~Floor() {
@@ -136,7 +137,7 @@ class BenchViewport : private WithApplication, public Viewport {
         void issue() {
             for (const auto& [n, d] : rows_) {
                 glPushMatrix();
-                glMultMatrixf(d->gl_matrix.data());
+                glMultMatrixf(d);
                 glColor4f(n->color_r / 255.0f, n->color_g / 255.0f, n->color_b / 255.0f,
                           n->color_a / 255.0f);
                 shapes_.draw(n->geometry, 1.0, 1.0, 1.0, n->ratio, 0, n->mesh_id);
@@ -150,7 +151,7 @@ class BenchViewport : private WithApplication, public Viewport {
 
         BenchViewport& view_;
         GeoRenderer shapes_;
-        std::vector<std::pair<const Node*, const DrawData*>> rows_;
+        std::vector<std::pair<const Node*, const float*>> rows_;
         unsigned list_ = 0;
     };
 };
@@ -262,9 +263,11 @@ void BM_frame_cpu_100k(benchmark::State& state) {
         const auto planes =
             frustum_planes(projection_matrix(double(VIEW_WIDTH) / VIEW_HEIGHT), view_matrix(rig));
         visible = 0;
-        for (const DrawData& d : scene.draw_data())
-            visible += !sphere_outside(planes, {d.matrix(0, 3), d.matrix(1, 3), d.matrix(2, 3)},
-                                       1.2 * d.radius);
+        const DrawArrays& data = scene.draw_data();
+        for (std::size_t row = 0; row < data.size(); ++row) {
+            const Mat34& m = data.matrix[row];
+            visible += !sphere_outside(planes, {m(0, 3), m(1, 3), m(2, 3)}, 1.2 * data.radius[row]);
+        }
         benchmark::DoNotOptimize(visible);
     }
     state.counters["visible"] = static_cast<double>(visible);
@@ -274,13 +277,19 @@ BENCHMARK(BM_frame_cpu_100k)->Unit(benchmark::kMillisecond);
 void first_frame(benchmark::State& state, int nodes) {
     BenchViewport view;
     const NodeList& records = scene_records(nodes);
+    double hand_over_ms = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         auto list = std::make_shared<NodeList>(clone_nodes(records));
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         view.set_nodes(list);
+        hand_over_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         view.frame();
     }
+    state.counters["set_nodes_ms"] = hand_over_ms / static_cast<double>(state.iterations());
     state.counters["peak_rss_MB"] = peak_rss_bytes() / (1024.0 * 1024.0);
 }
 

@@ -205,7 +205,7 @@ void Viewport::_compile_scene_list(const FrameKey& key) {
 
 std::size_t Viewport::_draw_nodes(const Planes* planes) {
     const NodeList& list = scene_->nodes();
-    const std::span<const DrawData> data = scene_->draw_data();
+    const DrawArrays& data = scene_->draw_data();
     std::int64_t counted = 0;
     std::size_t drawn = 0;
     for (std::size_t row = 0; row < list.size() && row < data.size(); ++row) {
@@ -215,14 +215,15 @@ std::size_t Viewport::_draw_nodes(const Planes* planes) {
         // The limit decimates in scene order, whatever is on screen.
         if (draw_limit_ && counted >= *draw_limit_) break;
         ++counted;
-        const DrawData& d = data[row];
         if (planes != nullptr) {
-            const Point3 centre{d.matrix(0, 3), d.matrix(1, 3), d.matrix(2, 3)};
-            if (sphere_outside(*planes, centre, CULL_MARGIN * d.radius)) continue;
+            const Mat34& m = data.matrix[row];
+            if (sphere_outside(*planes, {m(0, 3), m(1, 3), m(2, 3)},
+                               CULL_MARGIN * data.radius[row]))
+                continue;
         }
         // World Grids are drawn by the grid pass, with their lattice and basemap.
         if (n.type == NODE_TYPE_GRID) continue;
-        _draw_node(n, d.gl_matrix.data());
+        _draw_node(n, data.gl_matrix[row].data());
         ++drawn;
     }
     return drawn;
