@@ -236,7 +236,8 @@ class Viewport : public QOpenGLWidget {
     void _follow_step();
     void _frame_on_load();
     [[nodiscard]] Point3 _rendered_radii(const Node& node);
-    [[nodiscard]] std::optional<Point3> _position_of(const Node& node);
+    // The world position, or the raw translate of a node the scene does not place.
+    [[nodiscard]] Point3 _position_of(const Node& node);
     void _orbit(double dx, double dy);
     void _orbit_and_zoom(double dx, double dy);
     void _snap_pivot();
