@@ -271,3 +271,41 @@ TEST(WriteFileAtomically, ReplacesContentsWithUsualPermissions) {
 
 }  // namespace
 }  // namespace solvane
+
+namespace solvane {
+namespace {
+
+// A generated scene with every topology, both rotation conventions, grids, links and tags: what
+// loads must save, load back equal and save again byte for byte.
+TEST(SaveNodeCsv, SyntheticSceneRoundTrips) {
+    TempDir dir;
+    const NodeList original =
+        load_node_csv(std::filesystem::path(SOLVANE_TEST_DATA) / "synthetic_node.csv");
+    ASSERT_EQ(original.size(), 300u);
+    save_node_csv(original, dir / "a_node.csv");
+    save_tag_csv(original, dir / "a_tag.csv");
+    const NodeList reloaded = load_node_csv(dir / "a_node.csv");
+    ASSERT_EQ(reloaded.size(), original.size());
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        SCOPED_TRACE(original[i]->id);
+        // The file's extras come back with their values (whole values of a W or I column come
+        // back as integers); the standard columns it lacked are new.
+        for (const auto& [key, value] : original[i]->extras) {
+            const ExtraValue* back = reloaded[i]->extras.find(key.name());
+            ASSERT_NE(back, nullptr) << key.name();
+            if (value.is_text() || value.is_missing())
+                EXPECT_EQ(*back, value) << key.name();
+            else
+                EXPECT_EQ(back->as_number(), value.as_number()) << key.name();
+        }
+        Node fields = *reloaded[i];
+        fields.extras = original[i]->extras;
+        // The generator writes at most six decimals, so every real comes back exactly.
+        EXPECT_EQ(fields, *original[i]);
+    }
+    save_node_csv(reloaded, dir / "b_node.csv");
+    EXPECT_EQ(read_file(dir / "b_node.csv"), read_file(dir / "a_node.csv"));
+}
+
+}  // namespace
+}  // namespace solvane
