@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "core/error.h"
@@ -94,15 +95,27 @@ bool CsvTokenizer::split_simple_row(std::vector<std::string_view>& cells) {
     if (std::memchr(begin, '"', row_end - begin) != nullptr ||
         std::memchr(begin, '\r', row_end - begin) != nullptr)
         return false;
-    for (const char* cell = begin;;) {
-        const char* comma = static_cast<const char*>(std::memchr(cell, ',', row_end - cell));
-        if (comma == nullptr) {
-            cells.emplace_back(cell, static_cast<std::size_t>(row_end - cell));
-            break;
-        }
+    // Cells are short, so commas are found eight bytes at a time rather than by a call per cell.
+    const char* cell = begin;
+    auto split_at = [&](const char* comma) {
         cells.emplace_back(cell, static_cast<std::size_t>(comma - cell));
         cell = comma + 1;
+    };
+    const char* p = begin;
+    for (; row_end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const std::uint64_t x = word ^ 0x2C2C2C2C2C2C2C2CULL;  // comma bytes become zero
+        // High bit set for each zero byte (and possibly bytes above one, which are checked).
+        std::uint64_t zeros = (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+        for (; zeros != 0; zeros &= zeros - 1) {
+            const char* candidate = p + (__builtin_ctzll(zeros) >> 3);
+            if (*candidate == ',') split_at(candidate);
+        }
     }
+    for (; p < row_end; ++p)
+        if (*p == ',') split_at(p);
+    cells.emplace_back(cell, static_cast<std::size_t>(row_end - cell));
     pos_ = static_cast<std::size_t>(line_end - text_.data()) + (has_newline ? 1 : 0);
     if (has_newline) ++line_;
     return true;
