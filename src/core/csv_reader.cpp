@@ -295,14 +295,34 @@ struct ColumnTarget {
     std::size_t extra = 0;  // index among the extra columns
 };
 
+// Facets count from 1; anything below is the first sub-space.
+std::int64_t subspace_of_facet(std::int64_t facet) {
+    return facet > 0 ? facet - 1 : 0;
+}
+
 // An extra column while its cells are read: each cell is stored with the kind it reads as on its
-// own, and the column remembers what it has seen so the kinds can be settled at the end.
+// own, and the column remembers what it has seen so its kind can be settled at the end. A column
+// holds one value until a cell differs from it.
 struct ExtraColumn {
     ExtraKey key;
     bool has_text = false;
     bool has_number = false;
     bool has_real = false;  // a fraction, an exponent or "nan"
     bool has_empty = false;
+    std::size_t rows = 0;
+    std::vector<ExtraValue> values{};  // one value while every cell so far was the same
+
+    void add(std::string_view cell) {
+        ExtraValue value = read(cell);
+        if (rows++ == 0 || values.size() > 1) {
+            values.push_back(std::move(value));
+        } else if (!(value == values[0])) {
+            const ExtraValue first = values[0];
+            values.reserve(rows);
+            values.resize(rows - 1, first);
+            values.push_back(std::move(value));
+        }
+    }
 
     ExtraValue read(std::string_view cell) {
         if (cell.empty()) {
@@ -348,14 +368,14 @@ class NodeFileReader {
         while (tokens.next_row(cells)) {
             check_row_width(tokens, cells, targets_.size());
             if (spare.empty()) {
-                spare = allocate_nodes(NODE_BLOCK_SIZE, extra_columns_.size());
+                spare = allocate_nodes(NODE_BLOCK_SIZE);
                 std::reverse(spare.begin(), spare.end());
             }
             read_row(tokens.row_line(), cells, *spare.back());
             nodes.push_back(std::move(spare.back()));
             spare.pop_back();
         }
-        settle_extra_kinds(nodes);
+        attach_extras(nodes);
         if (!tags.empty()) attach_tags(nodes, tags);
         return nodes;
     }
@@ -455,11 +475,10 @@ class NodeFileReader {
                     break;
                 case ColumnTarget::Kind::Facet:
                     if (!has_subspace_)
-                        node->subspace = std::max<std::int64_t>(0, integer_cell(line, i, cell) - 1);
+                        node->subspace = subspace_of_facet(integer_cell(line, i, cell));
                     break;
                 case ColumnTarget::Kind::Extra: {
-                    ExtraColumn& column = extra_columns_[target.extra];
-                    node->extras.append(column.key, column.read(cell));
+                    extra_columns_[target.extra].add(cell);
                     break;
                 }
                 case ColumnTarget::Kind::Ignored:
@@ -468,39 +487,48 @@ class NodeFileReader {
         }
     }
 
-    // Extra cells were stored with the kind each read as on its own; now that every cell of a
-    // column has been seen, give the column its one kind.
-    void settle_extra_kinds(const NodeList& nodes) {
+    // Gives each extra column its one kind now that every cell has been seen, and hands the
+    // columns to the records as their shared table.
+    void attach_extras(const NodeList& nodes) {
+        if (extra_columns_.empty()) return;
         std::vector<std::size_t> respelled;  // file columns whose numbers must become text
         for (std::size_t i = 0; i < targets_.size(); ++i) {
             if (targets_[i].kind != ColumnTarget::Kind::Extra) continue;
-            const ExtraColumn& column = extra_columns_[targets_[i].extra];
+            ExtraColumn& column = extra_columns_[targets_[i].extra];
             if (column.has_text && column.has_number) {
                 respelled.push_back(i);
             } else if (!column.has_text && (column.has_real || column.has_empty)) {
-                for (const NodePtr& node : nodes) {
-                    ExtraValue& value = *node->extras.find(column.key);
-                    value = value.is_integer()   ? ExtraValue(static_cast<double>(value.integer()))
-                            : value.is_missing() ? ExtraValue(std::nan(""))
-                                                 : value;
+                for (ExtraValue& value : column.values) {
+                    if (value.is_integer()) value = static_cast<double>(value.integer());
+                    if (value.is_missing()) value = std::nan("");
                 }
             }
         }
-        if (!respelled.empty()) respell_as_text(nodes, respelled);
+        if (!respelled.empty()) respell_as_text(nodes.size(), respelled);
+
+        auto table = std::make_shared<ExtrasTable>();
+        for (ExtraColumn& column : extra_columns_)
+            table->columns.push_back({column.key, std::move(column.values)});
+        table->index_columns();
+        for (std::size_t row = 0; row < nodes.size(); ++row)
+            nodes[row]->extras = Extras(table, row);
     }
 
     // A column with both numbers and text is a text column: its numbers keep their spelling as
     // written. This needs the cells again, which only such columns pay for.
-    void respell_as_text(const NodeList& nodes, const std::vector<std::size_t>& file_columns) {
+    void respell_as_text(std::size_t rows, const std::vector<std::size_t>& file_columns) {
+        for (std::size_t i : file_columns) {
+            ExtraColumn& column = extra_columns_[targets_[i].extra];
+            column.values.assign(rows, ExtraValue());
+        }
         CsvTokenizer tokens(text_, label_);
         std::vector<std::string_view> cells;
         (void)tokens.next_row(cells);
-        for (const NodePtr& node : nodes) {
-            (void)tokens.next_row(cells);
+        for (std::size_t row = 0; row < rows && tokens.next_row(cells); ++row) {
             for (std::size_t i : file_columns) {
                 const std::string_view cell = i < cells.size() ? cells[i] : std::string_view();
-                *node->extras.find(extra_columns_[targets_[i].extra].key) =
-                    cell.empty() ? ExtraValue() : ExtraValue(std::string(cell));
+                if (!cell.empty())
+                    extra_columns_[targets_[i].extra].values[row] = std::string(cell);
             }
         }
     }

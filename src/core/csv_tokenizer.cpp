@@ -69,6 +69,7 @@ bool CsvTokenizer::next_row(std::vector<std::string_view>& cells) {
     }
     if (pos_ >= text_.size()) return false;
     row_line_ = line_;
+    if (split_simple_row(cells)) return true;
     while (true) {
         cells.push_back(pos_ < text_.size() && text_[pos_] == '"' ? read_quoted() : read_plain());
         if (pos_ >= text_.size()) return true;
@@ -79,6 +80,32 @@ bool CsvTokenizer::next_row(std::vector<std::string_view>& cells) {
         ++line_;
         return true;
     }
+}
+
+// Most rows have no quotes and end in LF or CRLF: such a row splits with memchr alone, which
+// scans many bytes per step.
+bool CsvTokenizer::split_simple_row(std::vector<std::string_view>& cells) {
+    const char* begin = text_.data() + pos_;
+    const char* text_end = text_.data() + text_.size();
+    const char* line_end = static_cast<const char*>(std::memchr(begin, '\n', text_end - begin));
+    const bool has_newline = line_end != nullptr;
+    if (!has_newline) line_end = text_end;
+    const char* row_end = line_end > begin && line_end[-1] == '\r' ? line_end - 1 : line_end;
+    if (std::memchr(begin, '"', row_end - begin) != nullptr ||
+        std::memchr(begin, '\r', row_end - begin) != nullptr)
+        return false;
+    for (const char* cell = begin;;) {
+        const char* comma = static_cast<const char*>(std::memchr(cell, ',', row_end - cell));
+        if (comma == nullptr) {
+            cells.emplace_back(cell, static_cast<std::size_t>(row_end - cell));
+            break;
+        }
+        cells.emplace_back(cell, static_cast<std::size_t>(comma - cell));
+        cell = comma + 1;
+    }
+    pos_ = static_cast<std::size_t>(line_end - text_.data()) + (has_newline ? 1 : 0);
+    if (has_newline) ++line_;
+    return true;
 }
 
 std::string_view CsvTokenizer::read_plain() {

@@ -45,6 +45,7 @@ class CsvTokenizer {
     [[nodiscard]] const std::string& file_name() const { return file_name_; }
 
   private:
+    bool split_simple_row(std::vector<std::string_view>& cells);
     std::string_view read_quoted();
     std::string_view read_plain();
 

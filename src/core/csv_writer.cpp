@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #include "core/csv_reader.h"
@@ -389,8 +391,7 @@ void save_node_csv(const NodeList& nodes, const std::filesystem::path& path) {
     std::vector<ColumnWriter> columns;
     for (const ColumnSpec& spec : STANDARD_COLUMNS) columns.push_back({spec});
     for (const ColumnSpec& spec : OptionalColumns(nodes).specs) columns.push_back({spec});
-    // Extras are looked up through their interned key: one pass over a node's extras fills
-    // every column it overrides.
+    // Extras are matched to columns through their interned keys.
     std::unordered_map<const std::string*, std::size_t> column_of_key;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (columns[i].spec.source == Source::Field)
@@ -407,13 +408,35 @@ void save_node_csv(const NodeList& nodes, const std::filesystem::path& path) {
     }
     out.append("\r\n");
 
+    // Which written column each column of a shared extras table feeds, worked out once per
+    // table (a scene holds one table per file it was loaded or merged from).
+    std::unordered_map<const ExtrasTable*, std::vector<std::optional<std::size_t>>> table_columns;
+    auto columns_of_table = [&](const ExtrasTable& table) -> const auto& {
+        auto [it, added] = table_columns.try_emplace(&table);
+        if (added) {
+            for (const ExtrasTable::Column& column : table.columns) {
+                auto written = column_of_key.find(&column.key.name());
+                it->second.push_back(written == column_of_key.end()
+                                         ? std::nullopt
+                                         : std::optional<std::size_t>(written->second));
+            }
+        }
+        return it->second;
+    };
+
     std::vector<const ExtraValue*> overrides(columns.size());
     for (const NodePtr& node_ptr : nodes) {
         const Node& node = *node_ptr;
         std::fill(overrides.begin(), overrides.end(), nullptr);
-        for (const Extras::Entry& entry : node.extras) {
-            auto it = column_of_key.find(&entry.key.name());
-            if (it != column_of_key.end()) overrides[it->second] = &entry.value;
+        if (const ExtrasTable* table = node.extras.table()) {
+            const auto& written = columns_of_table(*table);
+            for (std::size_t c = 0; c < written.size(); ++c)
+                if (written[c]) overrides[*written[c]] = &table->value(c, node.extras.row());
+        }
+        for (const Extras::Change& change : node.extras.changes()) {
+            auto it = column_of_key.find(&change.key.name());
+            if (it != column_of_key.end())
+                overrides[it->second] = change.value ? &*change.value : nullptr;
         }
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (i > 0) out.push_back(',');
@@ -426,7 +449,10 @@ void save_node_csv(const NodeList& nodes, const std::filesystem::path& path) {
                     append_integer(out, node.id);
                     break;
                 case Source::Facet:
-                    append_integer(out, node.subspace + 1);
+                    if (node.subspace < INT64_MAX)
+                        append_integer(out, node.subspace + 1);
+                    else
+                        append_number(out, static_cast<double>(node.subspace) + 1.0, Form::I);
                     break;
                 case Source::RecordId:
                     if (overrides[i] != nullptr)

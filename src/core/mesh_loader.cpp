@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
 #include <limits>
 
 #include "core/error.h"
@@ -140,6 +141,16 @@ std::vector<std::array<float, 3>> normalised(std::vector<Vec3> positions) {
     return out;
 }
 
+// The reader loops forever on a PLY header that never ends, so that is checked first.
+bool ply_header_is_complete(const fs::path& path) {
+    constexpr std::size_t max_header_bytes = 1 << 20;
+    std::ifstream in(path, std::ios::binary);
+    std::string header(max_header_bytes, '\0');
+    in.read(header.data(), static_cast<std::streamsize>(header.size()));
+    header.resize(static_cast<std::size_t>(in.gcount()));
+    return header.find("\nend_header") != std::string::npos;
+}
+
 std::string lower_extension(const fs::path& path) {
     std::string ext = path_to_utf8(path.extension());
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -155,13 +166,20 @@ MeshData load_mesh_file(const fs::path& path) {
         SUPPORTED_EXTENSIONS.end())
         throw Error("Unsupported mesh file '" + shown + "': use .obj, .stl, .ply, .glb or .gltf");
 
+    if (ext == ".ply" && fs::is_regular_file(path) && !ply_header_is_complete(path))
+        throw Error("Cannot read mesh file '" + shown + "': the PLY header has no end");
+
     Assimp::Importer importer;
     const unsigned flags = aiProcess_ValidateDataStructure | aiProcess_Triangulate |
                            aiProcess_JoinIdenticalVertices | aiProcess_PreTransformVertices |
                            aiProcess_SortByPType;
     const aiScene* scene = importer.ReadFile(shown, flags);
-    if (scene == nullptr)
-        throw Error("Cannot read mesh file '" + shown + "': " + importer.GetErrorString());
+    if (scene == nullptr) {
+        // Validation rejects what parsed but is no usable mesh: no faces, indices out of range.
+        const std::string reason = importer.GetErrorString();
+        if (reason.starts_with("Validation failed")) fail_unusable(shown);
+        throw Error("Cannot read mesh file '" + shown + "': " + reason);
+    }
 
     JoinedMesh joined = join_meshes(*scene, shown);
     fill_missing_normals(joined);

@@ -3,111 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <mutex>
 #include <new>
-#include <unordered_set>
 
 #include "core/block_storage.h"
+#include "core/error.h"
 #include "core/numeric.h"
 
 namespace solvane {
 
 namespace {
 
-// Column names live for the whole process; a node-based set never moves its strings.
-const std::string* intern(std::string_view name) {
-    static std::mutex mutex;
-    static std::unordered_set<std::string> names;
-    std::lock_guard lock(mutex);
-    return &*names.emplace(name).first;
-}
-
 bool same_real(double a, double b) {
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
 }  // namespace
-
-ExtraKey::ExtraKey(std::string_view name) : name_(intern(name)) {}
-
-std::optional<double> ExtraValue::as_number() const {
-    switch (kind()) {
-        case Kind::Integer:
-            return static_cast<double>(integer());
-        case Kind::Real:
-            return real();
-        case Kind::Text:
-            return parse_real(text());
-        case Kind::Missing:
-            break;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::int64_t> ExtraValue::as_id() const {
-    if (is_integer()) return integer();
-    if (auto number = as_number()) return checked_int64(*number);
-    return std::nullopt;
-}
-
-bool operator==(const ExtraValue& a, const ExtraValue& b) {
-    if (a.kind() != b.kind()) return false;
-    switch (a.kind()) {
-        case ExtraValue::Kind::Missing:
-            return true;
-        case ExtraValue::Kind::Integer:
-            return a.integer() == b.integer();
-        case ExtraValue::Kind::Real:
-            return same_real(a.real(), b.real());
-        case ExtraValue::Kind::Text:
-            return a.text() == b.text();
-    }
-    return false;
-}
-
-const ExtraValue* Extras::find(std::string_view key) const {
-    for (const Entry& entry : entries_)
-        if (entry.key.name() == key) return &entry.value;
-    return nullptr;
-}
-
-ExtraValue* Extras::find(ExtraKey key) {
-    for (Entry& entry : entries_)
-        if (entry.key == key) return &entry.value;
-    return nullptr;
-}
-
-void Extras::set(ExtraKey key, ExtraValue value) {
-    for (Entry& entry : entries_) {
-        if (entry.key == key) {
-            entry.value = std::move(value);
-            return;
-        }
-    }
-    entries_.push_back({key, std::move(value)});
-}
-
-void Extras::use_arena(std::pmr::memory_resource* arena) {
-    std::destroy_at(&entries_);
-    std::construct_at(&entries_, arena);
-}
-
-bool Extras::erase(std::string_view key) {
-    auto it = std::find_if(entries_.begin(), entries_.end(),
-                           [&](const Entry& entry) { return entry.key.name() == key; });
-    if (it == entries_.end()) return false;
-    entries_.erase(it);
-    return true;
-}
-
-bool operator==(const Extras& a, const Extras& b) {
-    if (a.size() != b.size()) return false;
-    return std::all_of(a.begin(), a.end(), [&](const Extras::Entry& entry) {
-        const ExtraValue* other = b.find(entry.key.name());
-        return other != nullptr && *other == entry.value;
-    });
-}
 
 bool operator==(const Node& a, const Node& b) {
     auto ints = [](const Node& n) {
@@ -146,32 +56,16 @@ NodeList clone_nodes(const NodeList& nodes) {
 
 namespace {
 
-class HugePageResource final : public std::pmr::memory_resource {
-    void* do_allocate(std::size_t bytes, std::size_t) override { return allocate_huge(bytes); }
-    void do_deallocate(void* p, std::size_t, std::size_t) override { std::free(p); }
-    bool do_is_equal(const memory_resource& other) const noexcept override {
-        return this == &other;
-    }
-};
-
-}  // namespace
-
-// Records allocated together, with an arena for their extras. The arena only grows; what a
-// record's extras give back is reused once the whole block goes.
+// Records allocated together.
 class NodeBlock {
   public:
-    NodeBlock(std::size_t count, std::size_t extras_per_node)
-        : count_(count), arena_(count * (extras_per_node + 1) * sizeof(Extras::Entry), &upstream_) {
+    explicit NodeBlock(std::size_t count) : count_(count) {
         nodes_ = static_cast<Node*>(allocate_huge(count * sizeof(Node)));
         std::uninitialized_default_construct_n(nodes_, count_);
-        for (std::size_t i = 0; i < count_; ++i) {
-            nodes_[i].extras.use_arena(&arena_);
-            if (extras_per_node > 0) nodes_[i].extras.reserve(extras_per_node);
-        }
     }
     ~NodeBlock() {
         std::destroy_n(nodes_, count_);
-        std::free(nodes_);
+        free_huge(nodes_, count_ * sizeof(Node));
     }
     NodeBlock(const NodeBlock&) = delete;
     NodeBlock& operator=(const NodeBlock&) = delete;
@@ -181,14 +75,14 @@ class NodeBlock {
   private:
     std::size_t count_;
     Node* nodes_ = nullptr;
-    HugePageResource upstream_;
-    std::pmr::monotonic_buffer_resource arena_;
 };
 
-NodeList allocate_nodes(std::size_t count, std::size_t extras_per_node) {
+}  // namespace
+
+NodeList allocate_nodes(std::size_t count) {
     NodeList nodes;
     if (count == 0) return nodes;
-    auto block = std::make_shared<NodeBlock>(count, extras_per_node);
+    auto block = std::make_shared<NodeBlock>(count);
     nodes.reserve(count);
     for (std::size_t i = 0; i < count; ++i) nodes.emplace_back(block, block->node(i));
     return nodes;
@@ -199,6 +93,16 @@ NodePtr find_world_node(const NodeList& nodes) {
     for (const NodePtr& node : nodes)
         if (node->type == NODE_TYPE_WORLD && (!world || node->id < world->id)) world = node;
     return world;
+}
+
+std::int64_t next_node_id(const NodeList& nodes) {
+    std::int64_t largest = 0;
+    for (const NodePtr& node : nodes) largest = std::max(largest, node->id);
+    if (largest == INT64_MAX) {
+        throw Error("Cannot create a node: the scene already uses the largest possible node id (" +
+                    std::to_string(largest) + ").");
+    }
+    return largest + 1;
 }
 
 namespace {

@@ -3,109 +3,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
+#include "core/extras.h"
+
 namespace solvane {
-
-// ---------------------------------------------------------------------------------------------
-// Extra columns
-// ---------------------------------------------------------------------------------------------
-
-// A column name of the `extras` map. Names are interned once per process, so a million nodes
-// that carry the same five extra columns share five strings instead of holding five million.
-class ExtraKey {
-  public:
-    explicit ExtraKey(std::string_view name);
-    [[nodiscard]] const std::string& name() const { return *name_; }
-    friend bool operator==(ExtraKey a, ExtraKey b) { return a.name_ == b.name_; }
-
-  private:
-    const std::string* name_;
-};
-
-// One cell of an extra column, as the reader produced it. Integer, real, text and missing stay
-// apart: an empty cell of a numeric column is a real not-a-number, an empty cell of a text
-// column is missing.
-class ExtraValue {
-  public:
-    enum class Kind : std::uint8_t { Missing, Integer, Real, Text };
-
-    ExtraValue() = default;
-    ExtraValue(std::int64_t value) : value_(value) {}  // NOLINT: implicit by design
-    ExtraValue(int value) : value_(std::int64_t{value}) {}
-    ExtraValue(double value) : value_(value) {}
-    ExtraValue(std::string text) : value_(std::make_shared<const std::string>(std::move(text))) {}
-    ExtraValue(const char* text) : ExtraValue(std::string(text)) {}
-
-    [[nodiscard]] Kind kind() const { return static_cast<Kind>(value_.index()); }
-    [[nodiscard]] bool is_missing() const { return kind() == Kind::Missing; }
-    [[nodiscard]] bool is_integer() const { return kind() == Kind::Integer; }
-    [[nodiscard]] bool is_real() const { return kind() == Kind::Real; }
-    [[nodiscard]] bool is_text() const { return kind() == Kind::Text; }
-
-    // Precondition: the value is of that kind.
-    [[nodiscard]] std::int64_t integer() const { return std::get<std::int64_t>(value_); }
-    [[nodiscard]] double real() const { return std::get<double>(value_); }
-    [[nodiscard]] const std::string& text() const { return *std::get<TextPtr>(value_); }
-
-    // The value as a real: integers and reals as they are (a not-a-number stays one), text that
-    // reads as a number as that number; nothing for missing values and other text.
-    [[nodiscard]] std::optional<double> as_number() const;
-
-    // The value as an id: the number truncated toward zero; nothing when there is no number,
-    // or it is not finite, or it does not fit in 64 bits.
-    [[nodiscard]] std::optional<std::int64_t> as_id() const;
-
-    // Same kind and same value; two not-a-numbers are equal, so a file read twice compares equal.
-    friend bool operator==(const ExtraValue& a, const ExtraValue& b);
-
-  private:
-    using TextPtr = std::shared_ptr<const std::string>;  // text is rare; keep the value small
-    std::variant<std::monostate, std::int64_t, double, TextPtr> value_;
-};
-
-// Every column of a loaded file that the record has no field for, by header name exactly as
-// written. Insertion order is kept; lookups scan, which is the fast choice for the handful of
-// extra columns a scene has.
-class Extras {
-  public:
-    struct Entry {
-        ExtraKey key;
-        ExtraValue value;
-        friend bool operator==(const Entry&, const Entry&) = default;
-    };
-
-    [[nodiscard]] const ExtraValue* find(std::string_view key) const;
-    [[nodiscard]] ExtraValue* find(ExtraKey key);
-    [[nodiscard]] bool contains(std::string_view key) const { return find(key) != nullptr; }
-    void set(std::string_view key, ExtraValue value) { set(ExtraKey(key), std::move(value)); }
-    void set(ExtraKey key, ExtraValue value);
-    // Adds an entry without looking for an existing one. Precondition: `key` is not present.
-    void append(ExtraKey key, ExtraValue value) { entries_.push_back({key, std::move(value)}); }
-    bool erase(std::string_view key);
-    void reserve(std::size_t n) { entries_.reserve(n); }
-
-    [[nodiscard]] std::size_t size() const { return entries_.size(); }
-    [[nodiscard]] bool empty() const { return entries_.empty(); }
-    [[nodiscard]] auto begin() const { return entries_.begin(); }
-    [[nodiscard]] auto end() const { return entries_.end(); }
-
-    // Equal when both hold the same keys with equal values, in any order.
-    friend bool operator==(const Extras& a, const Extras& b);
-
-  private:
-    friend class NodeBlock;
-    // Only for records of a NodeBlock, while still empty: their entries come from the block's
-    // arena instead of one heap allocation per record.
-    void use_arena(std::pmr::memory_resource* arena);
-
-    std::pmr::vector<Entry> entries_;
-};
 
 // ---------------------------------------------------------------------------------------------
 // The node record
@@ -186,8 +91,7 @@ using NodeList = std::vector<NodePtr>;
 // `count` default records allocated together. Each pointer keeps the whole block alive, so a
 // record stays valid as long as anyone holds it; the block is freed with its last record. Loading
 // large scenes this way saves one allocation per node and most of the page faults.
-// `extras_per_node` sizes the block's arena for the extras its records will hold.
-[[nodiscard]] NodeList allocate_nodes(std::size_t count, std::size_t extras_per_node = 0);
+[[nodiscard]] NodeList allocate_nodes(std::size_t count);
 
 // ---------------------------------------------------------------------------------------------
 // Node types, conventions and scene-wide settings
@@ -206,6 +110,10 @@ inline constexpr std::array<std::int64_t, 2> NON_VISUAL_TYPES = {NODE_TYPE_WORLD
 
 // The scene's World node: the type-0 node with the lowest id, or null.
 [[nodiscard]] NodePtr find_world_node(const NodeList& nodes);
+
+// The id a new node takes: one more than the largest id in the list, 1 for an empty list (or one
+// holding no positive id). Fails when the largest id is already the largest 64-bit value.
+[[nodiscard]] std::int64_t next_node_id(const NodeList& nodes);
 
 inline constexpr std::int64_t ROTATION_MODE_EULER_XYZ = 0;
 inline constexpr std::int64_t ROTATION_MODE_HEADING_TILT_ROLL = 1;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/error.h"
+
 namespace solvane {
 namespace {
 
@@ -123,32 +125,40 @@ TEST(Geometry, WirePairsAndLabels) {
     EXPECT_EQ(radii.minor, 0.5);
 }
 
-TEST(ExtraValue, KindsStayApartAndIdsAreChecked) {
-    EXPECT_NE(ExtraValue(1), ExtraValue(1.0));
-    EXPECT_NE(ExtraValue(), ExtraValue(std::nan("")));
-    EXPECT_EQ(ExtraValue(std::nan("")), ExtraValue(std::nan("")));
-    EXPECT_EQ(ExtraValue(7.9).as_id(), 7);
-    EXPECT_EQ(ExtraValue(-7.9).as_id(), -7);
-    EXPECT_EQ(ExtraValue("12").as_id(), 12);
-    EXPECT_FALSE(ExtraValue(std::nan("")).as_id());
-    EXPECT_FALSE(ExtraValue(1e300).as_id());
-    EXPECT_FALSE(ExtraValue(std::numeric_limits<double>::infinity()).as_id());
-    EXPECT_FALSE(ExtraValue("abc").as_id());
-    EXPECT_FALSE(ExtraValue().as_id());
-}
-
-TEST(Extras, EqualityIgnoresOrder) {
-    Extras a, b;
-    a.set("x", 1);
-    a.set("y", "t");
-    b.set("y", "t");
-    b.set("x", 1);
-    EXPECT_EQ(a, b);
-    b.set("x", 2);
-    EXPECT_NE(a, b);
-    EXPECT_TRUE(b.erase("x"));
-    EXPECT_FALSE(b.erase("x"));
-    EXPECT_NE(a, b);
+TEST(NextNodeId, OneMoreThanTheLargestId) {
+    constexpr auto max = std::numeric_limits<std::int64_t>::max();
+    auto with_ids = [](std::vector<std::int64_t> ids) {
+        NodeList nodes;
+        for (std::int64_t id : ids) {
+            nodes.push_back(std::make_shared<Node>());
+            nodes.back()->id = id;
+        }
+        return nodes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> ids;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"empty scene", {}, 1},
+        {"gaps are not reused", {3, 9, 4}, 10},
+        {"beyond 32 bits", {5000000000}, 5000000001},
+        {"no positive id", {-7}, 1},
+        {"one below the maximum", {1, max - 1}, max},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(next_node_id(with_ids(c.ids)), c.expected);
+    }
+    try {
+        (void)next_node_id(with_ids({2, max}));
+        FAIL() << "expected an error";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(),
+                     "Cannot create a node: the scene already uses the largest possible node id "
+                     "(9223372036854775807).");
+    }
 }
 
 }  // namespace
