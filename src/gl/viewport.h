@@ -207,7 +207,8 @@ class Viewport : public QOpenGLWidget {
     void _update_timer();
     const SceneScan& _scan();
     std::vector<std::int64_t> _animate_rates(double dt_ms);
-    void _run_guarded(const char* what, const std::function<void()>& action);
+    // Runs an entry point's work; a failure is logged and reported as false.
+    bool _run_guarded(const char* what, const std::function<void()>& action);
 
     // Drawing (viewport_drawing.cpp).
     void _apply_world_settings();
@@ -245,6 +246,7 @@ class Viewport : public QOpenGLWidget {
     void _wheel(double delta);
 
     // Input (viewport_input.cpp).
+    void _abandon_gesture();
     void _press(QMouseEvent* event);
     void _release(QMouseEvent* event);
     void _move(QMouseEvent* event);
