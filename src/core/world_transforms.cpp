@@ -29,10 +29,10 @@ void prefetch_records(const NodeList& nodes, const SceneTransforms& state, std::
 // in the list, as in every file the application writes.
 bool resolve_hierarchy(const NodeList& nodes, SceneTransforms& state) {
     const std::size_t n = nodes.size();
-    // Parents are looked up by the last node with an id, row_of_id keeps the first; duplicates
-    // are rare, so only they get a second map.
     // One pass over the records (for a large scene, reading them is most of the cost here):
-    // ids into the map, parent ids parked in eff_parent until every id is known.
+    // ids into the map, parent ids parked in eff_parent until every id is known. Parents are
+    // looked up by the last node with an id, row_of_id keeps the first; duplicates are rare, so
+    // only they get a second map.
     state.row_of_id.clear();
     state.row_of_id.reserve(n);
     state.eff_parent.resize(n);
@@ -220,8 +220,25 @@ void update_world_transform_rows(const NodeList& nodes, double base_scale, Scene
         return state.depth[a] != state.depth[b] ? state.depth[a] < state.depth[b] : a < b;
     });
     ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
-    for (std::size_t row : ordered) place_locally(nodes, base_scale, state, row);
-    for (std::size_t row : ordered) place_in_world(state, row, {});
+    // Animated rows lie anywhere in a large state; fetching ahead keeps the cost per row the same
+    // whatever the scene size.
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        if (i + PREFETCH_ROWS < ordered.size()) {
+            const std::size_t ahead = ordered[i + PREFETCH_ROWS];
+            prefetch_records(nodes, state, ahead);
+            prefetch(&state.world_basis[ahead], sizeof(Mat3));
+            prefetch(&state.child_local[ahead], sizeof(Mat3));
+        }
+        place_locally(nodes, base_scale, state, ordered[i]);
+    }
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        if (i + PREFETCH_ROWS < ordered.size())
+            if (const std::int64_t p = state.eff_parent[ordered[i + PREFETCH_ROWS]]; p != NO_ROW) {
+                prefetch(&state.world_basis[p], sizeof(Mat3));
+                prefetch(&state.world_pos[p], sizeof(Vec3));
+            }
+        place_in_world(state, ordered[i], {});
+    }
 }
 
 WorldBases compute_world_bases(const NodeList& nodes) {
