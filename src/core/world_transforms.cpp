@@ -177,19 +177,30 @@ void recompute_world_transforms(const NodeList& nodes, double base_scale, SceneT
     const std::size_t n = nodes.size();
     resize_rows(state, n);
 
-    // The trigonometry, which is most of the cost, needs no other row's state: all rows at once.
+    // The trigonometry, which is most of the cost, needs no other row's state, so the rows are
+    // shared out in chunks. When parents come first, each chunk also finishes its rows while they
+    // are in cache, except those whose parent lies in an earlier chunk (or waits itself): those
+    // few are finished afterwards, in list order.
+    BlockVector<std::uint8_t> waiting(parents_first ? n : 0, 0);
     parallel_chunks(n, MIN_ROWS_PER_THREAD, [&](std::size_t begin, std::size_t end) {
         for (std::size_t row = begin; row < end; ++row) {
             if (row + PREFETCH_ROWS < end) prefetch_records(nodes, state, row + PREFETCH_ROWS);
             place_locally(nodes, base_scale, state, row);
+            if (!parents_first) continue;
+            const std::int64_t p = state.eff_parent[row];
+            if (p != NO_ROW && (static_cast<std::size_t>(p) < begin || waiting[p] != 0))
+                waiting[row] = 1;
+            else
+                place_in_world(state, row, offset_bases);
         }
     });
-
-    // Then onto the parents: in list order when parents come first, else level by level.
     if (parents_first) {
-        for (std::size_t row = 0; row < n; ++row) place_in_world(state, row, offset_bases);
+        for (std::size_t row = 0; row < n; ++row)
+            if (waiting[row] != 0) place_in_world(state, row, offset_bases);
         return;
     }
+
+    // Otherwise level by level: a counting sort by depth, then every row onto its parent.
     std::int64_t max_depth = -1;
     for (std::int64_t depth : state.depth) max_depth = std::max(max_depth, depth);
     std::vector<std::size_t> level_start(static_cast<std::size_t>(max_depth + 2), 0);
