@@ -107,34 +107,51 @@ bool resolve_hierarchy(const NodeList& nodes, SceneTransforms& state) {
 // queries) goes through, which is what makes their numbers identical.
 //
 // First half: what the row's own fields and its parent's record decide, independent of any
-// other row's state, so all rows can go at once. The scaled local matrix waits in world_basis
-// and the offset from the parent (a root's world position) in world_pos.
-void place_locally(const NodeList& nodes, double base_scale, SceneTransforms& state,
-                   std::size_t row) {
+// other row's state, so all rows can go at once.
+struct LocalRow {
+    Mat3 scaled_local;  // child_local * diag(raw scale)
+    Vec3 offset;        // from the parent; a root's world position
+};
+
+LocalRow place_locally(const NodeList& nodes, double base_scale, SceneTransforms& state,
+                       std::size_t row) {
     const Node& node = *nodes[row];
     const std::int64_t p = state.eff_parent[row];
     const Node* parent = p == NO_ROW ? nullptr : nodes[p].get();
 
     const LocalPlacement local = local_placement(node, parent, base_scale);
     state.child_local[row] = local.child_local;
-    state.world_basis[row] =
-        local.child_local * Vec3(node.scale_x, node.scale_y, node.scale_z).asDiagonal();
-    state.world_pos[row] = local.offset;
     state.under_grid[row] = parent != nullptr && parent->type == NODE_TYPE_GRID;
+    return {local.child_local * Vec3(node.scale_x, node.scale_y, node.scale_z).asDiagonal(),
+            local.offset};
 }
 
-// Second half: onto the parent's finished world state. Roots are finished by the first half.
-void place_in_world(SceneTransforms& state, std::size_t row, std::span<const Mat3> offset_bases) {
+// Second half: onto the parent's finished world state.
+void place_in_world(SceneTransforms& state, std::size_t row, const LocalRow& local,
+                    std::span<const Mat3> offset_bases) {
     const std::int64_t p = state.eff_parent[row];
-    if (p == NO_ROW) return;
-    const Vec3 offset = state.world_pos[row];
+    if (p == NO_ROW) {
+        state.world_basis[row] = local.scaled_local;
+        state.world_pos[row] = local.offset;
+        return;
+    }
     const Mat3& carrier = offset_bases.empty() ? state.world_basis[p] : offset_bases[p];
-    state.world_pos[row] = state.world_pos[p] + carrier * offset;
-    const Mat3 scaled_local = state.world_basis[row];
+    state.world_pos[row] = state.world_pos[p] + carrier * local.offset;
     if (state.under_grid[row])
-        state.world_basis[row] = state.parent_basis(row) * scaled_local;
+        state.world_basis[row] = state.parent_basis(row) * local.scaled_local;
     else
-        state.world_basis[row] = state.world_basis[p] * scaled_local;
+        state.world_basis[row] = state.world_basis[p] * local.scaled_local;
+}
+
+// A row whose parent is not finished yet keeps its first half in its own slots meanwhile.
+void park(SceneTransforms& state, std::size_t row, const LocalRow& local) {
+    state.world_basis[row] = local.scaled_local;
+    state.world_pos[row] = local.offset;
+}
+
+void place_parked_in_world(SceneTransforms& state, std::size_t row,
+                           std::span<const Mat3> offset_bases) {
+    place_in_world(state, row, {state.world_basis[row], state.world_pos[row]}, offset_bases);
 }
 
 void resize_rows(SceneTransforms& state, std::size_t n) {
@@ -185,18 +202,20 @@ void recompute_world_transforms(const NodeList& nodes, double base_scale, SceneT
     parallel_chunks(n, MIN_ROWS_PER_THREAD, [&](std::size_t begin, std::size_t end) {
         for (std::size_t row = begin; row < end; ++row) {
             if (row + PREFETCH_ROWS < end) prefetch_records(nodes, state, row + PREFETCH_ROWS);
-            place_locally(nodes, base_scale, state, row);
-            if (!parents_first) continue;
+            const LocalRow local = place_locally(nodes, base_scale, state, row);
             const std::int64_t p = state.eff_parent[row];
-            if (p != NO_ROW && (static_cast<std::size_t>(p) < begin || waiting[p] != 0))
-                waiting[row] = 1;
-            else
-                place_in_world(state, row, offset_bases);
+            if (!parents_first ||
+                (p != NO_ROW && (static_cast<std::size_t>(p) < begin || waiting[p] != 0))) {
+                park(state, row, local);
+                if (parents_first) waiting[row] = 1;
+            } else {
+                place_in_world(state, row, local, offset_bases);
+            }
         }
     });
     if (parents_first) {
         for (std::size_t row = 0; row < n; ++row)
-            if (waiting[row] != 0) place_in_world(state, row, offset_bases);
+            if (waiting[row] != 0) place_parked_in_world(state, row, offset_bases);
         return;
     }
 
@@ -209,7 +228,7 @@ void recompute_world_transforms(const NodeList& nodes, double base_scale, SceneT
         level_start[level] += level_start[level - 1];
     BlockVector<std::size_t> order(n);
     for (std::size_t row = 0; row < n; ++row) order[level_start[state.depth[row]]++] = row;
-    for (std::size_t row : order) place_in_world(state, row, offset_bases);
+    for (std::size_t row : order) place_parked_in_world(state, row, offset_bases);
 }
 
 SceneTransforms compute_world_transforms(const NodeList& nodes, double base_scale,
@@ -240,7 +259,7 @@ void update_world_transform_rows(const NodeList& nodes, double base_scale, Scene
             prefetch(&state.world_basis[ahead], sizeof(Mat3));
             prefetch(&state.child_local[ahead], sizeof(Mat3));
         }
-        place_locally(nodes, base_scale, state, ordered[i]);
+        park(state, ordered[i], place_locally(nodes, base_scale, state, ordered[i]));
     }
     for (std::size_t i = 0; i < ordered.size(); ++i) {
         if (i + PREFETCH_ROWS < ordered.size())
@@ -248,7 +267,7 @@ void update_world_transform_rows(const NodeList& nodes, double base_scale, Scene
                 prefetch(&state.world_basis[p], sizeof(Mat3));
                 prefetch(&state.world_pos[p], sizeof(Vec3));
             }
-        place_in_world(state, ordered[i], {});
+        place_parked_in_world(state, ordered[i], {});
     }
 }
 
