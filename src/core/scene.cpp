@@ -286,7 +286,7 @@ void bake_draw_data(const NodeList& nodes, const SceneTransforms& transforms, do
     parallel_chunks(n, MIN_BAKE_ROWS_PER_THREAD, [&](std::size_t begin, std::size_t end) {
         for (std::size_t row = begin; row < end; ++row) {
             if (row + PREFETCH_ROWS < end) {
-                prefetch(nodes[row + PREFETCH_ROWS].get(), sizeof(Node));
+                prefetch(nodes[row + PREFETCH_ROWS].get(), NODE_PLACEMENT_BYTES);
                 if (const std::int64_t p = transforms.eff_parent[row + PREFETCH_ROWS]; p >= 0)
                     prefetch(&transforms.world_basis[p], sizeof(Mat3));
             }

@@ -21,8 +21,9 @@ constexpr std::size_t MIN_ROWS_PER_THREAD = 8192;
 constexpr std::size_t PREFETCH_ROWS = 8;
 
 void prefetch_records(const NodeList& nodes, const SceneTransforms& state, std::size_t row) {
-    prefetch(nodes[row].get(), sizeof(Node));
-    if (const std::int64_t p = state.eff_parent[row]; p != NO_ROW) prefetch(nodes[p].get());
+    prefetch(nodes[row].get(), NODE_PLACEMENT_BYTES);
+    if (const std::int64_t p = state.eff_parent[row]; p != NO_ROW)
+        prefetch(nodes[p].get(), NODE_PLACEMENT_BYTES);
 }
 
 // Gives eff_parent, depth and row_of_id. Returns whether every parent comes before its children
