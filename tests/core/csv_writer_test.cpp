@@ -185,6 +185,14 @@ TEST(SaveNodeCsv, UnknownExtrasAreDroppedAndKnownOnesRoundTrip) {
     EXPECT_EQ(read_file(dir / "again_node.csv"), read_file(dir / "saved_node.csv"));
 }
 
+TEST(SaveNodeCsv, LargestSubspaceWritesItsFacetWithoutOverflow) {
+    TempDir dir;
+    NodePtr node = plain_node(1);
+    node->subspace = INT64_MAX;
+    save_node_csv({node}, dir / "o.csv");
+    EXPECT_EQ(cell_of(read_file(dir / "o.csv"), "facet"), "9223372036854775808");
+}
+
 TEST(SaveTagCsv, RowsForNodesWithTextOrLink) {
     TempDir dir;
     NodeList nodes{plain_node(1), plain_node(2), plain_node(3), plain_node(4)};
@@ -259,6 +267,44 @@ TEST(WriteFileAtomically, ReplacesContentsWithUsualPermissions) {
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_NE(info.st_mode & S_IRGRP, 0u) << "not left owner-only like a temporary";
+}
+
+}  // namespace
+}  // namespace solvane
+
+namespace solvane {
+namespace {
+
+// A generated scene with every topology, both rotation conventions, grids, links and tags: what
+// loads must save, load back equal and save again byte for byte.
+TEST(SaveNodeCsv, SyntheticSceneRoundTrips) {
+    TempDir dir;
+    const NodeList original =
+        load_node_csv(std::filesystem::path(SOLVANE_TEST_DATA) / "synthetic_node.csv");
+    ASSERT_EQ(original.size(), 300u);
+    save_node_csv(original, dir / "a_node.csv");
+    save_tag_csv(original, dir / "a_tag.csv");
+    const NodeList reloaded = load_node_csv(dir / "a_node.csv");
+    ASSERT_EQ(reloaded.size(), original.size());
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        SCOPED_TRACE(original[i]->id);
+        // The file's extras come back with their values (whole values of a W or I column come
+        // back as integers); the standard columns it lacked are new.
+        for (const auto& [key, value] : original[i]->extras) {
+            const ExtraValue* back = reloaded[i]->extras.find(key.name());
+            ASSERT_NE(back, nullptr) << key.name();
+            if (value.is_text() || value.is_missing())
+                EXPECT_EQ(*back, value) << key.name();
+            else
+                EXPECT_EQ(back->as_number(), value.as_number()) << key.name();
+        }
+        Node fields = *reloaded[i];
+        fields.extras = original[i]->extras;
+        // The generator writes at most six decimals, so every real comes back exactly.
+        EXPECT_EQ(fields, *original[i]);
+    }
+    save_node_csv(reloaded, dir / "b_node.csv");
+    EXPECT_EQ(read_file(dir / "b_node.csv"), read_file(dir / "a_node.csv"));
 }
 
 }  // namespace
