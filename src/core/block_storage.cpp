@@ -12,8 +12,9 @@ namespace {
 
 constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
 constexpr std::size_t PAGE = 4096;
-// Released blocks kept for reuse, at most this much in all; the oldest go first.
-constexpr std::size_t RETAINED_BYTES = std::size_t{512} << 20;
+// Released blocks kept for reuse, at most this much in all (a million-node transform state);
+// the oldest go first.
+constexpr std::size_t RETAINED_BYTES = std::size_t{256} << 20;
 
 // Whole huge pages for blocks of at least one, whole pages for smaller ones: a huge page is
 // faulted in (and zeroed) whole, which would make a small array pay for 2 MiB.

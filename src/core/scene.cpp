@@ -286,7 +286,7 @@ void bake_draw_data(const NodeList& nodes, const SceneTransforms& transforms, do
     parallel_chunks(n, MIN_BAKE_ROWS_PER_THREAD, [&](std::size_t begin, std::size_t end) {
         for (std::size_t row = begin; row < end; ++row) {
             if (row + PREFETCH_ROWS < end) {
-                prefetch(nodes[row + PREFETCH_ROWS].get(), sizeof(Node));
+                prefetch(nodes[row + PREFETCH_ROWS].get(), NODE_PLACEMENT_BYTES);
                 if (const std::int64_t p = transforms.eff_parent[row + PREFETCH_ROWS]; p >= 0)
                     prefetch(&transforms.world_basis[p], sizeof(Mat3));
             }
@@ -297,8 +297,16 @@ void bake_draw_data(const NodeList& nodes, const SceneTransforms& transforms, do
 
 void bake_draw_rows(const NodeList& nodes, const SceneTransforms& transforms, double base_scale,
                     double scale_floor, std::span<const std::size_t> rows, DrawArrays& out) {
-    for (std::size_t row : rows)
-        if (row < out.size()) bake_row(nodes, transforms, base_scale, scale_floor, row, out);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i + PREFETCH_ROWS < rows.size() && rows[i + PREFETCH_ROWS] < out.size()) {
+            const std::size_t ahead = rows[i + PREFETCH_ROWS];
+            prefetch(&out.matrix[ahead], sizeof(Mat34));
+            prefetch(&out.gl_matrix[ahead], sizeof(GlMatrix));
+            prefetch(&out.radius[ahead]);
+        }
+        if (rows[i] < out.size())
+            bake_row(nodes, transforms, base_scale, scale_floor, rows[i], out);
+    }
 }
 
 Mat4 node_world_matrix(const Node& node, Scene& scene) {

@@ -21,18 +21,19 @@ constexpr std::size_t MIN_ROWS_PER_THREAD = 8192;
 constexpr std::size_t PREFETCH_ROWS = 8;
 
 void prefetch_records(const NodeList& nodes, const SceneTransforms& state, std::size_t row) {
-    prefetch(nodes[row].get(), sizeof(Node));
-    if (const std::int64_t p = state.eff_parent[row]; p != NO_ROW) prefetch(nodes[p].get());
+    prefetch(nodes[row].get(), NODE_PLACEMENT_BYTES);
+    if (const std::int64_t p = state.eff_parent[row]; p != NO_ROW)
+        prefetch(nodes[p].get(), NODE_PLACEMENT_BYTES);
 }
 
 // Gives eff_parent, depth and row_of_id. Returns whether every parent comes before its children
 // in the list, as in every file the application writes.
 bool resolve_hierarchy(const NodeList& nodes, SceneTransforms& state) {
     const std::size_t n = nodes.size();
-    // Parents are looked up by the last node with an id, row_of_id keeps the first; duplicates
-    // are rare, so only they get a second map.
     // One pass over the records (for a large scene, reading them is most of the cost here):
-    // ids into the map, parent ids parked in eff_parent until every id is known.
+    // ids into the map, parent ids parked in eff_parent until every id is known. Parents are
+    // looked up by the last node with an id, row_of_id keeps the first; duplicates are rare, so
+    // only they get a second map.
     state.row_of_id.clear();
     state.row_of_id.reserve(n);
     state.eff_parent.resize(n);
@@ -107,34 +108,51 @@ bool resolve_hierarchy(const NodeList& nodes, SceneTransforms& state) {
 // queries) goes through, which is what makes their numbers identical.
 //
 // First half: what the row's own fields and its parent's record decide, independent of any
-// other row's state, so all rows can go at once. The scaled local matrix waits in world_basis
-// and the offset from the parent (a root's world position) in world_pos.
-void place_locally(const NodeList& nodes, double base_scale, SceneTransforms& state,
-                   std::size_t row) {
+// other row's state, so all rows can go at once.
+struct LocalRow {
+    Mat3 scaled_local;  // child_local * diag(raw scale)
+    Vec3 offset;        // from the parent; a root's world position
+};
+
+LocalRow place_locally(const NodeList& nodes, double base_scale, SceneTransforms& state,
+                       std::size_t row) {
     const Node& node = *nodes[row];
     const std::int64_t p = state.eff_parent[row];
     const Node* parent = p == NO_ROW ? nullptr : nodes[p].get();
 
     const LocalPlacement local = local_placement(node, parent, base_scale);
     state.child_local[row] = local.child_local;
-    state.world_basis[row] =
-        local.child_local * Vec3(node.scale_x, node.scale_y, node.scale_z).asDiagonal();
-    state.world_pos[row] = local.offset;
     state.under_grid[row] = parent != nullptr && parent->type == NODE_TYPE_GRID;
+    return {local.child_local * Vec3(node.scale_x, node.scale_y, node.scale_z).asDiagonal(),
+            local.offset};
 }
 
-// Second half: onto the parent's finished world state. Roots are finished by the first half.
-void place_in_world(SceneTransforms& state, std::size_t row, std::span<const Mat3> offset_bases) {
+// Second half: onto the parent's finished world state.
+void place_in_world(SceneTransforms& state, std::size_t row, const LocalRow& local,
+                    std::span<const Mat3> offset_bases) {
     const std::int64_t p = state.eff_parent[row];
-    if (p == NO_ROW) return;
-    const Vec3 offset = state.world_pos[row];
+    if (p == NO_ROW) {
+        state.world_basis[row] = local.scaled_local;
+        state.world_pos[row] = local.offset;
+        return;
+    }
     const Mat3& carrier = offset_bases.empty() ? state.world_basis[p] : offset_bases[p];
-    state.world_pos[row] = state.world_pos[p] + carrier * offset;
-    const Mat3 scaled_local = state.world_basis[row];
+    state.world_pos[row] = state.world_pos[p] + carrier * local.offset;
     if (state.under_grid[row])
-        state.world_basis[row] = state.parent_basis(row) * scaled_local;
+        state.world_basis[row] = state.parent_basis(row) * local.scaled_local;
     else
-        state.world_basis[row] = state.world_basis[p] * scaled_local;
+        state.world_basis[row] = state.world_basis[p] * local.scaled_local;
+}
+
+// A row whose parent is not finished yet keeps its first half in its own slots meanwhile.
+void park(SceneTransforms& state, std::size_t row, const LocalRow& local) {
+    state.world_basis[row] = local.scaled_local;
+    state.world_pos[row] = local.offset;
+}
+
+void place_parked_in_world(SceneTransforms& state, std::size_t row,
+                           std::span<const Mat3> offset_bases) {
+    place_in_world(state, row, {state.world_basis[row], state.world_pos[row]}, offset_bases);
 }
 
 void resize_rows(SceneTransforms& state, std::size_t n) {
@@ -177,19 +195,32 @@ void recompute_world_transforms(const NodeList& nodes, double base_scale, SceneT
     const std::size_t n = nodes.size();
     resize_rows(state, n);
 
-    // The trigonometry, which is most of the cost, needs no other row's state: all rows at once.
+    // The trigonometry, which is most of the cost, needs no other row's state, so the rows are
+    // shared out in chunks. When parents come first, each chunk also finishes its rows while they
+    // are in cache, except those whose parent lies in an earlier chunk (or waits itself): those
+    // few are finished afterwards, in list order.
+    BlockVector<std::uint8_t> waiting(parents_first ? n : 0, 0);
     parallel_chunks(n, MIN_ROWS_PER_THREAD, [&](std::size_t begin, std::size_t end) {
         for (std::size_t row = begin; row < end; ++row) {
             if (row + PREFETCH_ROWS < end) prefetch_records(nodes, state, row + PREFETCH_ROWS);
-            place_locally(nodes, base_scale, state, row);
+            const LocalRow local = place_locally(nodes, base_scale, state, row);
+            const std::int64_t p = state.eff_parent[row];
+            if (!parents_first ||
+                (p != NO_ROW && (static_cast<std::size_t>(p) < begin || waiting[p] != 0))) {
+                park(state, row, local);
+                if (parents_first) waiting[row] = 1;
+            } else {
+                place_in_world(state, row, local, offset_bases);
+            }
         }
     });
-
-    // Then onto the parents: in list order when parents come first, else level by level.
     if (parents_first) {
-        for (std::size_t row = 0; row < n; ++row) place_in_world(state, row, offset_bases);
+        for (std::size_t row = 0; row < n; ++row)
+            if (waiting[row] != 0) place_parked_in_world(state, row, offset_bases);
         return;
     }
+
+    // Otherwise level by level: a counting sort by depth, then every row onto its parent.
     std::int64_t max_depth = -1;
     for (std::int64_t depth : state.depth) max_depth = std::max(max_depth, depth);
     std::vector<std::size_t> level_start(static_cast<std::size_t>(max_depth + 2), 0);
@@ -198,7 +229,7 @@ void recompute_world_transforms(const NodeList& nodes, double base_scale, SceneT
         level_start[level] += level_start[level - 1];
     BlockVector<std::size_t> order(n);
     for (std::size_t row = 0; row < n; ++row) order[level_start[state.depth[row]]++] = row;
-    for (std::size_t row : order) place_in_world(state, row, offset_bases);
+    for (std::size_t row : order) place_parked_in_world(state, row, offset_bases);
 }
 
 SceneTransforms compute_world_transforms(const NodeList& nodes, double base_scale,
@@ -220,8 +251,25 @@ void update_world_transform_rows(const NodeList& nodes, double base_scale, Scene
         return state.depth[a] != state.depth[b] ? state.depth[a] < state.depth[b] : a < b;
     });
     ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
-    for (std::size_t row : ordered) place_locally(nodes, base_scale, state, row);
-    for (std::size_t row : ordered) place_in_world(state, row, {});
+    // Animated rows lie anywhere in a large state; fetching ahead keeps the cost per row the same
+    // whatever the scene size.
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        if (i + PREFETCH_ROWS < ordered.size()) {
+            const std::size_t ahead = ordered[i + PREFETCH_ROWS];
+            prefetch_records(nodes, state, ahead);
+            prefetch(&state.world_basis[ahead], sizeof(Mat3));
+            prefetch(&state.child_local[ahead], sizeof(Mat3));
+        }
+        park(state, ordered[i], place_locally(nodes, base_scale, state, ordered[i]));
+    }
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        if (i + PREFETCH_ROWS < ordered.size())
+            if (const std::int64_t p = state.eff_parent[ordered[i + PREFETCH_ROWS]]; p != NO_ROW) {
+                prefetch(&state.world_basis[p], sizeof(Mat3));
+                prefetch(&state.world_pos[p], sizeof(Vec3));
+            }
+        place_parked_in_world(state, ordered[i], {});
+    }
 }
 
 WorldBases compute_world_bases(const NodeList& nodes) {

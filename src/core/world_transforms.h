@@ -13,6 +13,11 @@
 
 namespace solvane {
 
+// The placement fields lead the node record: its first bytes up to rotation_mode hold all that
+// placing or drawing a node reads of it and of its parent (World Grid extents aside).
+inline constexpr std::size_t NODE_PLACEMENT_BYTES =
+    offsetof(Node, rotation_mode) + sizeof(Node::rotation_mode);
+
 // World-space state of one node list, one row per node in list order. Bases carry rotation and
 // raw scale (never base_scale, which would compound once per level) down the hierarchy, so that
 // a non-uniform stretch of an ancestor distorts descendants along the right world axes.

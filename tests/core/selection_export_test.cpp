@@ -202,6 +202,10 @@ TEST(BuildSelection, WorldRowComesFirstWithItsId) {
 
 TEST(BuildSelection, NothingSelectedGivesNoNodes) {
     Scene scene = scene_of(sphere_scene());
+    const SelectionPlan plan = plan_selection(scene, {1});  // only the World row
+    EXPECT_EQ(plan.count, 0u);
+    EXPECT_FALSE(plan.world_row);
+    EXPECT_EQ(describe_plan(plan, 1), "Nothing to save — select one or more glyphs first.");
     const SelectionExport result = build_selection(scene, {1, 99});
     EXPECT_TRUE(result.nodes.empty());
     EXPECT_EQ(result.count, 0u);

@@ -371,7 +371,8 @@ TEST(ComputeWorldTransforms, EqualsThePerNodeFormulasExactly) {
     for (const bool broken : {false, true}) {
         SCOPED_TRACE(broken ? "broken hierarchies" : "parents first");
         Random rng(broken ? 7 : 3);
-        const NodeList nodes = testing_scene::random_scene(rng, 3000, broken);
+        // Large enough to be shared out between threads.
+        const NodeList nodes = testing_scene::random_scene(rng, 20000, broken);
         const SceneTransforms state = compute_world_transforms(nodes, 1.75);
         const NodeByNode expected = compose_node_by_node(nodes, 1.75, state);
         for (std::size_t row = 0; row < nodes.size(); ++row) {
