@@ -1,5 +1,6 @@
-// The spatial engine on the shared synthetic scenes: full transform computation, draw-matrix
-// baking, the animation fast path and the child placement ratio.
+// The spatial engine on the shared synthetic scenes: full transform computation, draw-data
+// baking, the animation fast path and the child placement ratio. Work is spread over the
+// machine's threads where it pays, so times are wall-clock and CPU is that of the whole process.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -14,6 +15,8 @@ namespace solvane {
 namespace {
 
 constexpr double BASE_SCALE = 1.0;
+constexpr int SCENE_100K = 100000;
+constexpr int SCENE_1M = 1000000;
 
 const NodeList& shared_scene(int nodes) {
     static std::map<int, NodeList> scenes;
@@ -22,71 +25,116 @@ const NodeList& shared_scene(int nodes) {
     return it->second;
 }
 
-// The first root glyph's subtree: what one animated glyph refreshes every frame.
-std::vector<std::size_t> first_glyph_subtree(Scene& scene) {
+Scene shared_scene_view(int nodes) {
+    return Scene(std::make_shared<NodeList>(shared_scene(nodes)), BASE_SCALE);
+}
+
+// About `count` rows for animation, closed under descendants: whole subtrees of nodes taken at
+// even spacing through the list, as channel playback animates them.
+std::vector<std::size_t> animated_rows(Scene& scene, std::size_t count) {
     const SceneTransforms& t = scene.transforms();
-    std::vector<bool> inside(scene.nodes().size(), false);
+    const std::size_t n = t.size();
+    std::vector<std::vector<std::size_t>> children(n);
+    for (std::size_t row = 0; row < n; ++row)
+        if (t.eff_parent[row] >= 0) children[t.eff_parent[row]].push_back(row);
+    std::vector<bool> taken(n, false);
     std::vector<std::size_t> rows;
-    for (std::size_t row = 0; row < scene.nodes().size(); ++row) {
-        const std::int64_t parent = t.eff_parent[row];
-        const bool root_glyph =
-            parent < 0 && scene.nodes()[row]->type == NODE_TYPE_GLYPH && rows.empty();
-        if (root_glyph || (parent >= 0 && inside[parent])) {
-            inside[row] = true;
-            rows.push_back(row);
-        }
+    const std::size_t stride = n / count * 4 + 1;
+    for (std::size_t start = n / 2; rows.size() < count; start = (start + stride) % n) {
+        if (taken[start] || t.depth[start] == 0) continue;
+        std::vector<std::size_t> subtree{start};
+        for (std::size_t i = 0; i < subtree.size(); ++i)
+            for (std::size_t child : children[subtree[i]]) subtree.push_back(child);
+        if (rows.size() + subtree.size() > count) continue;
+        for (std::size_t row : subtree) taken[row] = true;
+        rows.insert(rows.end(), subtree.begin(), subtree.end());
     }
     return rows;
 }
 
-void BM_compute_world_transforms(benchmark::State& state) {
-    const NodeList& nodes = shared_scene(static_cast<int>(state.range(0)));
+void compute_world_transforms_of(benchmark::State& state, int scene_nodes) {
+    const NodeList& nodes = shared_scene(scene_nodes);
     for (auto _ : state) benchmark::DoNotOptimize(compute_world_transforms(nodes, BASE_SCALE));
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(nodes.size()));
+
+    // What a scene holds for its nodes once drawn: transforms plus draw data.
+    Scene scene = shared_scene_view(scene_nodes);
+    const std::size_t bytes = scene.transforms().memory_bytes() + scene.draw_data().memory_bytes();
+    state.counters["state_bytes_per_node"] =
+        static_cast<double>(bytes) / static_cast<double>(nodes.size());
+}
+
+void BM_compute_world_transforms(benchmark::State& state) {
+    compute_world_transforms_of(state, SCENE_100K);
 }
 BENCHMARK(BM_compute_world_transforms)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
-// What a frame pays after an edit invalidated the scene: transforms plus every draw matrix.
-void BM_scene_invalidate_and_bake(benchmark::State& state) {
-    Scene scene(std::make_shared<NodeList>(shared_scene(static_cast<int>(state.range(0)))),
-                BASE_SCALE);
-    for (auto _ : state) {
-        scene.invalidate();
-        benchmark::DoNotOptimize(scene.draw_data().data());
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(scene.nodes().size()));
+void BM_compute_world_transforms_1M(benchmark::State& state) {
+    compute_world_transforms_of(state, SCENE_1M);
 }
-BENCHMARK(BM_scene_invalidate_and_bake)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_compute_world_transforms_1M)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
-// One animated glyph in a big scene: cost must follow the rows, not the scene size.
-void BM_scene_refresh_rows(benchmark::State& state) {
-    Scene scene(std::make_shared<NodeList>(shared_scene(static_cast<int>(state.range(0)))),
-                BASE_SCALE);
-    const std::vector<std::size_t> rows = first_glyph_subtree(scene);
+// Every node's single- and double-precision draw matrix and radius from computed transforms.
+void BM_bake_draw_data(benchmark::State& state) {
+    const NodeList& nodes = shared_scene(SCENE_100K);
+    const SceneTransforms transforms = compute_world_transforms(nodes, BASE_SCALE);
+    DrawArrays draw_data;
+    for (auto _ : state) {
+        // A fresh bake each time, into storage reused as the scene reuses it.
+        draw_data.matrix.clear();
+        draw_data.gl_matrix.clear();
+        draw_data.radius.clear();
+        bake_draw_data(nodes, transforms, BASE_SCALE, NO_SCALE_FLOOR, draw_data);
+        benchmark::DoNotOptimize(draw_data.matrix.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(nodes.size()));
+}
+BENCHMARK(BM_bake_draw_data)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// The animation fast path: transforms and draw data of 1,000 animated rows. Its cost must follow
+// the rows, not the scene size.
+void refresh_rows_of(benchmark::State& state, int scene_nodes) {
+    Scene scene = shared_scene_view(scene_nodes);
+    const std::vector<std::size_t> rows = animated_rows(scene, 1000);
     (void)scene.draw_data();
     for (auto _ : state) benchmark::DoNotOptimize(scene.refresh_rows(rows));
     state.counters["rows"] = static_cast<double>(rows.size());
 }
-BENCHMARK(BM_scene_refresh_rows)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+void BM_refresh_rows_1000(benchmark::State& state) {
+    refresh_rows_of(state, SCENE_100K);
+}
+BENCHMARK(BM_refresh_rows_1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+void BM_refresh_rows_1000_1M(benchmark::State& state) {
+    refresh_rows_of(state, SCENE_1M);
+}
+BENCHMARK(BM_refresh_rows_1000_1M)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void BM_worst_child_placement_ratio(benchmark::State& state) {
-    Scene scene(std::make_shared<NodeList>(shared_scene(static_cast<int>(state.range(0)))),
-                BASE_SCALE);
+    Scene scene = shared_scene_view(SCENE_100K);
     std::unordered_set<std::int64_t> parents;
     for (const NodePtr& node : scene.nodes())
         if (node->topo != TOPO_NONE) parents.insert(node->id);
     (void)scene.draw_data();
     for (auto _ : state) benchmark::DoNotOptimize(scene.worst_child_placement_ratio(parents));
 }
-BENCHMARK(BM_worst_child_placement_ratio)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_worst_child_placement_ratio)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace solvane

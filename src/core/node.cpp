@@ -1,12 +1,11 @@
 #include "core/node.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 
+#include "core/block_storage.h"
 #include "core/error.h"
 #include "core/numeric.h"
 
@@ -57,46 +56,16 @@ NodeList clone_nodes(const NodeList& nodes) {
 
 namespace {
 
-// Memory advised for huge pages where the system offers them: with 4 KiB pages, first-touch page
-// faults cost more than parsing when a large scene loads. Mapped directly, so that it goes back to
-// the system as soon as it is freed instead of lingering in the heap.
-constexpr std::size_t HUGE_PAGE = 2u << 20;
-
-std::size_t huge_size(std::size_t bytes) {
-    return (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-}
-
-void* allocate_huge(std::size_t bytes) {
-    bytes = huge_size(bytes);
-    void* mapped = ::mmap(nullptr, bytes + HUGE_PAGE, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
-    // Keep the 2 MiB-aligned part only, so the whole range can be backed by huge pages.
-    auto* start = static_cast<char*>(mapped);
-    auto* aligned = reinterpret_cast<char*>(
-        (reinterpret_cast<std::uintptr_t>(start) + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE);
-    if (aligned > start) ::munmap(start, static_cast<std::size_t>(aligned - start));
-    const std::size_t tail =
-        static_cast<std::size_t>(start + bytes + HUGE_PAGE - (aligned + bytes));
-    if (tail > 0) ::munmap(aligned + bytes, tail);
-    ::madvise(aligned, bytes, MADV_HUGEPAGE);
-    return aligned;
-}
-
-void free_huge(void* memory, std::size_t bytes) {
-    ::munmap(memory, huge_size(bytes));
-}
-
 // Records allocated together.
 class NodeBlock {
   public:
     explicit NodeBlock(std::size_t count) : count_(count) {
-        nodes_ = static_cast<Node*>(allocate_huge(count * sizeof(Node)));
+        nodes_ = static_cast<Node*>(acquire_block(count * sizeof(Node)));
         std::uninitialized_default_construct_n(nodes_, count_);
     }
     ~NodeBlock() {
         std::destroy_n(nodes_, count_);
-        free_huge(nodes_, count_ * sizeof(Node));
+        release_block(nodes_, count_ * sizeof(Node));
     }
     NodeBlock(const NodeBlock&) = delete;
     NodeBlock& operator=(const NodeBlock&) = delete;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/csv_reader.h"
+#include "core/parallel.h"
 
 namespace solvane {
 
@@ -26,25 +27,32 @@ Vec3 drawn_size(const Node& node, double base_scale, double scale_floor) {
 }
 
 // The one formula for draw matrices: all rows, a subset and a single node all come here.
-Mat4 compose_draw_matrix(const Node& node, const Mat3& parent_basis, const Mat3& child_local,
-                         const Vec3& world_pos, double base_scale, double scale_floor) {
+Mat34 compose_draw_matrix(const Node& node, const Mat3& parent_basis, const Mat3& child_local,
+                          const Vec3& world_pos, double base_scale, double scale_floor) {
     const Mat3 m3 =
         parent_basis * child_local * drawn_size(node, base_scale, scale_floor).asDiagonal();
     Vec3 translation = world_pos;
     // The rod shape spans local z -1..1; lifting it by one local unit puts its bottom on the
     // node's position, where the rod's children start.
     if (node.topo == TOPO_ROD && node.type != NODE_TYPE_GRID) translation += m3.col(2);
-    Mat4 matrix = Mat4::Identity();
-    matrix.topLeftCorner<3, 3>() = m3;
-    matrix.topRightCorner<3, 1>() = translation;
+    Mat34 matrix;
+    matrix.leftCols<3>() = m3;
+    matrix.col(3) = translation;
     return matrix;
 }
 
-DrawData to_draw_data(const Mat4& matrix) {
-    return {.matrix = matrix,
-            .gl_matrix = to_gl_matrix(matrix),
-            .radius = matrix.topLeftCorner<3, 3>().colwise().norm().maxCoeff()};
+double bounding_radius(const Mat34& matrix) {
+    return matrix.leftCols<3>().colwise().norm().maxCoeff();
 }
+
+DrawData to_draw_data(const Mat34& matrix) {
+    return {.matrix = to_mat4(matrix),
+            .gl_matrix = to_gl_matrix(matrix),
+            .radius = bounding_radius(matrix)};
+}
+
+// Below this many rows a second baking thread costs more than it saves.
+constexpr std::size_t MIN_BAKE_ROWS_PER_THREAD = 16384;
 
 }  // namespace
 
@@ -96,7 +104,9 @@ void Scene::ensure_transforms() {
     if (!stale_ && transforms_ && transforms_->size() == nodes_->size()) return;
     if (!transforms_) transforms_.emplace();
     recompute_world_transforms(*nodes_, base_scale_, *transforms_);
-    draw_data_.clear();
+    draw_data_.matrix.clear();
+    draw_data_.gl_matrix.clear();
+    draw_data_.radius.clear();
     row_of_record_.clear();
     stale_ = false;
 }
@@ -108,16 +118,11 @@ const SceneTransforms& Scene::transforms() {
 
 void Scene::ensure_draw_data() {
     ensure_transforms();
-    if (draw_data_.size() == nodes_->size()) return;
-    const SceneTransforms& t = *transforms_;
-    draw_data_.resize(nodes_->size());
-    for (std::size_t row = 0; row < nodes_->size(); ++row)
-        draw_data_[row] = to_draw_data(compose_draw_matrix(*(*nodes_)[row], t.parent_basis[row],
-                                                           t.child_local[row], t.world_pos[row],
-                                                           base_scale_, scale_floor_));
+    if (draw_data_.size() != nodes_->size())
+        bake_draw_data(*nodes_, *transforms_, base_scale_, scale_floor_, draw_data_);
 }
 
-std::span<const DrawData> Scene::draw_data() {
+const DrawArrays& Scene::draw_data() {
     ensure_draw_data();
     return draw_data_;
 }
@@ -146,15 +151,8 @@ bool Scene::refresh_rows(std::span<const std::size_t> rows) {
         return false;
     }
     update_world_transform_rows(*nodes_, base_scale_, *transforms_, rows);
-    if (!draw_data_.empty()) {
-        const SceneTransforms& t = *transforms_;
-        for (std::size_t row : rows) {
-            if (row >= draw_data_.size()) continue;
-            draw_data_[row] = to_draw_data(compose_draw_matrix(*(*nodes_)[row], t.parent_basis[row],
-                                                               t.child_local[row], t.world_pos[row],
-                                                               base_scale_, scale_floor_));
-        }
-    }
+    if (!draw_data_.empty())
+        bake_draw_rows(*nodes_, *transforms_, base_scale_, scale_floor_, rows, draw_data_);
     ensure_draw_data();
     return true;
 }
@@ -177,7 +175,7 @@ std::optional<BasisMatrices> Scene::basis_matrices(std::int64_t id) {
     ensure_transforms();
     const auto row = transforms_->row(id);
     if (!row) return std::nullopt;
-    return BasisMatrices{transforms_->world_basis[*row], transforms_->parent_basis[*row],
+    return BasisMatrices{transforms_->world_basis[*row], transforms_->parent_basis(*row),
                          transforms_->child_local[*row]};
 }
 
@@ -201,7 +199,7 @@ DrawData Scene::node_draw_data(const Node& node) {
         ensure_draw_data();
         return draw_data_[*row];
     }
-    return to_draw_data(node_world_matrix(node, *this));
+    return to_draw_data(Mat34(node_world_matrix(node, *this).topRows<3>()));
 }
 
 NodeList Scene::glyph_nodes() const {
@@ -249,7 +247,7 @@ PlacementRatio Scene::worst_child_placement_ratio(
         if (parent_row < 0) continue;
         auto [radius, fresh] = radius_of_parent_row.try_emplace(parent_row, 0.0);
         if (fresh) {
-            const double drawn = draw_data_[parent_row].radius;
+            const double drawn = draw_data_.radius[parent_row];
             radius->second = drawn == 0.0 ? base_scale_ : drawn;
         }
         if (!(radius->second > 0.0)) continue;
@@ -262,15 +260,48 @@ PlacementRatio Scene::worst_child_placement_ratio(
     return worst;
 }
 
+namespace {
+
+void bake_row(const NodeList& nodes, const SceneTransforms& transforms, double base_scale,
+              double scale_floor, std::size_t row, DrawArrays& out) {
+    const Mat34 matrix =
+        compose_draw_matrix(*nodes[row], transforms.parent_basis(row), transforms.child_local[row],
+                            transforms.world_pos[row], base_scale, scale_floor);
+    out.matrix[row] = matrix;
+    out.gl_matrix[row] = to_gl_matrix(matrix);
+    out.radius[row] = bounding_radius(matrix);
+}
+
+}  // namespace
+
+void bake_draw_data(const NodeList& nodes, const SceneTransforms& transforms, double base_scale,
+                    double scale_floor, DrawArrays& out) {
+    const std::size_t n = std::min(nodes.size(), transforms.size());
+    out.matrix.resize(n);
+    out.gl_matrix.resize(n);
+    out.radius.resize(n);
+    parallel_chunks(n, MIN_BAKE_ROWS_PER_THREAD, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t row = begin; row < end; ++row)
+            bake_row(nodes, transforms, base_scale, scale_floor, row, out);
+    });
+}
+
+void bake_draw_rows(const NodeList& nodes, const SceneTransforms& transforms, double base_scale,
+                    double scale_floor, std::span<const std::size_t> rows, DrawArrays& out) {
+    for (std::size_t row : rows)
+        if (row < out.size()) bake_row(nodes, transforms, base_scale, scale_floor, row, out);
+}
+
 Mat4 node_world_matrix(const Node& node, Scene& scene) {
     if (const auto row = scene.row_of(node)) {
         const SceneTransforms& t = scene.transforms();
-        return compose_draw_matrix(node, t.parent_basis[*row], t.child_local[*row],
-                                   t.world_pos[*row], scene.base_scale(), scene.scale_floor());
+        return to_mat4(compose_draw_matrix(node, t.parent_basis(*row), t.child_local[*row],
+                                           t.world_pos[*row], scene.base_scale(),
+                                           scene.scale_floor()));
     }
-    return compose_draw_matrix(node, Mat3::Identity(), Mat3::Identity(),
-                               Vec3(node.translate_x, node.translate_y, node.translate_z),
-                               scene.base_scale(), scene.scale_floor());
+    return to_mat4(compose_draw_matrix(node, Mat3::Identity(), Mat3::Identity(),
+                                       Vec3(node.translate_x, node.translate_y, node.translate_z),
+                                       scene.base_scale(), scene.scale_floor()));
 }
 
 }  // namespace solvane

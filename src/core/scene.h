@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/block_storage.h"
 #include "core/node.h"
 #include "core/topology.h"
 #include "core/world_transforms.h"
@@ -25,6 +26,25 @@ struct DrawData {
     Mat4 matrix = Mat4::Identity();
     GlMatrix gl_matrix{};
     double radius = 0.0;  // world-space bounding-sphere radius of a unit shape, without margin
+};
+
+// Every node's draw data, one row per node in list order. The double-precision matrix is kept
+// without its constant bottom row, which keeps a million-node scene's whole state (transforms and
+// draw data) under 400 bytes a node.
+struct DrawArrays {
+    BlockVector<Mat34> matrix;
+    BlockVector<GlMatrix> gl_matrix;  // ready for glMultMatrixf
+    BlockVector<double> radius;
+
+    [[nodiscard]] std::size_t size() const { return matrix.size(); }
+    [[nodiscard]] bool empty() const { return matrix.empty(); }
+    [[nodiscard]] DrawData operator[](std::size_t row) const {
+        return {to_mat4(matrix[row]), gl_matrix[row], radius[row]};
+    }
+    [[nodiscard]] std::size_t memory_bytes() const {
+        return matrix.capacity() * sizeof(Mat34) + gl_matrix.capacity() * sizeof(GlMatrix) +
+               radius.capacity() * sizeof(double);
+    }
 };
 
 struct BasisMatrices {
@@ -89,7 +109,7 @@ class Scene {
     // The node's baked row when it is in the list; computed on the spot otherwise.
     [[nodiscard]] DrawData node_draw_data(const Node& node);
     // Every row's draw data, in list order, baked on first request.
-    [[nodiscard]] std::span<const DrawData> draw_data();
+    [[nodiscard]] const DrawArrays& draw_data();
 
     [[nodiscard]] NodeList glyph_nodes() const;  // neither World nor Camera rows
     [[nodiscard]] NodeList grid_nodes() const;
@@ -116,7 +136,7 @@ class Scene {
     std::uint64_t revision_ = 0;
     bool stale_ = true;
     std::optional<SceneTransforms> transforms_;
-    std::vector<DrawData> draw_data_;  // empty until baked
+    DrawArrays draw_data_;  // empty until baked
     std::unordered_map<std::int64_t, NodePtr> node_of_id_;
     bool id_lookup_stale_ = true;
     // Only built once a record is found whose id leads to another row (duplicate ids).
@@ -124,6 +144,13 @@ class Scene {
     std::optional<std::uint64_t> world_node_revision_;
     NodePtr world_node_;
 };
+
+// Every row's draw data from computed transforms, into `out` (whose storage is reused).
+void bake_draw_data(const NodeList& nodes, const SceneTransforms& transforms, double base_scale,
+                    double scale_floor, DrawArrays& out);
+// The same for these rows of already baked data only; rows outside `out` are ignored.
+void bake_draw_rows(const NodeList& nodes, const SceneTransforms& transforms, double base_scale,
+                    double scale_floor, std::span<const std::size_t> rows, DrawArrays& out);
 
 // The draw matrix of one node: its drawn size (raw scale x base scale, raised to the scale floor;
 // rods thin and long; World Grids at their globe radius or map extents) composed onto its bases.

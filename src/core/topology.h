@@ -14,10 +14,14 @@ using Mat3 = Eigen::Matrix3d;
 using Vec3 = Eigen::Vector3d;
 // A placement: the 3 x 3 part in the upper left, the translation in the last column.
 using Mat4 = Eigen::Matrix4d;
+// A placement without its constant bottom row (0, 0, 0, 1), as stored for every node.
+using Mat34 = Eigen::Matrix<double, 3, 4>;
 // A Mat4 as OpenGL takes it (glMultMatrixf, glLoadMatrixf): single precision, column-major.
 using GlMatrix = std::array<float, 16>;
 
 [[nodiscard]] GlMatrix to_gl_matrix(const Mat4& matrix);
+[[nodiscard]] GlMatrix to_gl_matrix(const Mat34& placement);
+[[nodiscard]] Mat4 to_mat4(const Mat34& placement);
 
 // ---------------------------------------------------------------------------------------------
 // Topologies: how a parent lays out its children
@@ -117,5 +121,15 @@ inline constexpr std::array<std::string_view, CUBE_FACE_COUNT> CUBE_FACE_NAMES =
 // (null parent) the translate values are world coordinates and come back unchanged.
 [[nodiscard]] Vec3 placement_offset(const Node* parent, double tx, double ty, double tz,
                                     double base_scale, std::int64_t subspace);
+
+// What a node's own fields and its parent's record make of it: child_local (the parent's base
+// rotation times the node's own rotation) and its placement offset. The transform engine places
+// every node through here, so its numbers are exactly those of the functions above.
+struct LocalPlacement {
+    Mat3 child_local;
+    Vec3 offset;
+};
+[[nodiscard]] LocalPlacement local_placement(const Node& node, const Node* parent,
+                                             double base_scale);
 
 }  // namespace solvane

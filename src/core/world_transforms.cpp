@@ -1,8 +1,10 @@
 #include "core/world_transforms.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/error.h"
+#include "core/parallel.h"
 
 namespace solvane {
 
@@ -11,31 +13,71 @@ namespace {
 constexpr std::int64_t NO_ROW = -1;
 constexpr std::int64_t UNRESOLVED = -1;
 constexpr std::int64_t ON_WALK = -2;
+// Below these many rows a second thread costs more than it saves.
+constexpr std::size_t MIN_ROWS_PER_THREAD = 8192;
 
-// Gives eff_parent, depth and row_of_id.
-void resolve_hierarchy(const NodeList& nodes, SceneTransforms& state) {
+// Records are large and a parent's may lie far from its child's: asking for them a few rows
+// ahead hides most of the memory latency of the passes over the records.
+constexpr std::size_t PREFETCH_ROWS = 8;
+
+void prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+void prefetch_records(const NodeList& nodes, const SceneTransforms& state, std::size_t row) {
+    const char* record = reinterpret_cast<const char*>(nodes[row].get());
+    for (std::size_t line = 0; line < sizeof(Node); line += 64) prefetch(record + line);
+    if (const std::int64_t p = state.eff_parent[row]; p != NO_ROW) prefetch(nodes[p].get());
+}
+
+// Gives eff_parent, depth and row_of_id. Returns whether every parent comes before its children
+// in the list, as in every file the application writes.
+bool resolve_hierarchy(const NodeList& nodes, SceneTransforms& state) {
     const std::size_t n = nodes.size();
     // Parents are looked up by the last node with an id, row_of_id keeps the first; duplicates
     // are rare, so only they get a second map.
+    // One pass over the records (for a large scene, reading them is most of the cost here):
+    // ids into the map, parent ids parked in eff_parent until every id is known.
     state.row_of_id.clear();
     state.row_of_id.reserve(n);
+    state.eff_parent.resize(n);
     std::unordered_map<std::int64_t, std::size_t> last_duplicate;
-    for (std::size_t row = 0; row < n; ++row)
-        if (!state.row_of_id.emplace(nodes[row]->id, row).second)
-            last_duplicate[nodes[row]->id] = row;
+    for (std::size_t row = 0; row < n; ++row) {
+        if (row + PREFETCH_ROWS < n) prefetch(nodes[row + PREFETCH_ROWS].get());
+        const Node& node = *nodes[row];
+        if (!state.row_of_id.push_row(node.id)) last_duplicate[node.id] = row;
+        state.eff_parent[row] = node.parent_id;
+    }
     auto parent_row = [&](std::int64_t id) -> std::int64_t {
+        if (id == 0) return NO_ROW;  // "no parent", whatever ids the file holds
         if (!last_duplicate.empty())
             if (auto found = last_duplicate.find(id); found != last_duplicate.end())
                 return static_cast<std::int64_t>(found->second);
         const auto found = state.row_of_id.find(id);
-        return found == state.row_of_id.end() ? NO_ROW : static_cast<std::int64_t>(found->second);
+        return found ? static_cast<std::int64_t>(*found) : NO_ROW;
     };
-
-    state.eff_parent.assign(n, NO_ROW);
     for (std::size_t row = 0; row < n; ++row) {
-        const std::int64_t parent = parent_row(nodes[row]->parent_id);
-        if (parent != static_cast<std::int64_t>(row)) state.eff_parent[row] = parent;
+        const std::int64_t parent = parent_row(state.eff_parent[row]);
+        state.eff_parent[row] = parent == static_cast<std::int64_t>(row) ? NO_ROW : parent;
     }
+
+    // Parents first: depths in one sweep, and no cycle is possible.
+    state.depth.resize(n);
+    bool parents_first = true;
+    for (std::size_t row = 0; row < n && parents_first; ++row) {
+        const std::int64_t p = state.eff_parent[row];
+        if (p == NO_ROW)
+            state.depth[row] = 0;
+        else if (p < static_cast<std::int64_t>(row))
+            state.depth[row] = state.depth[p] + 1;
+        else
+            parents_first = false;
+    }
+    if (parents_first) return true;
 
     // Each unresolved row walks up to a resolved row, a root, or back onto its own walk; then
     // the walk is resolved top down. Rows reaching a root are settled however they are visited;
@@ -67,55 +109,71 @@ void resolve_hierarchy(const NodeList& nodes, SceneTransforms& state) {
             if (state.depth[*it] == ON_WALK)
                 state.depth[*it] = state.depth[state.eff_parent[*it]] + 1;
     }
+    return false;
 }
 
-// One row's state from its own fields and its parent's current state. The full pass and the
-// partial refresh both go through here, which is what makes their numbers identical.
-void place_row(const NodeList& nodes, double base_scale, SceneTransforms& state, std::size_t row,
-               std::span<const Mat3> offset_bases) {
+// The per-row kernel, in two halves that every path (full pass, partial refresh, per-node
+// queries) goes through, which is what makes their numbers identical.
+//
+// First half: what the row's own fields and its parent's record decide, independent of any
+// other row's state, so all rows can go at once. The scaled local matrix waits in world_basis
+// and the offset from the parent (a root's world position) in world_pos.
+void place_locally(const NodeList& nodes, double base_scale, SceneTransforms& state,
+                   std::size_t row) {
     const Node& node = *nodes[row];
     const std::int64_t p = state.eff_parent[row];
     const Node* parent = p == NO_ROW ? nullptr : nodes[p].get();
 
-    const Mat3 child_local =
-        child_base_rotation(parent, node.translate_x, node.translate_y, node.subspace) *
-        local_rotation_matrix(node.rotate_x, node.rotate_y, node.rotate_z, node.rotation_mode);
-    const Mat3 scaled_local =
-        child_local * Vec3(node.scale_x, node.scale_y, node.scale_z).asDiagonal();
-    state.child_local[row] = child_local;
-
-    if (parent == nullptr) {
-        state.parent_basis[row] = Mat3::Identity();
-        state.world_basis[row] = scaled_local;
-        state.world_pos[row] = Vec3(node.translate_x, node.translate_y, node.translate_z);
-        return;
-    }
-
-    const Vec3 offset = placement_offset(parent, node.translate_x, node.translate_y,
-                                         node.translate_z, base_scale, node.subspace);
-    const Mat3& carrier = offset_bases.empty() ? state.world_basis[p] : offset_bases[p];
-    state.world_pos[row] = state.world_pos[p] + carrier * offset;
-
-    // A grid's scale stretches where its children sit, but not the children themselves.
-    const Mat3 parent_basis = parent->type == NODE_TYPE_GRID
-                                  ? Mat3(state.parent_basis[p] * state.child_local[p])
-                                  : state.world_basis[p];
-    state.parent_basis[row] = parent_basis;
-    state.world_basis[row] = parent_basis * scaled_local;
+    const LocalPlacement local = local_placement(node, parent, base_scale);
+    state.child_local[row] = local.child_local;
+    state.world_basis[row] =
+        local.child_local * Vec3(node.scale_x, node.scale_y, node.scale_z).asDiagonal();
+    state.world_pos[row] = local.offset;
+    state.under_grid[row] = parent != nullptr && parent->type == NODE_TYPE_GRID;
 }
 
-// `rows` ordered so that every parent comes before its children.
-void sort_by_depth(const SceneTransforms& state, std::vector<std::size_t>& rows) {
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&](std::size_t a, std::size_t b) { return state.depth[a] < state.depth[b]; });
+// Second half: onto the parent's finished world state. Roots are finished by the first half.
+void place_in_world(SceneTransforms& state, std::size_t row, std::span<const Mat3> offset_bases) {
+    const std::int64_t p = state.eff_parent[row];
+    if (p == NO_ROW) return;
+    const Vec3 offset = state.world_pos[row];
+    const Mat3& carrier = offset_bases.empty() ? state.world_basis[p] : offset_bases[p];
+    state.world_pos[row] = state.world_pos[p] + carrier * offset;
+    const Mat3 scaled_local = state.world_basis[row];
+    if (state.under_grid[row])
+        state.world_basis[row] = state.parent_basis(row) * scaled_local;
+    else
+        state.world_basis[row] = state.world_basis[p] * scaled_local;
+}
+
+void resize_rows(SceneTransforms& state, std::size_t n) {
+    state.world_basis.resize(n);
+    state.child_local.resize(n);
+    state.world_pos.resize(n);
+    state.under_grid.resize(n);
 }
 
 }  // namespace
 
-std::optional<std::size_t> SceneTransforms::row(std::int64_t id) const {
-    const auto found = row_of_id.find(id);
-    if (found == row_of_id.end()) return std::nullopt;
-    return found->second;
+Mat3 SceneTransforms::parent_basis(std::size_t row) const {
+    const std::int64_t p = eff_parent[row];
+    if (p == NO_ROW) return Mat3::Identity();
+    if (!under_grid[row]) return world_basis[p];
+    // A grid's own parent basis, then its rotation; grids nested in grids compose from the
+    // outermost down, without recursion.
+    std::vector<std::size_t> grids{static_cast<std::size_t>(p)};
+    while (under_grid[grids.back()]) grids.push_back(eff_parent[grids.back()]);
+    const std::int64_t outer_parent = eff_parent[grids.back()];
+    Mat3 basis = outer_parent == NO_ROW ? Mat3::Identity() : world_basis[outer_parent];
+    for (auto it = grids.rbegin(); it != grids.rend(); ++it) basis = Mat3(basis * child_local[*it]);
+    return basis;
+}
+
+std::size_t SceneTransforms::memory_bytes() const {
+    return row_of_id.memory_bytes() + eff_parent.capacity() * sizeof(std::int64_t) +
+           world_basis.capacity() * sizeof(Mat3) + child_local.capacity() * sizeof(Mat3) +
+           world_pos.capacity() * sizeof(Vec3) + depth.capacity() * sizeof(std::int64_t) +
+           under_grid.capacity() * sizeof(std::uint8_t);
 }
 
 void recompute_world_transforms(const NodeList& nodes, double base_scale, SceneTransforms& state,
@@ -124,24 +182,32 @@ void recompute_world_transforms(const NodeList& nodes, double base_scale, SceneT
         throw Error("Offset bases were given for " + std::to_string(offset_bases.size()) +
                     " node(s) of a scene of " + std::to_string(nodes.size()) + " node(s).");
 
-    resolve_hierarchy(nodes, state);
+    const bool parents_first = resolve_hierarchy(nodes, state);
     const std::size_t n = nodes.size();
-    state.world_basis.resize(n);
-    state.parent_basis.resize(n);
-    state.child_local.resize(n);
-    state.world_pos.resize(n);
+    resize_rows(state, n);
 
-    // Level by level: a counting sort by depth, then every level in one sweep.
+    // The trigonometry, which is most of the cost, needs no other row's state: all rows at once.
+    parallel_chunks(n, MIN_ROWS_PER_THREAD, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t row = begin; row < end; ++row) {
+            if (row + PREFETCH_ROWS < end) prefetch_records(nodes, state, row + PREFETCH_ROWS);
+            place_locally(nodes, base_scale, state, row);
+        }
+    });
+
+    // Then onto the parents: in list order when parents come first, else level by level.
+    if (parents_first) {
+        for (std::size_t row = 0; row < n; ++row) place_in_world(state, row, offset_bases);
+        return;
+    }
     std::int64_t max_depth = -1;
     for (std::int64_t depth : state.depth) max_depth = std::max(max_depth, depth);
     std::vector<std::size_t> level_start(static_cast<std::size_t>(max_depth + 2), 0);
     for (std::int64_t depth : state.depth) ++level_start[depth + 1];
     for (std::size_t level = 1; level < level_start.size(); ++level)
         level_start[level] += level_start[level - 1];
-    std::vector<std::size_t> order(n);
+    BlockVector<std::size_t> order(n);
     for (std::size_t row = 0; row < n; ++row) order[level_start[state.depth[row]]++] = row;
-
-    for (std::size_t row : order) place_row(nodes, base_scale, state, row, offset_bases);
+    for (std::size_t row : order) place_in_world(state, row, offset_bases);
 }
 
 SceneTransforms compute_world_transforms(const NodeList& nodes, double base_scale,
@@ -158,17 +224,22 @@ void update_world_transform_rows(const NodeList& nodes, double base_scale, Scene
     ordered.reserve(rows.size());
     for (std::size_t row : rows)
         if (row < n) ordered.push_back(row);
-    sort_by_depth(state, ordered);
-    for (std::size_t row : ordered) place_row(nodes, base_scale, state, row, {});
+    // Parents before children; the second half of the kernel must run once per row.
+    std::sort(ordered.begin(), ordered.end(), [&](std::size_t a, std::size_t b) {
+        return state.depth[a] != state.depth[b] ? state.depth[a] < state.depth[b] : a < b;
+    });
+    ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
+    for (std::size_t row : ordered) place_locally(nodes, base_scale, state, row);
+    for (std::size_t row : ordered) place_in_world(state, row, {});
 }
 
 WorldBases compute_world_bases(const NodeList& nodes) {
     // Offsets do not reach the bases, so any base scale gives the same matrices.
     const SceneTransforms state = compute_world_transforms(nodes, 1.0);
     WorldBases bases;
-    for (const auto& [id, row] : state.row_of_id) {
+    for (const auto [id, row] : state.row_of_id) {
         bases.world_basis.emplace(id, state.world_basis[row]);
-        bases.parent_basis.emplace(id, state.parent_basis[row]);
+        bases.parent_basis.emplace(id, state.parent_basis(row));
         bases.child_local.emplace(id, state.child_local[row]);
     }
     return bases;
@@ -186,7 +257,7 @@ std::unordered_map<std::int64_t, Vec3> compute_world_positions(
     const SceneTransforms state = compute_world_transforms(nodes, base_scale, offset_bases);
     std::unordered_map<std::int64_t, Vec3> positions;
     positions.reserve(state.row_of_id.size());
-    for (const auto& [id, row] : state.row_of_id) positions.emplace(id, state.world_pos[row]);
+    for (const auto [id, row] : state.row_of_id) positions.emplace(id, state.world_pos[row]);
     return positions;
 }
 

@@ -5,8 +5,9 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
-#include <vector>
 
+#include "core/block_storage.h"
+#include "core/id_row_map.h"
 #include "core/node.h"
 #include "core/topology.h"
 
@@ -16,34 +17,46 @@ namespace solvane {
 // raw scale (never base_scale, which would compound once per level) down the hierarchy, so that
 // a non-uniform stretch of an ancestor distorts descendants along the right world axes.
 struct SceneTransforms {
-    std::unordered_map<std::int64_t, std::size_t> row_of_id;  // first node with each id
-    std::vector<std::int64_t> eff_parent;                     // row of the parent; -1 for a root
-    std::vector<Mat3> world_basis;   // parent_basis * child_local * diag(raw scale)
-    std::vector<Mat3> parent_basis;  // what the node's own part is composed onto
-    std::vector<Mat3> child_local;   // topology base rotation * own rotation
-    std::vector<Vec3> world_pos;
-    std::vector<std::int64_t> depth;  // 0 for a root
+    IdRowMap row_of_id;                    // first node with each id
+    BlockVector<std::int64_t> eff_parent;  // row of the parent; -1 for a root
+    BlockVector<Mat3> world_basis;         // parent_basis * child_local * diag(raw scale)
+    BlockVector<Mat3> child_local;         // topology base rotation * own rotation
+    BlockVector<Vec3> world_pos;
+    BlockVector<std::int64_t> depth;  // 0 for a root
+    // Whether the row's parent was a World Grid when the row was last placed: a grid passes on
+    // its rotation chain but not its own scale.
+    BlockVector<std::uint8_t> under_grid;
 
     [[nodiscard]] std::size_t size() const { return eff_parent.size(); }
-    [[nodiscard]] std::optional<std::size_t> row(std::int64_t id) const;
+    [[nodiscard]] std::optional<std::size_t> row(std::int64_t id) const {
+        return row_of_id.find(id);
+    }
+
+    // What the row's own part is composed onto: identity for a root, else the parent's world
+    // basis, or under a World Grid the grid's parent basis times its child_local. Derived on
+    // request from the stored rows, by the very products the pass used, rather than stored: that
+    // saves 72 of some 350 bytes a row.
+    [[nodiscard]] Mat3 parent_basis(std::size_t row) const;
+
+    // Storage held, in bytes.
+    [[nodiscard]] std::size_t memory_bytes() const;
 };
 
 // Every node's world state, computed level by level. Broken hierarchies resolve to a forest:
-// a missing or own parent makes a root, a parent id shared by several nodes means the last of
-// them, and each parent cycle is cut at the first of its members reached in list order.
-// `offset_bases`, when given (one per row), carries each parent's children's offsets in place of
-// the parent's world basis.
+// a missing or own parent makes a root (parent id 0 always does, even if some node has id 0), a
+// parent id shared by several nodes means the last of them, and each parent cycle is cut at the
+// first of its members reached in list order. `offset_bases`, when given (one per row), carries
+// each parent's children's offsets in place of the parent's world basis.
 [[nodiscard]] SceneTransforms compute_world_transforms(const NodeList& nodes, double base_scale,
                                                        std::span<const Mat3> offset_bases = {});
 
-// The same, into an existing state whose storage is reused: a million-row scene recomputed on
-// every edit would otherwise spend more time faulting in fresh arrays than computing.
+// The same, into an existing state whose storage is reused.
 void recompute_world_transforms(const NodeList& nodes, double base_scale, SceneTransforms& state,
                                 std::span<const Mat3> offset_bases = {});
 
 // Recomputes the given rows in place after their placement fields changed. The rows must be
 // closed under descendants, and the list, its order and every parent_id must be unchanged since
-// `state` was computed. Rows outside the state are ignored.
+// `state` was computed. Rows outside the state are ignored, repeated rows count once.
 void update_world_transform_rows(const NodeList& nodes, double base_scale, SceneTransforms& state,
                                  std::span<const std::size_t> rows);
 

@@ -83,8 +83,9 @@ TEST(ComputeWorldTransforms, BrokenHierarchiesResolveToAForest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const SceneTransforms state = compute_world_transforms(c.nodes, 1.0);
-        EXPECT_EQ(state.eff_parent, c.eff_parent);
-        EXPECT_EQ(state.depth, c.depth);
+        EXPECT_EQ(std::vector<std::int64_t>(state.eff_parent.begin(), state.eff_parent.end()),
+                  c.eff_parent);
+        EXPECT_EQ(std::vector<std::int64_t>(state.depth.begin(), state.depth.end()), c.depth);
     }
 }
 
@@ -106,7 +107,7 @@ TEST(ComputeWorldTransforms, RootsSitAtTheirTranslate) {
         SCOPED_TRACE(row);
         const Node& node = *nodes[row];
         expect_near(state.world_pos[row], {node.translate_x, node.translate_y, node.translate_z});
-        expect_near(state.parent_basis[row], Mat3::Identity());
+        expect_near(state.parent_basis(row), Mat3::Identity());
     }
 }
 
@@ -160,7 +161,7 @@ TEST(ComputeWorldTransforms, FlatGridStretchesPlacementButNotChildren) {
     expect_near(state.world_pos[2], {30, 15, 0});
     expect_near(state.world_basis[1], Mat3::Identity());
     expect_near(state.world_basis[2], diagonal(0.5, 1, 1));
-    expect_near(state.parent_basis[2], Mat3::Identity());
+    expect_near(state.parent_basis(2), Mat3::Identity());
 }
 
 TEST(ComputeWorldTransforms, GlobeGridChildOnTheSurfaceFacingOut) {
@@ -247,7 +248,7 @@ void expect_identical(const SceneTransforms& a, const SceneTransforms& b) {
         SCOPED_TRACE(row);
         EXPECT_EQ(a.world_pos[row], b.world_pos[row]);
         EXPECT_EQ(a.world_basis[row], b.world_basis[row]);
-        EXPECT_EQ(a.parent_basis[row], b.parent_basis[row]);
+        EXPECT_EQ(a.parent_basis(row), b.parent_basis(row));
         EXPECT_EQ(a.child_local[row], b.child_local[row]);
     }
 }
@@ -291,10 +292,10 @@ TEST(ComputeWorldBases, DoNotDependOnBaseScale) {
     const WorldBases bases = compute_world_bases(nodes);
     const SceneTransforms state = compute_world_transforms(nodes, 7.0);
     ASSERT_EQ(bases.world_basis.size(), nodes.size());
-    for (const auto& [id, row] : state.row_of_id) {
+    for (const auto [id, row] : state.row_of_id) {
         SCOPED_TRACE(id);
         EXPECT_EQ(bases.world_basis.at(id), state.world_basis[row]);
-        EXPECT_EQ(bases.parent_basis.at(id), state.parent_basis[row]);
+        EXPECT_EQ(bases.parent_basis.at(id), state.parent_basis(row));
         EXPECT_EQ(bases.child_local.at(id), state.child_local[row]);
     }
 }

@@ -1,0 +1,307 @@
+// Frame costs of the 3D view on the shared synthetic scenes, against the bare cost of the same
+// OpenGL calls. Needs a display (scripts/bench runs under Xvfb when there is none).
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QSurfaceFormat>
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+
+#include "bench_data.h"
+#include "core/csv_reader.h"
+#include "core/orbit_camera.h"
+#include "core/rate_animation.h"
+#include "core/scene.h"
+#include "gl/geometry.h"
+#include "gl/viewport.h"
+
+namespace solvane::bench {
+namespace {
+
+constexpr int VIEW_WIDTH = 1280;
+constexpr int VIEW_HEIGHT = 800;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "solvane_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        QSurfaceFormat format;
+        format.setVersion(2, 1);
+        format.setProfile(QSurfaceFormat::CompatibilityProfile);
+        format.setDepthBufferSize(24);
+        QSurfaceFormat::setDefaultFormat(format);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+// The scene files are read once per process; every benchmark gets its own copy of the records.
+const NodeList& scene_records(int nodes) {
+    static std::map<int, NodeList> loaded;
+    auto it = loaded.find(nodes);
+    if (it == loaded.end()) it = loaded.emplace(nodes, load_node_csv(scene_path(nodes))).first;
+    return it->second;
+}
+
+// Widgets need the application object before their first base constructor runs.
+struct WithApplication {
+    WithApplication() { application(); }
+};
+
+// Gives the benchmarks a frame without the readback and composition of a grab.
+class BenchViewport : private WithApplication, public Viewport {
+  public:
+    BenchViewport() {
+        setMinimumSize(1, 1);
+        resize(VIEW_WIDTH, VIEW_HEIGHT);
+        (void)grabFramebuffer();  // creates the context and runs the GL initialisation
+    }
+    void frame() {
+        makeCurrent();
+        paintGL();
+        glFinish();
+        doneCurrent();
+    }
+    void load(int nodes) {
+        set_nodes(std::make_shared<NodeList>(clone_nodes(scene_records(nodes))));
+    }
+
+    // What a frame draws, issued as bare calls in the view's own context: per node a matrix,
+    // a colour and the shape's list.
+    class Floor {
+      public:
+        explicit Floor(BenchViewport& view) : view_(view) {
+            view_.makeCurrent();
+            shapes_.setup();
+            const NodeList& nodes = view_.nodes();
+            const DrawArrays& data = view_.scene().draw_data();
+            for (std::size_t row = 0; row < nodes.size(); ++row) {
+                const Node& n = *nodes[row];
+                if (is_non_visual_type(n.type) || n.type == NODE_TYPE_LINK ||
+                    n.type == NODE_TYPE_GRID || n.hide != 0)
+                    continue;
+                rows_.push_back({&n, data.gl_matrix[row].data()});
+            }
+        }
+        ~Floor() {
+            view_.makeCurrent();
+            if (list_ != 0) glDeleteLists(list_, 1);
+            shapes_.release();
+            view_.doneCurrent();
+        }
+        Floor(const Floor&) = delete;
+        Floor& operator=(const Floor&) = delete;
+
+        void immediate() {
+            begin();
+            issue();
+            end();
+        }
+        void replay() {
+            if (list_ == 0) {
+                view_.makeCurrent();
+                for (const auto& [n, d] : rows_)
+                    if (n->geometry == GEO_TORUS || n->geometry == GEO_TORUS_WIRE)
+                        shapes_.ensure_torus_list(n->geometry, false, n->ratio);
+                list_ = glGenLists(1);
+                glNewList(list_, GL_COMPILE);
+                issue();
+                glEndList();
+            }
+            begin();
+            glCallList(list_);
+            end();
+        }
+        [[nodiscard]] std::size_t size() const { return rows_.size(); }
+
+      private:
+        void begin() {
+            view_.makeCurrent();
+            glViewport(0, 0, VIEW_WIDTH, VIEW_HEIGHT);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            gluPerspective(CAMERA_FOV_Y, double(VIEW_WIDTH) / VIEW_HEIGHT, CAMERA_NEAR, CAMERA_FAR);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            const CameraRig& rig = view_.camera();
+            const Point3 eye = eye_position(rig);
+            gluLookAt(eye[0], eye[1], eye[2], rig.target[0], rig.target[1], rig.target[2], 0, 0, 1);
+        }
+        void issue() {
+            for (const auto& [n, d] : rows_) {
+                glPushMatrix();
+                glMultMatrixf(d);
+                glColor4f(n->color_r / 255.0f, n->color_g / 255.0f, n->color_b / 255.0f,
+                          n->color_a / 255.0f);
+                shapes_.draw(n->geometry, 1.0, 1.0, 1.0, n->ratio, 0, n->mesh_id);
+                glPopMatrix();
+            }
+        }
+        void end() {
+            glFinish();
+            view_.doneCurrent();
+        }
+
+        BenchViewport& view_;
+        GeoRenderer shapes_;
+        std::vector<std::pair<const Node*, const float*>> rows_;
+        unsigned list_ = 0;
+    };
+};
+
+void BM_gl_floor_100k(benchmark::State& state) {
+    BenchViewport view;
+    view.load(100000);
+    view.frame();
+    BenchViewport::Floor floor(view);
+    for (auto _ : state) floor.immediate();
+    state.counters["nodes"] = static_cast<double>(floor.size());
+}
+BENCHMARK(BM_gl_floor_100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_gl_floor_replay_100k(benchmark::State& state) {
+    BenchViewport view;
+    view.load(100000);
+    view.frame();
+    BenchViewport::Floor floor(view);
+    floor.replay();
+    for (auto _ : state) floor.replay();
+}
+BENCHMARK(BM_gl_floor_replay_100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_frame_immediate_100k(benchmark::State& state) {
+    BenchViewport view;
+    view.load(100000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.scene_touch();  // every frame follows a change
+        state.ResumeTiming();
+        view.frame();
+    }
+    state.counters["drawn"] = static_cast<double>(view.frame_stats().last_drawn);
+}
+BENCHMARK(BM_frame_immediate_100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_frame_replay_100k(benchmark::State& state) {
+    BenchViewport view;
+    view.load(100000);
+    view.frame();
+    view.frame();
+    for (auto _ : state) view.frame();
+    state.counters["replayed"] = view.frame_stats().replayed_frames;
+}
+BENCHMARK(BM_frame_replay_100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_frame_compile_100k(benchmark::State& state) {
+    BenchViewport view;
+    view.load(100000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.scene_touch();
+        view.frame();  // the immediate frame after the change
+        state.ResumeTiming();
+        view.frame();  // compiles and calls the list
+    }
+    state.counters["compiled"] = view.frame_stats().compiled_frames;
+}
+BENCHMARK(BM_frame_compile_100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_frame_zoomed_100k(benchmark::State& state) {
+    BenchViewport view;
+    view.load(100000);
+    view.frame();
+    const double all = static_cast<double>(view.frame_stats().last_drawn);
+    // Close in on the framed target until about a tenth of the scene is in view.
+    CameraRig rig = view.camera();
+    double near = 1.0, far = rig.distance;
+    for (int i = 0; i < 30; ++i) {
+        const double mid = std::sqrt(near * far);
+        view.set_camera(std::nullopt, std::nullopt, mid);
+        view.scene_touch();
+        view.frame();
+        (view.frame_stats().last_drawn > all / 10.0 ? far : near) = mid;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.scene_touch();
+        state.ResumeTiming();
+        view.frame();
+    }
+    state.counters["drawn_fraction"] = view.frame_stats().last_drawn / all;
+}
+BENCHMARK(BM_frame_zoomed_100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The CPU side of an animated frame, with the view's own building blocks: rate animation of
+// 1,000 nodes, the refresh of their subtrees' transforms, the draw data and per-node culling.
+void BM_frame_cpu_100k(benchmark::State& state) {
+    auto nodes = std::make_shared<NodeList>(clone_nodes(scene_records(100000)));
+    std::vector<Node*> moving;
+    for (const NodePtr& n : *nodes)
+        if (n->type == NODE_TYPE_GLYPH && moving.size() < 1000) {
+            n->rotate_rate_z = 1.0;
+            moving.push_back(n.get());
+        }
+    Scene scene(nodes, 1.0);
+    (void)scene.draw_data();
+    std::vector<std::size_t> moving_rows;
+    for (Node* n : moving) moving_rows.push_back(*scene.row_of(*n));
+    const std::vector<std::size_t> closure =
+        rows_with_descendants(scene.transforms().eff_parent, moving_rows);
+    const CameraRig rig{45.0, 25.0, 800.0, {0, 0, 0}};
+    std::size_t visible = 0;
+    for (auto _ : state) {
+        for (Node* n : moving) advance_rates(*n, 1000.0 / 60.0);
+        scene.refresh_rows(closure);
+        scene.touch();
+        const auto planes =
+            frustum_planes(projection_matrix(double(VIEW_WIDTH) / VIEW_HEIGHT), view_matrix(rig));
+        visible = 0;
+        const DrawArrays& data = scene.draw_data();
+        for (std::size_t row = 0; row < data.size(); ++row) {
+            const Mat34& m = data.matrix[row];
+            visible += !sphere_outside(planes, {m(0, 3), m(1, 3), m(2, 3)}, 1.2 * data.radius[row]);
+        }
+        benchmark::DoNotOptimize(visible);
+    }
+    state.counters["visible"] = static_cast<double>(visible);
+}
+BENCHMARK(BM_frame_cpu_100k)->Unit(benchmark::kMillisecond);
+
+void first_frame(benchmark::State& state, int nodes) {
+    BenchViewport view;
+    const NodeList& records = scene_records(nodes);
+    double hand_over_ms = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_shared<NodeList>(clone_nodes(records));
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        view.set_nodes(list);
+        hand_over_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        view.frame();
+    }
+    state.counters["set_nodes_ms"] = hand_over_ms / static_cast<double>(state.iterations());
+    state.counters["peak_rss_MB"] = peak_rss_bytes() / (1024.0 * 1024.0);
+}
+
+void BM_first_frame_100k(benchmark::State& state) {
+    first_frame(state, 100000);
+}
+BENCHMARK(BM_first_frame_100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_first_frame_1M(benchmark::State& state) {
+    first_frame(state, 1000000);
+}
+BENCHMARK(BM_first_frame_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+}  // namespace solvane::bench

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace solvane {
+
+// Memory for large per-node arrays. On these machines first-touch page faults cost more than
+// the arithmetic of a whole transform pass, so blocks of 2 MiB or more are advised for huge pages
+// and a released block is kept for the next request that fits it: a scene recomputed on every
+// edit, or a fresh state computed beside it, finds its pages already mapped.
+// allocate_huge memory is released with std::free; acquire_block memory with release_block.
+[[nodiscard]] void* allocate_huge(std::size_t bytes);
+[[nodiscard]] void* acquire_block(std::size_t bytes);
+void release_block(void* block, std::size_t bytes);
+
+// Requests of at least this size go through acquire_block; smaller ones to the heap.
+inline constexpr std::size_t LARGE_BLOCK_BYTES = std::size_t{256} << 10;
+
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+
+    BlockAllocator() = default;
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>&) {}  // NOLINT: rebinding is implicit by design
+
+    [[nodiscard]] T* allocate(std::size_t n) {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes >= LARGE_BLOCK_BYTES) return static_cast<T*>(acquire_block(bytes));
+        return static_cast<T*>(::operator new (bytes, std::align_val_t{alignof(T)}));
+    }
+    void deallocate(T* p, std::size_t n) {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes >= LARGE_BLOCK_BYTES) return release_block(p, bytes);
+        ::operator delete (p, std::align_val_t{alignof(T)});
+    }
+    template <class U>
+    friend bool operator==(const BlockAllocator&, const BlockAllocator<U>&) {
+        return true;
+    }
+};
+
+// A per-node array whose storage comes from the block pool.
+template <class T>
+using BlockVector = std::vector<T, BlockAllocator<T>>;
+
+}  // namespace solvane

@@ -1,0 +1,195 @@
+#include "core/orbit_camera.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace solvane {
+namespace {
+
+void expect_point(const Point3& actual, const Point3& expected, double tolerance = 1e-9) {
+    for (int a = 0; a < 3; ++a) EXPECT_NEAR(actual[a], expected[a], tolerance) << "axis " << a;
+}
+
+TEST(OrbitCamera, EyeLooksFromTheAzimuthDirection) {
+    struct Case {
+        double azimuth, elevation;
+        Point3 eye;
+    };
+    for (const Case& c : {Case{0, 0, {10, 0, 0}}, Case{90, 0, {0, 10, 0}},
+                          Case{180, 0, {-10, 0, 0}}, Case{0, 90, {0, 0, 10}}}) {
+        SCOPED_TRACE(c.azimuth);
+        expect_point(eye_position({c.azimuth, c.elevation, 10.0, {0, 0, 0}}), c.eye);
+    }
+    expect_point(eye_position({0, 0, 10.0, {1, 2, 3}}), {11, 2, 3});
+}
+
+TEST(OrbitCamera, BasisIsOrthonormalAndNeverRolls) {
+    const CameraBasis b = camera_basis(30.0, 40.0);
+    const CameraRig rig{30.0, 40.0, 1.0, {0, 0, 0}};
+    const Point3 eye = eye_position(rig);
+    expect_point(b.forward, {-eye[0], -eye[1], -eye[2]});
+    EXPECT_EQ(b.right[2], 0.0);
+    EXPECT_NEAR(b.right[0] * b.up[0] + b.right[1] * b.up[1] + b.right[2] * b.up[2], 0.0, 1e-12);
+}
+
+TEST(OrbitCamera, OrbitClampsElevationAndLetsAzimuthRun) {
+    CameraRig goal;
+    for (int i = 0; i < 100; ++i) orbit(goal, -100, 10);
+    EXPECT_EQ(goal.elevation, 89.0);
+    EXPECT_NEAR(goal.azimuth, 45.0 + 100 * 40.0, 1e-9);
+}
+
+TEST(OrbitCamera, TwoButtonDragZoomsByHalfAPercentPerPixel) {
+    CameraRig goal;
+    orbit_and_zoom(goal, 0, 10, false);
+    EXPECT_NEAR(goal.distance, 525.0, 1e-9);
+    orbit_and_zoom(goal, 10, 0, true);
+    EXPECT_EQ(goal.azimuth, 45.0);  // a locked view only zooms
+    for (int i = 0; i < 50; ++i) orbit_and_zoom(goal, 0, -190, false);
+    EXPECT_EQ(goal.distance, 1.0);
+}
+
+TEST(OrbitCamera, WheelZoomsInForPositiveDeltas) {
+    CameraRig goal;
+    wheel_zoom(goal, 120);
+    EXPECT_NEAR(goal.distance, 440.0, 1e-9);
+    wheel_zoom(goal, 0);
+    EXPECT_NEAR(goal.distance, 501.6, 1e-9);
+    goal.distance = 1.0;
+    wheel_zoom(goal, 120);
+    EXPECT_EQ(goal.distance, 1.0);
+}
+
+TEST(OrbitCamera, PanMovesAlongTheScreenAxes) {
+    const CameraRig live{0.0, 0.0, 1000.0, {0, 0, 0}};  // looking from +X: right is +Y
+    CameraRig goal = live;
+    pan(goal, live, 10, 0);
+    expect_point(goal.target, {0, -15, 0});
+    pan(goal, live, 0, 10);
+    expect_point(goal.target, {0, -15, 15});
+}
+
+TEST(OrbitCamera, FitDistanceOfTheUnitSphereInASquareView) {
+    EXPECT_NEAR(fit_distance(1.0, 100, 100, false), 3.3971, 1e-4);
+    EXPECT_NEAR(fit_distance(1.0, 0, 0, false), 3.3971, 1e-4);
+    // A narrow view fits on its width; stereo halves the width.
+    EXPECT_GT(fit_distance(1.0, 50, 100, false), 3.4);
+    EXPECT_DOUBLE_EQ(fit_distance(1.0, 200, 200, true), fit_distance(1.0, 100, 200, false));
+}
+
+TEST(OrbitCamera, FramingExamples) {
+    SceneFraming one = frame_points({{100, 0, 0}});
+    ASSERT_TRUE(one.target);
+    expect_point(*one.target, {100, 0, 0});
+    EXPECT_EQ(one.distance, 50.0);
+    EXPECT_EQ(one.axis_distance, 150.0);
+
+    SceneFraming wide = frame_points({{-100, 0, 0}, {100, 20, 0}});
+    expect_point(*wide.target, {0, 10, 0});
+    EXPECT_EQ(wide.distance, 300.0);
+
+    SceneFraming none = frame_points({});
+    EXPECT_FALSE(none.target);
+    EXPECT_EQ(none.axis_distance, 500.0);
+}
+
+TEST(OrbitCamera, FramingIgnoresPositionsThatAreNotFinite) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    SceneFraming f = frame_points({{nan, 0, 0}, {10, 0, 0}, {0, inf, 0}});
+    ASSERT_TRUE(f.target);
+    expect_point(*f.target, {10, 0, 0});
+    EXPECT_EQ(f.distance, 50.0);
+    EXPECT_FALSE(frame_points({{nan, nan, nan}}).target);
+}
+
+TEST(OrbitCamera, DefaultViews) {
+    const auto views = default_camera_views({10, 20, 30, {1, 2, 3}}, 150.0);
+    ASSERT_EQ(views.size(), 4u);
+    EXPECT_EQ(views[0], (CameraView{"Main", 10, 20, 30, {1, 2, 3}, false}));
+    EXPECT_EQ(views[3], (CameraView{"+Z View", 0, 89, 150, {0, 0, 0}, true}));
+}
+
+TEST(OrbitCamera, FlightDeadZoneAndRate) {
+    EXPECT_EQ(fly_dead_zone(2.0), 0.0);
+    EXPECT_EQ(fly_dead_zone(-3.0), 0.0);
+    EXPECT_EQ(fly_dead_zone(13.0), 10.0);
+    EXPECT_EQ(fly_dead_zone(-13.0), -10.0);
+
+    CameraRig still{0.0, 0.0, 100.0, {0, 0, 0}};
+    fly_rate_step(still, 2.0, -2.0, 1.0);
+    EXPECT_EQ(still, (CameraRig{0.0, 0.0, 100.0, {0, 0, 0}}));
+
+    // Looking from +X towards the origin, 13 pixels above the anchor flies towards -X at
+    // 10 × 0.01 × distance per second, keeping the altitude.
+    CameraRig rig{0.0, 30.0, 100.0, {0, 0, 0}};
+    fly_rate_step(rig, 0.0, -13.0, 0.5);
+    expect_point(rig.target, {-5.0, 0, 0});
+    EXPECT_EQ(rig.distance, 100.0);
+}
+
+TEST(OrbitCamera, ReaimingPivotsAboutTheEye) {
+    CameraRig rig{0.0, 0.0, 10.0, {0, 0, 0}};
+    const Point3 eye = eye_position(rig);
+    fly_look(rig, -360.0, 0.0);  // 90 degrees
+    EXPECT_NEAR(rig.azimuth, 90.0, 1e-12);
+    expect_point(eye_position(rig), eye);
+    fly_look(rig, 0.0, 1000.0);
+    EXPECT_EQ(rig.elevation, 89.0);
+}
+
+TEST(OrbitCamera, StrafeAndWheelMoveTheWholeRig) {
+    CameraRig rig{0.0, 0.0, 100.0, {0, 0, 0}};
+    fly_strafe(rig, 10, 0);
+    expect_point(rig.target, {0, 4, 0});
+    fly_wheel(rig, 120);
+    expect_point(rig.target, {-12, 4, 0});
+    fly_wheel(rig, -120);
+    expect_point(rig.target, {0, 4, 0});
+    EXPECT_EQ(rig.distance, 100.0);
+}
+
+TEST(OrbitCamera, StereoEyesConvergeOnTheTarget) {
+    const CameraRig rig{0.0, 0.0, 100.0, {0, 0, 0}};
+    const StereoEye left = stereo_eye(rig, 3.0, true, 400, 600);
+    const StereoEye right = stereo_eye(rig, 3.0, false, 400, 600);
+    EXPECT_DOUBLE_EQ(left.offset, 1.5);
+    EXPECT_DOUBLE_EQ(right.offset, -1.5);
+    const double half_height = 0.1 * std::tan(22.5 * M_PI / 180.0);
+    EXPECT_DOUBLE_EQ(left.top, half_height);
+    EXPECT_NEAR(left.right - left.left, 2.0 * half_height * 400.0 / 600.0, 1e-15);
+    EXPECT_NEAR((left.left + left.right) / 2.0, -1.5 * 0.1 / 100.0, 1e-15);
+    EXPECT_NEAR(left.left, -right.right, 1e-15);
+    expect_point(offset_eye(rig, 1.5), {100, 1.5, 0});
+}
+
+TEST(OrbitCamera, FrustumCullsSpheresWhollyOutside) {
+    RowMatrix4 identity{};
+    for (int i = 0; i < 4; ++i) identity[i * 5] = 1.0;
+    const auto planes = frustum_planes(identity, identity);
+    EXPECT_FALSE(sphere_outside(planes, {0, 0, 0}, 0.1));
+    EXPECT_TRUE(sphere_outside(planes, {2, 0, 0}, 0.5));
+    EXPECT_FALSE(sphere_outside(planes, {2, 0, 0}, 1.5));
+    EXPECT_TRUE(sphere_outside(planes, {0, 0, -3}, 1.0));
+}
+
+TEST(OrbitCamera, CameraMatricesCullAroundTheTarget) {
+    const CameraRig rig{30.0, 20.0, 100.0, {5, 5, 5}};
+    const auto planes = frustum_planes(projection_matrix(1.6), view_matrix(rig));
+    EXPECT_FALSE(sphere_outside(planes, rig.target, 0.1));
+    const Point3 eye = eye_position(rig);
+    const Point3 behind{2 * eye[0] - rig.target[0], 2 * eye[1] - rig.target[1],
+                        2 * eye[2] - rig.target[2]};
+    EXPECT_TRUE(sphere_outside(planes, behind, 1.0));
+    // The eye sits at the origin of the view matrix.
+    const RowMatrix4 v = view_matrix(rig);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_NEAR(
+            v[r * 4] * eye[0] + v[r * 4 + 1] * eye[1] + v[r * 4 + 2] * eye[2] + v[r * 4 + 3], 0.0,
+            1e-9);
+}
+
+}  // namespace
+}  // namespace solvane
