@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/version.h"
+#include "gl/application.h"
 
 namespace solvane {
 
@@ -114,6 +115,7 @@ int run_environment_report(std::ostream& out, int argc, char** argv) {
     if (QCoreApplication::instance() == nullptr) {
         static int app_argc = 1;
         static char* app_argv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+        use_fixed_function_gl_format();
         own_app = std::make_unique<QApplication>(app_argc, app_argv);
     }
     return report_context(out);

@@ -92,7 +92,6 @@ std::filesystem::path default_app_dir() {
 MainWindow::MainWindow() : _app_dir(default_app_dir()), nodes_(std::make_shared<NodeList>()) {
     setWindowTitle("Solvane");
     resize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
-    setAcceptDrops(true);
 
     _watch_timer.setInterval(1000);
     connect(&_watch_timer, &QTimer::timeout, this,

@@ -72,6 +72,10 @@ class MainWindow : public QMainWindow {
     bool _save_scene_png_path(const QString& path);
     void _toggle_rates_paused(bool checked);
 
+    // Runs a command from a Qt entry point: a failure is logged with a bracketed prefix and
+    // shown in the status bar, never rethrown.
+    void _guarded(const char* what, const std::function<void()>& command) noexcept;
+
     // Selects exactly the nodes with these ids (those that exist).
     void _select_ids(const std::vector<std::int64_t>& ids);
 
@@ -93,8 +97,6 @@ class MainWindow : public QMainWindow {
     QAction* _add_toggle(QMenu* menu, const QString& text, bool on,
                          std::function<void(bool)> setter, const QString& shortcut = {},
                          const QString& tip = {});
-    // Runs a command from a Qt entry point: a failure is logged and shown, never rethrown.
-    void _guarded(const char* what, const std::function<void()>& command) noexcept;
 
     // Window handlers (main_window.cpp).
     void _update_stats(const std::optional<QString>& file_name = std::nullopt);

@@ -150,7 +150,6 @@ void MainWindow::_merge_csv() {
 bool MainWindow::_merge_csv_path(const QString& path_text) {
     const std::filesystem::path path = to_path(path_text);
     const QString name = file_name(path);
-    MergeResult result;
     try {
         const NodeList incoming = _read_nodes(path);
         if (incoming.empty()) {
@@ -163,30 +162,30 @@ bool MainWindow::_merge_csv_path(const QString& path_text) {
             throw Error("Cannot merge " + std::to_string(incoming.size()) +
                         " node(s): their ids would pass the largest possible node id.");
         }
-        result = merge_nodes(*nodes_, incoming);
+        const MergeResult result = merge_nodes(*nodes_, incoming);
+        if (result.nodes.empty()) {
+            statusBar()->showMessage("Merge: nothing to add from " + name +
+                                     " (only per-file World/Camera rows, already present here).");
+            return false;
+        }
+        _stop_watching();
+        // Appending copies pointers only: records already held elsewhere do not move.
+        nodes_->insert(nodes_->end(), result.nodes.begin(), result.nodes.end());
+        viewport_->register_nodes(result.nodes);
+        _update_stats();
+        std::vector<std::int64_t> merged_ids;
+        for (const NodePtr& node : result.nodes) merged_ids.push_back(node->id);
+        _select_ids(merged_ids);
+        statusBar()->showMessage(QString("Merged %1 node(s) from %2 — %3 nodes total")
+                                     .arg(result.nodes.size())
+                                     .arg(name)
+                                     .arg(nodes_->size()) +
+                                 QString::fromStdString(_merge_notes(result, path)));
+        return true;
     } catch (const std::exception& e) {
         statusBar()->showMessage("Merge failed: " + error_text(e));
         return false;
     }
-    if (result.nodes.empty()) {
-        statusBar()->showMessage("Merge: nothing to add from " + name +
-                                 " (only per-file World/Camera rows, already present here).");
-        return false;
-    }
-    _stop_watching();
-    // Appending copies pointers only: records already held elsewhere do not move.
-    nodes_->insert(nodes_->end(), result.nodes.begin(), result.nodes.end());
-    viewport_->register_nodes(result.nodes);
-    _update_stats();
-    std::vector<std::int64_t> merged_ids;
-    for (const NodePtr& node : result.nodes) merged_ids.push_back(node->id);
-    _select_ids(merged_ids);
-    statusBar()->showMessage(QString("Merged %1 node(s) from %2 — %3 nodes total")
-                                 .arg(result.nodes.size())
-                                 .arg(name)
-                                 .arg(nodes_->size()) +
-                             QString::fromStdString(_merge_notes(result, path)));
-    return true;
 }
 
 std::string MainWindow::_merge_notes(const MergeResult& result,
@@ -261,17 +260,23 @@ bool MainWindow::_reload_current_csv() {
                                  ")");
         return false;
     }
-    const CameraState camera = viewport_->camera_state();
-    std::vector<std::int64_t> selected;
-    for (const NodePtr& node : _selected_nodes) selected.push_back(node->id);
-    const std::size_t count = loaded.size();
-    _replace_scene(std::move(loaded));
-    _update_stats(file_name(*_current_path));
-    viewport_->restore_camera_state(camera);
-    _select_ids(selected);
-    statusBar()->showMessage(
-        QString("Reloaded %1 nodes from %2  [watching]").arg(count).arg(file_name(*_current_path)));
-    return true;
+    try {
+        const CameraState camera = viewport_->camera_state();
+        std::vector<std::int64_t> selected;
+        for (const NodePtr& node : _selected_nodes) selected.push_back(node->id);
+        const std::size_t count = loaded.size();
+        _replace_scene(std::move(loaded));
+        _update_stats(file_name(*_current_path));
+        viewport_->restore_camera_state(camera);
+        _select_ids(selected);
+        statusBar()->showMessage(QString("Reloaded %1 nodes from %2  [watching]")
+                                     .arg(count)
+                                     .arg(file_name(*_current_path)));
+        return true;
+    } catch (const std::exception& e) {
+        statusBar()->showMessage("Error: " + error_text(e));
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

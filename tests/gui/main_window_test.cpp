@@ -522,5 +522,14 @@ TEST_F(MainWindowTest, GlobalScaleAndCameraSmoothingControls) {
     EXPECT_EQ(window.viewport()->camera_smoothing_tau(), 0.0);
 }
 
+TEST_F(MainWindowTest, AFailingCommandIsLoggedAndShownButNeverEscapes) {
+    ::testing::internal::CaptureStderr();
+    window._guarded("probe", [] { throw std::runtime_error("disk on fire"); });
+    window._guarded("probe", [] { throw 42; });
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "[MainWindow] probe: disk on fire\n[MainWindow] probe: unknown failure\n");
+    EXPECT_EQ(status(), "Error: unknown failure");
+}
+
 }  // namespace
 }  // namespace solvane
