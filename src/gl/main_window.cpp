@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QToolBar>
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -82,8 +83,10 @@ std::filesystem::path default_app_dir() {
 #if defined(SOLVANE_SOURCE_DIR) && defined(SOLVANE_BINARY_DIR)
     // A build inside the development tree counts the tree's top folder as its own.
     const auto build = std::filesystem::weakly_canonical(SOLVANE_BINARY_DIR, ec);
-    const auto [build_end, exe_rest] = std::mismatch(build.begin(), build.end(), exe.begin());
-    if (!ec && build_end == build.end() && std::filesystem::is_directory(SOLVANE_SOURCE_DIR, ec))
+    const bool inside_build =
+        !ec &&
+        std::mismatch(build.begin(), build.end(), exe.begin(), exe.end()).first == build.end();
+    if (inside_build && std::filesystem::is_directory(SOLVANE_SOURCE_DIR, ec))
         return SOLVANE_SOURCE_DIR;
 #endif
     return exe.parent_path();
@@ -241,9 +244,6 @@ void MainWindow::_build_menus() {
         lines({"Keep the camera centered on the selected node as it moves",
                "(the first selected node in the table when several are selected).",
                "Orbit and zoom stay live while following; panning is overridden.  [F]"}));
-    for (QAction* action : menuBar()->actions())
-        for (QAction* entry : action->menu()->actions())
-            entry->setShortcutVisibleInContextMenu(true);
 }
 
 void MainWindow::_build_manipulate_toolbar() {

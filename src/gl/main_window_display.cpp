@@ -125,7 +125,8 @@ void MainWindow::_build_camera_group(QVBoxLayout* panel) {
         presets->addWidget(button);
     };
     add_preset("Off", 0.0, "No smoothing — the default.");
-    add_preset("Ortavo", SMOOTHING_PRESET_ORTAVO, "Smoothing of 0.33 s.");
+    add_preset("Ortavo", SMOOTHING_PRESET_ORTAVO,
+               "Ortavo's own feel (0.33 s), without its swing-out-of-frame artifact.");
     presets->addStretch();
     smoothing_scope_ = new QComboBox(group);
     smoothing_scope_->addItem("Left+Right drag only", QString(SCOPE_COMBO.data()));

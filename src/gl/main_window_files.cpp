@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QProgressDialog>
 #include <QStatusBar>
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <unordered_set>

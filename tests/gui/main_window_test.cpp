@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <chrono>
 #include <filesystem>
@@ -119,6 +122,8 @@ TEST_F(MainWindowTest, StartsEmptyWithTheReadyMessage) {
     EXPECT_EQ(action("&Pause Rate Animation")->shortcut(), QKeySequence("P"));
     EXPECT_NE(window.findChild<QToolBar*>("manipulateToolbar"), nullptr);
     EXPECT_NE(window.findChild<QToolBar*>("cameraToolbar"), nullptr);
+    // Run from a build inside the development tree, the tree is the application folder.
+    EXPECT_EQ(default_app_dir(), path(SOLVANE_TEST_DATA).parent_path().parent_path());
 }
 
 TEST_F(MainWindowTest, OpenReplacesTheSceneAndSharesTheListWithTheView) {
@@ -529,6 +534,55 @@ TEST_F(MainWindowTest, AFailingCommandIsLoggedAndShownButNeverEscapes) {
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(log, "[MainWindow] probe: disk on fire\n[MainWindow] probe: unknown failure\n");
     EXPECT_EQ(status(), "Error: unknown failure");
+}
+
+TEST_F(MainWindowTest, ModeButtonsFollowTheSelection) {
+    ASSERT_TRUE(open(write_scene()));
+    QPushButton* move = widget<QPushButton>("Move");
+    EXPECT_FALSE(move->isEnabled());
+    window._select_ids({2});
+    ASSERT_TRUE(move->isEnabled());
+    move->click();
+    EXPECT_EQ(window.viewport()->gizmo_mode, GizmoMode::Move);
+    EXPECT_EQ(status(),
+              "Move mode — drag a handle for one axis, or drag anywhere else for the free-form "
+              "drag.");
+    widget<QPushButton>("Size")->click();
+    EXPECT_FALSE(move->isChecked());
+    EXPECT_EQ(window.viewport()->gizmo_mode, GizmoMode::Size);
+    widget<QCheckBox>("Y")->setChecked(false);
+    EXPECT_EQ(window.viewport()->gizmo_axes, (std::array<bool, 3>{true, false, true}));
+
+    window._select_ids({});
+    EXPECT_FALSE(move->isEnabled());
+    EXPECT_FALSE(widget<QPushButton>("Size")->isChecked());
+    EXPECT_FALSE(window.viewport()->gizmo_mode.has_value());
+}
+
+TEST_F(MainWindowTest, ViewReportsReachTheStatusBar) {
+    emit window.viewport()->fpsUpdated(59.94f);
+    EXPECT_NE(widget<QLabel>("59.9 fps"), nullptr);
+    emit window.viewport()->drawLimitChanged(5, 10);
+    EXPECT_EQ(status(), "Draw limit: 5 / 10 nodes  (\\ halve · Shift+\\ double)");
+    EXPECT_NE(widget<QLabel>("Visible: 5"), nullptr);
+    emit window.viewport()->drawLimitChanged(10, 10);
+    EXPECT_EQ(status(), "All 10 nodes visible  (Shift+\\ to restore)");
+    emit window.viewport()->tagToggled(true);  // the T key
+    EXPECT_TRUE(action("Show Tag &Labels")->isChecked());
+    EXPECT_TRUE(widget<QCheckBox>("Show Tag Labels")->isChecked());
+}
+
+TEST_F(MainWindowTest, OpenThroughTheMenuAndItsFileDialog) {
+    const path file = write_scene();
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Open Hollin Node CSV");
+        dialog->selectFile(QString::fromStdString(file.string()));
+        static_cast<QDialog*>(dialog)->accept();  // public in QDialog
+    });
+    action("&Open Node CSV…")->trigger();
+    EXPECT_EQ(status(), "Loaded 4 nodes from scene_node.csv");
 }
 
 }  // namespace
