@@ -243,5 +243,17 @@ TEST(Cli, ScreenshotOfAnUnreadableSceneExitsWithOne) {
     EXPECT_FALSE(std::filesystem::exists(png));
 }
 
+TEST(Cli, WindowWithoutAnyDisplayExitsWithOneAndSaysWhy) {
+    const testing::TempDir dir;
+    const ProcessResult result =
+        run({"--demo", "--screenshot", QString::fromStdString((dir / "x.png").string())},
+            Display::None);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err,
+              "solvane: no display to show the window on (DISPLAY is not set); run it under "
+              "xvfb-run, as scripts/run does\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
+}
+
 }  // namespace
 }  // namespace solvane

@@ -492,6 +492,8 @@ TEST_F(MainWindowTest, CameraButtonsAndFlyModeFollowTheView) {
     EXPECT_EQ(status(), "Camera: +X View");
     EXPECT_TRUE(widget<QPushButton>("+X View")->isChecked());
     EXPECT_FALSE(widget<QPushButton>("Main")->isChecked());
+    widget<QPushButton>("+X View")->click();  // the checked one again: it stays checked
+    EXPECT_TRUE(widget<QPushButton>("+X View")->isChecked());
 
     // Flight starts from the free camera, so "Main" is checked again.
     action("&Follow Selected Node")->trigger();
