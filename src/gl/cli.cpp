@@ -61,7 +61,11 @@ std::string help_text() {
            "  --demo               launch with a small built-in scene instead of an empty window\n"
            "  --check              print an environment/OpenGL report and exit (no window)\n"
            "  --screenshot PATH    render the start scene (csv or --demo) to a PNG file and exit\n"
-           "  --size WIDTHxHEIGHT  size of the --screenshot image (default 1280x800)\n";
+           "  --size WIDTHxHEIGHT  size of the --screenshot image (default 1280x800)\n"
+           "\n"
+           "environment:\n"
+           "  SOLVANE_GL_DEBUG     when not empty, check for OpenGL errors after each drawing "
+           "pass\n";
 }
 
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {

@@ -80,7 +80,9 @@ TEST(Cli, HelpWithoutAnyDisplay) {
              "  --demo               launch with a small built-in scene instead of an empty window",
              "  --check              print an environment/OpenGL report and exit (no window)",
              "  --screenshot PATH    render the start scene (csv or --demo) to a PNG file and exit",
-             "  --size WIDTHxHEIGHT  size of the --screenshot image (default 1280x800)"}) {
+             "  --size WIDTHxHEIGHT  size of the --screenshot image (default 1280x800)",
+             "  SOLVANE_GL_DEBUG     when not empty, check for OpenGL errors after each drawing "
+             "pass"}) {
             EXPECT_NE(result.out.find(text), std::string::npos) << text;
         }
     }
