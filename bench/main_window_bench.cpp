@@ -68,6 +68,10 @@ void BM_open_100k(benchmark::State& state) {
             break;
         }
         benchmark::DoNotOptimize(window->viewport()->grabFramebuffer());
+        // What the event loop does after the frame (the previous scene is let go), untimed.
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_open_100k)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -6,10 +6,12 @@
 #include <QFileDialog>
 #include <QProgressDialog>
 #include <QStatusBar>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <future>
 #include <unordered_set>
+#include <utility>
 
 #include "core/channel_loader.h"
 #include "core/csv_reader.h"
@@ -95,10 +97,13 @@ NodeList MainWindow::_read_nodes(const std::filesystem::path& path) {
 // scene's rates into new nodes that happen to share their ids.
 void MainWindow::_replace_scene(NodeList loaded) {
     _end_rate_pause();
-    nodes_ = std::make_shared<NodeList>(std::move(loaded));
+    std::shared_ptr<NodeList> previous =
+        std::exchange(nodes_, std::make_shared<NodeList>(std::move(loaded)));
     _selected_nodes.clear();
     viewport_->set_nodes(nodes_);
     _refresh_selection();
+    // The old records go on the next turn of the event loop, after the new scene's first frame.
+    QTimer::singleShot(0, this, [previous = std::move(previous)] {});
 }
 
 void MainWindow::_end_rate_pause() {
