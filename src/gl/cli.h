@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace solvane {
+
+// What the command line asks for once help, version and usage errors are out of the way.
+struct CliOptions {
+    std::optional<std::string> csv;  // node CSV to open on launch
+    bool demo = false;
+    bool check = false;
+    std::optional<std::string> screenshot;  // render the start scene to this PNG and exit
+    int width = 1280;                       // --size of the screenshot
+    int height = 800;
+};
+
+struct ParsedCommandLine {
+    enum class Action { Run, Help, Version, UsageError };
+    Action action = Action::Run;
+    CliOptions options;
+    std::string error;  // for UsageError
+};
+
+// Parses the arguments after the executable's name, unchanged (no filtering).
+[[nodiscard]] ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
+
+// The real command line without the executable's name and without the process serial number
+// ("-psn_...") that macOS adds when the Finder starts the application.
+[[nodiscard]] std::vector<std::string> user_arguments(int argc, char** argv);
+
+[[nodiscard]] std::string usage_text();
+[[nodiscard]] std::string help_text();
+
+// The process entry: answers --version, --help and --check without any window, otherwise hands
+// over to the application start-up. Returns the process exit code.
+[[nodiscard]] int run_command_line(int argc, char** argv);
+
+}  // namespace solvane

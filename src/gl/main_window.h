@@ -1,0 +1,184 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/node.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QVBoxLayout;
+
+namespace solvane {
+
+class Viewport;
+enum class GizmoMode;
+struct MergeResult;
+
+// The application's one window: it owns the scene's node list together with the 3D view, and
+// runs the file, display and camera commands of its menus, toolbars and panels. Every command
+// reports success or failure in the status bar; none lets an exception reach the event loop.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    MainWindow();
+    ~MainWindow() override;
+
+    // The scene: the very list the viewport's scene is built over.
+    [[nodiscard]] const std::shared_ptr<NodeList>& nodes() const { return nodes_; }
+    [[nodiscard]] Viewport* viewport() const { return viewport_; }
+    [[nodiscard]] const NodeList& selected_nodes() const { return _selected_nodes; }
+    [[nodiscard]] const std::optional<std::filesystem::path>& current_path() const {
+        return _current_path;
+    }
+    [[nodiscard]] const std::optional<std::filesystem::path>& current_tag_path() const {
+        return _current_tag_path;
+    }
+    [[nodiscard]] bool path_is_stamped() const { return _path_is_stamped; }
+    [[nodiscard]] bool rates_paused() const { return _rates_paused; }
+    [[nodiscard]] bool watching() const { return _watch_timer.isActive(); }
+
+    // Where quick saves go; "next to the executable" (see default_app_dir).
+    std::filesystem::path _app_dir;
+
+    // Opening, merging and reloading. Each shows its own status message and returns whether it
+    // succeeded; none throws.
+    bool _load_csv_path(const QString& path);
+    bool _merge_csv_path(const QString& path);
+    bool _reload_current_csv();
+    void _toggle_watch_reload(bool checked);
+    void _watch_tick();
+
+    // Saving: Save As and the PNG export past their file dialogs.
+    void _save_csv();
+    bool _save_csv_as_path(const QString& path);
+    void _quick_save();
+    bool _save_scene_png_path(const QString& path);
+    void _toggle_rates_paused(bool checked);
+
+    // Runs a command from a Qt entry point: a failure is logged with a bracketed prefix and
+    // shown in the status bar, never rethrown.
+    void _guarded(const char* what, const std::function<void()>& command) noexcept;
+
+    // Selects exactly the nodes with these ids (those that exist).
+    void _select_ids(const std::vector<std::int64_t>& ids);
+
+  private:
+    // Construction (main_window.cpp).
+    void _build_viewport();
+    void _build_menus();
+    void _build_manipulate_toolbar();
+    void _build_camera_toolbar();
+    void _build_properties_dock();
+    void _build_display_group(QVBoxLayout* panel);
+    void _build_global_scale_group(QVBoxLayout* panel);
+    void _build_stereo_group(QVBoxLayout* panel);
+    void _build_camera_group(QVBoxLayout* panel);
+    void _build_scene_info_group(QVBoxLayout* panel);
+    void _build_status_bar();
+    QAction* _add_action(QMenu* menu, const QString& text, std::function<void()> command,
+                         const QString& shortcut = {}, const QString& tip = {});
+    QAction* _add_toggle(QMenu* menu, const QString& text, bool on,
+                         std::function<void(bool)> setter, const QString& shortcut = {},
+                         const QString& tip = {});
+
+    // Window handlers (main_window.cpp).
+    void _update_stats(const std::optional<QString>& file_name = std::nullopt);
+    void _on_fps_updated(float fps);
+    void _on_draw_limit_changed(int visible, int total);
+    void _on_camera_changed(int index);
+    void _on_fly_mode_changed(bool on);
+    void _on_tag_toggled(bool on);
+    void _on_mode_button_clicked(GizmoMode mode);
+    void _set_gizmo_mode(std::optional<GizmoMode> mode);
+    void _on_gizmo_axis_toggled();
+    void _refresh_selection();
+
+    // Display setters (main_window_display.cpp).
+    void _set_axes(bool on);
+    void _set_grid(bool on);
+    void _set_hidden(bool on);
+    void _set_tags(bool on);
+    void _set_tags_selected_only(bool on);
+    void _set_selection_box(bool on);
+    void _set_gizmo_handles(bool on);
+    void _set_scale_floor(bool on);
+    void _set_stereo(bool on);
+    void _set_follow(bool on);
+    void _update_scale(int value);
+    void _update_stereo_separation(int value);
+    void _update_camera_smoothing();
+
+    // Files (main_window_files.cpp).
+    void _open_csv();
+    void _merge_csv();
+    void _save_csv_as();
+    void _save_scene_png();
+    [[nodiscard]] NodeList _read_nodes(const std::filesystem::path& path);
+    void _replace_scene(NodeList loaded);
+    void _end_rate_pause();
+    void _restamp_current_path();
+    void _write_node_and_tag(const std::filesystem::path& node_path,
+                             const std::optional<std::filesystem::path>& tag_path);
+    void _stop_watching();
+    [[nodiscard]] std::string _merge_notes(const MergeResult& result,
+                                           const std::filesystem::path& incoming) const;
+
+    std::shared_ptr<NodeList> nodes_;
+    Viewport* viewport_ = nullptr;
+
+    std::optional<std::filesystem::path> _current_path;
+    std::optional<std::filesystem::path> _current_tag_path;
+    bool _path_is_stamped = false;
+    NodeList _selected_nodes;
+    QTimer _watch_timer;
+    std::optional<std::filesystem::file_time_type> _watch_mtime;
+    std::optional<GizmoMode> _gizmo_mode;
+    bool _rates_paused = false;
+    std::unordered_map<std::int64_t, std::array<double, 9>> _paused_rate_snapshot;
+    bool _busy = false;  // a file is being read; the watch timer waits
+
+    QMenu* view_menu_ = nullptr;
+    QAction* _save_act = nullptr;
+    QAction* _watch_act = nullptr;
+    QAction* pause_act_ = nullptr;
+    QAction* fly_act_ = nullptr;
+    QAction* follow_act_ = nullptr;
+    std::map<std::string, std::pair<QAction*, QCheckBox*>> display_twins_;
+    std::map<GizmoMode, QPushButton*> _mode_buttons;
+    std::array<QCheckBox*, 3> axis_boxes_{};
+    std::vector<QPushButton*> _camera_buttons;
+    QPushButton* fly_button_ = nullptr;
+    QLabel* scale_label_ = nullptr;
+    QLabel* separation_label_ = nullptr;
+    QSlider* smoothing_slider_ = nullptr;
+    QLabel* smoothing_label_ = nullptr;
+    QComboBox* smoothing_scope_ = nullptr;
+    QLabel* file_label_ = nullptr;
+    QLabel* nodes_label_ = nullptr;
+    QLabel* visible_label_ = nullptr;
+    QCheckBox* _cb_save_tag = nullptr;
+    QLabel* fps_label_ = nullptr;
+};
+
+// The folder treated as "next to the executable": the source tree's top folder when running
+// from a build inside it, else the executable's folder.
+[[nodiscard]] std::filesystem::path default_app_dir();
+
+}  // namespace solvane

@@ -1,0 +1,71 @@
+// The application object itself: it must be the process's only QApplication, so this suite has
+// its own main.
+#include "gl/application.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileOpenEvent>
+#include <QStatusBar>
+#include <QUrl>
+
+#include "../core/temp_dir.h"
+#include "core/demo_scene.h"
+#include "core/version.h"
+#include "gl/main_window.h"
+
+namespace solvane {
+namespace {
+
+SolvaneApplication& app() {
+    return *static_cast<SolvaneApplication*>(QCoreApplication::instance());
+}
+
+bool send_open(const QString& file) {
+    QFileOpenEvent event(file);
+    return QCoreApplication::sendEvent(&app(), &event);
+}
+
+TEST(SolvaneApplication, CarriesTheProductIdentity) {
+    EXPECT_EQ(QCoreApplication::applicationName(), "Solvane");
+    EXPECT_EQ(QCoreApplication::organizationName(), "Solvane");
+    EXPECT_EQ(QCoreApplication::applicationVersion(), PRODUCT_VERSION);
+}
+
+TEST(SolvaneApplication, QueuesOpenRequestsUntilTheWindowExistsThenOpensThemInOrder) {
+    const testing::TempDir dir;
+    const std::string demo = demo_scene_csv();
+    const auto first = dir.write("first_node.csv", demo);
+    const auto second = dir.write("second_node.csv", demo.substr(0, demo.find("\n2,") + 1));
+
+    EXPECT_TRUE(send_open(QString::fromStdString(first.string())));
+    QFileOpenEvent by_url(QUrl::fromLocalFile(QString::fromStdString(second.string())));
+    EXPECT_TRUE(QCoreApplication::sendEvent(&app(), &by_url));
+    ASSERT_EQ(app().queued_paths().size(), 2u);
+
+    MainWindow window;
+    app().set_window(&window);
+    EXPECT_TRUE(app().queued_paths().empty());
+    EXPECT_EQ(window.current_path(), second);  // opened last
+    EXPECT_EQ(window.nodes()->size(), 1u);
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Loaded 1 nodes from second_node.csv");
+
+    // With the window there, a request opens at once.
+    EXPECT_TRUE(send_open(QString::fromStdString(first.string())));
+    EXPECT_TRUE(app().queued_paths().empty());
+    EXPECT_EQ(window.current_path(), first);
+    EXPECT_EQ(window.nodes()->size(), 13u);
+
+    // A request without a path is not the application's to consume.
+    EXPECT_FALSE(send_open(QString()));
+    EXPECT_EQ(window.current_path(), first);
+}
+
+}  // namespace
+}  // namespace solvane
+
+int main(int argc, char** argv) {
+    solvane::use_fixed_function_gl_format();
+    solvane::SolvaneApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
