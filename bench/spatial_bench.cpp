@@ -1,6 +1,7 @@
 // The spatial engine on the shared synthetic scenes: full transform computation, draw-data
-// baking, the animation fast path and the child placement ratio. Work is spread over the
-// machine's threads where it pays, so times are wall-clock and CPU is that of the whole process.
+// baking, the animation fast path, the child placement ratio and selection export planning. Work is
+// spread over the machine's threads where it pays, so times are wall-clock and CPU is that of the
+// whole process.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -9,6 +10,7 @@
 #include "bench_data.h"
 #include "core/csv_reader.h"
 #include "core/scene.h"
+#include "core/selection_export.h"
 #include "core/world_transforms.h"
 
 namespace solvane {
@@ -132,6 +134,27 @@ void BM_worst_child_placement_ratio(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(scene.worst_child_placement_ratio(parents));
 }
 BENCHMARK(BM_worst_child_placement_ratio)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// The Save Selection preview, recomputed on every option change: 10,000 ids, every tenth node,
+// with their descendants under the default options.
+void BM_plan_selection_10000(benchmark::State& state) {
+    Scene scene = shared_scene_view(SCENE_100K);
+    std::unordered_set<std::int64_t> selected;
+    for (std::size_t row = 0; row < scene.nodes().size() && selected.size() < 10000; row += 10)
+        selected.insert(scene.nodes()[row]->id);
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const SelectionPlan plan = plan_selection(scene, selected);
+        rows = plan.count;
+        benchmark::DoNotOptimize(plan.ids.data());
+    }
+    state.counters["selected"] = static_cast<double>(selected.size());
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_plan_selection_10000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();

@@ -2,7 +2,7 @@
 
 #include <sys/mman.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <list>
 #include <mutex>
 
@@ -11,27 +11,26 @@ namespace solvane {
 namespace {
 
 constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+constexpr std::size_t PAGE = 4096;
 // Released blocks kept for reuse, at most this much in all; the oldest go first.
 constexpr std::size_t RETAINED_BYTES = std::size_t{512} << 20;
 
-constexpr std::size_t PAGE = 4096;
-
 // Whole huge pages for blocks of at least one, whole pages for smaller ones: a huge page is
 // faulted in (and zeroed) whole, which would make a small array pay for 2 MiB.
-std::size_t rounded(std::size_t bytes) {
+std::size_t mapped_size(std::size_t bytes) {
     const std::size_t unit = bytes >= HUGE_PAGE ? HUGE_PAGE : PAGE;
     return (bytes + unit - 1) / unit * unit;
 }
 
 struct Block {
     void* memory;
-    std::size_t bytes;  // rounded
+    std::size_t bytes;  // as mapped
 };
 
 class BlockPool {
   public:
     void* acquire(std::size_t bytes) {
-        bytes = rounded(bytes);
+        bytes = mapped_size(bytes);
         {
             std::lock_guard lock(mutex_);
             // The smallest kept block that fits, but not one so large that its rest is wasted.
@@ -51,7 +50,7 @@ class BlockPool {
     }
 
     void release(void* memory, std::size_t bytes) {
-        bytes = rounded(bytes);
+        bytes = mapped_size(bytes);
         std::list<Block> evicted;
         {
             std::lock_guard lock(mutex_);
@@ -62,7 +61,7 @@ class BlockPool {
                 evicted.splice(evicted.end(), blocks_, blocks_.begin());
             }
         }
-        for (const Block& block : evicted) std::free(block.memory);
+        for (const Block& block : evicted) free_huge(block.memory, block.bytes);
     }
 
   private:
@@ -80,12 +79,30 @@ BlockPool& pool() {
 }  // namespace
 
 void* allocate_huge(std::size_t bytes) {
-    bytes = rounded(bytes);
-    const bool huge = bytes >= HUGE_PAGE;
-    void* memory = std::aligned_alloc(huge ? HUGE_PAGE : PAGE, bytes);
-    if (memory == nullptr) throw std::bad_alloc();
-    if (huge) ::madvise(memory, bytes, MADV_HUGEPAGE);
-    return memory;
+    bytes = mapped_size(bytes);
+    if (bytes < HUGE_PAGE) {
+        void* mapped =
+            ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) throw std::bad_alloc();
+        return mapped;
+    }
+    void* mapped = ::mmap(nullptr, bytes + HUGE_PAGE, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    // Keep the 2 MiB-aligned part only, so the whole range can be backed by huge pages.
+    auto* start = static_cast<char*>(mapped);
+    auto* aligned = reinterpret_cast<char*>(
+        (reinterpret_cast<std::uintptr_t>(start) + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE);
+    if (aligned > start) ::munmap(start, static_cast<std::size_t>(aligned - start));
+    const std::size_t tail =
+        static_cast<std::size_t>(start + bytes + HUGE_PAGE - (aligned + bytes));
+    if (tail > 0) ::munmap(aligned + bytes, tail);
+    ::madvise(aligned, bytes, MADV_HUGEPAGE);
+    return aligned;
+}
+
+void free_huge(void* memory, std::size_t bytes) {
+    ::munmap(memory, mapped_size(bytes));
 }
 
 void* acquire_block(std::size_t bytes) {

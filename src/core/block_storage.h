@@ -10,8 +10,11 @@ namespace solvane {
 // the arithmetic of a whole transform pass, so blocks of 2 MiB or more are advised for huge pages
 // and a released block is kept for the next request that fits it: a scene recomputed on every
 // edit, or a fresh state computed beside it, finds its pages already mapped.
-// allocate_huge memory is released with std::free; acquire_block memory with release_block.
+// Memory is mapped directly, so that what is freed goes back to the system instead of lingering
+// in the heap. allocate_huge memory is released with free_huge, of the same size; acquire_block
+// memory with release_block.
 [[nodiscard]] void* allocate_huge(std::size_t bytes);
+void free_huge(void* memory, std::size_t bytes);
 [[nodiscard]] void* acquire_block(std::size_t bytes);
 void release_block(void* block, std::size_t bytes);
 
@@ -41,6 +44,17 @@ struct BlockAllocator {
         return true;
     }
 };
+
+// Asks for `bytes` at `address` to be brought into cache. Passes over a large scene read records
+// of several cache lines each, which the hardware does not fetch ahead on its own.
+inline void prefetch(const void* address, std::size_t bytes = 1) {
+#if defined(__GNUC__)
+    const char* first = static_cast<const char*>(address);
+    for (std::size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset);
+#else
+    (void)address, (void)bytes;
+#endif
+}
 
 // A per-node array whose storage comes from the block pool.
 template <class T>

@@ -295,6 +295,11 @@ struct ColumnTarget {
     std::size_t extra = 0;  // index among the extra columns
 };
 
+// Facets count from 1; anything below is the first sub-space.
+std::int64_t subspace_of_facet(std::int64_t facet) {
+    return facet > 0 ? facet - 1 : 0;
+}
+
 // An extra column while its cells are read: each cell is stored with the kind it reads as on its
 // own, and the column remembers what it has seen so its kind can be settled at the end. A column
 // holds one value until a cell differs from it.
@@ -470,7 +475,7 @@ class NodeFileReader {
                     break;
                 case ColumnTarget::Kind::Facet:
                     if (!has_subspace_)
-                        node->subspace = std::max<std::int64_t>(0, integer_cell(line, i, cell) - 1);
+                        node->subspace = subspace_of_facet(integer_cell(line, i, cell));
                     break;
                 case ColumnTarget::Kind::Extra: {
                     extra_columns_[target.extra].add(cell);

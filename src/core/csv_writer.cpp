@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -448,7 +449,10 @@ void save_node_csv(const NodeList& nodes, const std::filesystem::path& path) {
                     append_integer(out, node.id);
                     break;
                 case Source::Facet:
-                    append_integer(out, node.subspace + 1);
+                    if (node.subspace < INT64_MAX)
+                        append_integer(out, node.subspace + 1);
+                    else
+                        append_number(out, static_cast<double>(node.subspace) + 1.0, Form::I);
                     break;
                 case Source::RecordId:
                     if (overrides[i] != nullptr)

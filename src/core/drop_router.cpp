@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -145,6 +146,15 @@ bool names_all(const std::vector<std::string>& header, const std::array<std::str
     return std::all_of(set.begin(), set.end(), [&](std::string_view name) {
         return std::find(header.begin(), header.end(), name) != header.end();
     });
+}
+
+// The node CSV test for a path already known to be a regular file: a folder listing knows the
+// types of its entries, so a scan of a large folder saves one file-system query per file.
+bool regular_file_is_node_csv(const fs::path& path) {
+    if (lower_extension(path) != ".csv") return false;
+    const std::vector<std::string> header = read_header_names(path);
+    return !header.empty() &&
+           (names_all(header, NODE_CSV_REQUIRED) || names_all(header, NODE_CSV_HOLLIN));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -370,6 +380,9 @@ void route_zip(const fs::path& zip_path, const std::string& name, DropPlan& plan
     } catch (const Error& error) {
         plan.errors.emplace_back(error.what());
         return;
+    } catch (const std::exception& error) {  // out of memory, a file system gone away
+        plan.errors.push_back(name + ": " + error.what());
+        return;
     }
     if (extraction.temporary) plan.temp_dirs.push_back(extraction.folder);
     const fs::path folder = effective_folder(extraction.folder);
@@ -452,18 +465,15 @@ std::vector<fs::path> without_repeats(const std::vector<fs::path>& paths) {
 // ---------------------------------------------------------------------------------------------
 
 bool looks_like_node_csv(const fs::path& path) {
-    if (lower_extension(path) != ".csv") return false;
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;  // a FIFO would block the read
-    const std::vector<std::string> header = read_header_names(path);
-    return !header.empty() &&
-           (names_all(header, NODE_CSV_REQUIRED) || names_all(header, NODE_CSV_HOLLIN));
+    // A FIFO would block the read.
+    return fs::is_regular_file(path, ec) && regular_file_is_node_csv(path);
 }
 
 std::vector<fs::path> find_node_csvs(const fs::path& folder) {
     std::vector<fs::path> csvs;
     for (fs::path& file : regular_files(folder))
-        if (looks_like_node_csv(file)) csvs.push_back(std::move(file));
+        if (regular_file_is_node_csv(file)) csvs.push_back(std::move(file));
     std::stable_sort(csvs.begin(), csvs.end(), [](const fs::path& a, const fs::path& b) {
         return std::tuple(name_rank(a), stamp_key(a)) < std::tuple(name_rank(b), stamp_key(b));
     });

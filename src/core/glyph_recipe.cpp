@@ -546,6 +546,11 @@ GlyphRecipe recipe_from_dict(const ordered_json& dict) {
         if (!levels->is_array()) {
             throw Error("key \"levels\": expected a list of levels, found " + describe(*levels));
         }
+        if (levels->size() > MAX_TEMPLATE_LEVELS) {
+            throw Error("key \"levels\": the template has " + std::to_string(levels->size()) +
+                        " levels; at most " + std::to_string(MAX_TEMPLATE_LEVELS) +
+                        " are supported");
+        }
         recipe.levels.reserve(levels->size());
         for (std::size_t i = 0; i < levels->size(); ++i)
             recipe.levels.push_back(level_from_json(i, (*levels)[i]));

@@ -43,8 +43,9 @@ inline constexpr std::array<DistModeChoice, 2> NONROOT_DIST_MODES = {{
 inline constexpr std::int64_t COMPOSER_EDIT_NODE_WARN = 2000;
 // Generation refuses recipes that expand beyond this, before allocating anything.
 inline constexpr std::int64_t MAX_GENERATED_NODES = 1'000'000;
-// The largest per-parent count a loaded recipe may hold.
+// The largest per-parent count and the most levels a loaded recipe may hold.
 inline constexpr std::int64_t MAX_LEVEL_COUNT = 10'000;
+inline constexpr std::size_t MAX_TEMPLATE_LEVELS = 100'000;
 
 // One level of a recipe. The field order is the key order of the JSON file.
 struct LevelSpec {

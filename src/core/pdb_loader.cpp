@@ -9,6 +9,8 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <utility>
@@ -56,11 +58,7 @@ constexpr double BOND_THICKNESS = 0.05;
 // what 16 bonds per atom need, so evenly crowded atoms meet the bond limit first.
 constexpr double MAX_CANDIDATES_PER_ATOM = 256.0;
 
-struct Atom {
-    std::array<double, 3> position;
-    std::string element;
-    std::string tag;
-};
+using Position = std::array<double, 3>;
 
 std::string trimmed_upper(std::string_view text) {
     std::string out;
@@ -78,12 +76,53 @@ std::string element_of(const gemmi::Atom& atom) {
     return name.empty() ? std::string() : name.substr(0, 1);
 }
 
+// Files in the pre-1996 layout carry a sequence number in columns 73-80, which the parser reads
+// as an atom's charge and rejects ("1HPV 186" has the charge "86"). The charge is not used here,
+// so a field that is no charge is blanked before the parser sees the line.
+class LegacyColumnsStream {
+  public:
+    explicit LegacyColumnsStream(std::FILE* file) : file_(file) {}
+
+    char* gets(char* line, int size) {
+        char* read = std::fgets(line, size, file_);
+        if (read != nullptr && is_atom_record(line) && std::strlen(line) > 79 &&
+            !is_charge(line[78], line[79]))
+            line[78] = line[79] = ' ';
+        return read;
+    }
+    int getc() { return std::fgetc(file_); }
+
+  private:
+    static bool is_atom_record(const char* line) {
+        return std::strncmp(line, "ATOM", 4) == 0 || std::strncmp(line, "HETATM", 6) == 0;
+    }
+    // Blank, or one digit with a sign on either side ("2+", "-1").
+    static bool is_charge(char a, char b) {
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        if (digit(b)) std::swap(a, b);
+        if (!digit(a)) return true;
+        return b == '+' || b == '-' || std::isspace(static_cast<unsigned char>(b)) != 0;
+    }
+
+    std::FILE* file_;
+};
+
+gemmi::Structure read_structure(const std::string& shown) {
+    try {
+        const gemmi::fileptr_t file = gemmi::file_open(shown.c_str(), "rb");
+        return gemmi::pdb_impl::read_pdb_from_stream(LegacyColumnsStream(file.get()), shown,
+                                                     gemmi::PdbReadOptions());
+    } catch (const std::exception& error) {
+        throw Error("Cannot read PDB file '" + shown + "': " + error.what());
+    }
+}
+
 // The KD-tree's view of the atom positions.
 struct AtomCloud {
-    const std::vector<Atom>& atoms;
-    [[nodiscard]] std::size_t kdtree_get_point_count() const { return atoms.size(); }
+    const std::vector<Position>& positions;
+    [[nodiscard]] std::size_t kdtree_get_point_count() const { return positions.size(); }
     [[nodiscard]] double kdtree_get_pt(std::size_t index, std::size_t dim) const {
-        return atoms[index].position[dim];
+        return positions[index][dim];
     }
     template <class BBox>
     bool kdtree_get_bbox(BBox& /*unused*/) const {
@@ -136,28 +175,29 @@ class PartnerCollector {
 }
 
 // Every pair i < j, in (i, j) order, that is close enough to be bonded.
-std::vector<std::pair<std::size_t, std::size_t>> find_bonds(const std::vector<Atom>& atoms,
+std::vector<std::pair<std::size_t, std::size_t>> find_bonds(const std::vector<Position>& positions,
+                                                            const std::vector<double>& radii,
                                                             const std::string& shown) {
-    const AtomCloud cloud{atoms};
-    AtomTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+    const AtomCloud cloud{positions};
+    AtomTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(16));
     tree.buildIndex();
 
-    const auto atom_count = static_cast<double>(atoms.size());
+    const auto atom_count = static_cast<double>(positions.size());
     const auto max_bonds = static_cast<std::size_t>(PDB_MAX_BONDS_PER_ATOM * atom_count);
     std::size_t candidate_budget = static_cast<std::size_t>(MAX_CANDIDATES_PER_ATOM * atom_count);
-    constexpr double search_radius_sq = PDB_BOND_SEARCH_RADIUS * PDB_BOND_SEARCH_RADIUS;
+    // No pair beyond the longest bond the present elements allow can be kept, so the search
+    // need not look farther; a protein's longest (S-S) is 2.52.
+    const double longest_bond =
+        PDB_BOND_TOLERANCE * 2.0 * *std::max_element(radii.begin(), radii.end());
+    const double search_radius = std::min(PDB_BOND_SEARCH_RADIUS, longest_bond);
     constexpr double min_length_sq = PDB_MIN_BOND_LENGTH * PDB_MIN_BOND_LENGTH;
-
-    std::vector<double> radii;
-    radii.reserve(atoms.size());
-    for (const Atom& atom : atoms) radii.push_back(pdb_element_style(atom.element).covalent_radius);
 
     std::vector<std::pair<std::size_t, std::size_t>> bonds;
     std::vector<std::pair<std::size_t, double>> partners;
-    for (std::size_t i = 0; i < atoms.size(); ++i) {
+    for (std::size_t i = 0; i < positions.size(); ++i) {
         partners.clear();
-        PartnerCollector collector(i, search_radius_sq, partners, candidate_budget);
-        tree.findNeighbors(collector, atoms[i].position.data(), nanoflann::SearchParams());
+        PartnerCollector collector(i, search_radius * search_radius, partners, candidate_budget);
+        tree.findNeighbors(collector, positions[i].data(), nanoflann::SearchParams());
         if (collector.exhausted()) fail_stacked_atoms(shown);
         std::sort(partners.begin(), partners.end());
         for (const auto& [j, distance_sq] : partners) {
@@ -194,18 +234,15 @@ PdbElementStyle pdb_element_style(std::string_view element) {
 
 PdbImportResult load_pdb_file(const fs::path& path) {
     const std::string shown = path_to_utf8(path);
-    gemmi::Structure structure;
-    try {
-        structure = gemmi::read_pdb_file(shown);
-    } catch (const std::exception& error) {
-        throw Error("Cannot read PDB file '" + shown + "': " + error.what());
-    }
+    gemmi::Structure structure = read_structure(shown);
     if (structure.models.empty()) throw Error("No MODEL/atoms found in '" + shown + "'");
     gemmi::Model& model = structure.models.front();
     // The parser keeps every alternate location; the first conformer gives each atom one place.
     gemmi::remove_alternative_conformations(model);
 
-    std::vector<Atom> atoms;
+    std::vector<Position> positions;
+    std::vector<PdbElementStyle> styles;
+    std::vector<std::string> tags;
     std::set<std::string> chain_ids;
     for (const gemmi::Chain& chain : model.chains) {
         chain_ids.insert(chain.name);
@@ -213,34 +250,36 @@ PdbImportResult load_pdb_file(const fs::path& path) {
             const std::string number =
                 residue.seqid.num.has_value() ? std::to_string(residue.seqid.num.value) : "";
             for (const gemmi::Atom& atom : residue.atoms) {
-                const std::array<double, 3> position{atom.pos.x, atom.pos.y, atom.pos.z};
+                const Position position{atom.pos.x, atom.pos.y, atom.pos.z};
                 if (!std::all_of(position.begin(), position.end(),
                                  [](double v) { return std::isfinite(v); }))
                     throw Error("Invalid atom coordinates in '" + shown + "': atom " +
                                 std::to_string(atom.serial));
-                atoms.push_back({position, element_of(atom),
-                                 chain.name + ":" + residue.name + number + " " + atom.name});
+                positions.push_back(position);
+                styles.push_back(pdb_element_style(element_of(atom)));
+                tags.push_back(chain.name + ":" + residue.name + number + " " + atom.name);
             }
         }
     }
-    if (atoms.empty()) throw Error("No atoms found in '" + shown + "'");
+    if (positions.empty()) throw Error("No atoms found in '" + shown + "'");
 
-    std::array<double, 3> mean{};
-    for (const Atom& atom : atoms)
-        for (int axis = 0; axis < 3; ++axis) mean[axis] += atom.position[axis];
-    for (double& m : mean) m /= static_cast<double>(atoms.size());
-    for (Atom& atom : atoms)
-        for (int axis = 0; axis < 3; ++axis) atom.position[axis] -= mean[axis];
+    Position mean{};
+    for (const Position& position : positions)
+        for (int axis = 0; axis < 3; ++axis) mean[axis] += position[axis];
+    for (double& m : mean) m /= static_cast<double>(positions.size());
+    for (Position& position : positions)
+        for (int axis = 0; axis < 3; ++axis) position[axis] -= mean[axis];
 
-    const auto bonds = find_bonds(atoms, shown);
+    std::vector<double> radii;
+    radii.reserve(styles.size());
+    for (const PdbElementStyle& style : styles) radii.push_back(style.covalent_radius);
+    const auto bonds = find_bonds(positions, radii, shown);
 
     PdbImportResult result;
-    result.atom_count = static_cast<std::int64_t>(atoms.size());
+    result.atom_count = static_cast<std::int64_t>(positions.size());
     result.bond_count = static_cast<std::int64_t>(bonds.size());
     result.chain_count = static_cast<std::int64_t>(chain_ids.size());
-    // Two blocks: only the links carry an extra column.
-    result.nodes = allocate_nodes(1 + atoms.size());
-    const NodeList links = allocate_nodes(bonds.size());
+    result.nodes = allocate_nodes(1 + positions.size() + bonds.size());
 
     constexpr std::int64_t root_id = 1;
     Node& root = *result.nodes[0];
@@ -248,31 +287,29 @@ PdbImportResult load_pdb_file(const fs::path& path) {
     root.hide = 1;
 
     constexpr std::int64_t first_atom_id = root_id + 1;
-    for (std::size_t i = 0; i < atoms.size(); ++i) {
-        Atom& atom = atoms[i];
-        const PdbElementStyle style = pdb_element_style(atom.element);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const PdbElementStyle& style = styles[i];
         Node& node = *result.nodes[1 + i];
         set_shape(node, first_atom_id + static_cast<std::int64_t>(i), root_id, 1, GEO_SPHERE,
                   {style.color.r, style.color.g, style.color.b, 255});
-        node.translate_x = atom.position[0];
-        node.translate_y = atom.position[1];
-        node.translate_z = atom.position[2];
+        node.translate_x = positions[i][0];
+        node.translate_y = positions[i][1];
+        node.translate_z = positions[i][2];
         node.scale_x = node.scale_y = node.scale_z = style.covalent_radius * PDB_ATOM_RADIUS_SCALE;
-        node.text = std::move(atom.tag);
+        node.text = std::move(tags[i]);
     }
 
     const ExtraKey child_id_key("child_id");
     const std::int64_t first_bond_id = first_atom_id + result.atom_count;
     for (std::size_t k = 0; k < bonds.size(); ++k) {
         const auto [i, j] = bonds[k];
-        Node& link = *links[k];
+        Node& link = *result.nodes[1 + positions.size() + k];
         set_shape(link, first_bond_id + static_cast<std::int64_t>(k),
                   first_atom_id + static_cast<std::int64_t>(i), 1, GEO_CYLINDER, BOND_COLOR);
         link.type = NODE_TYPE_LINK;
         link.ratio = BOND_THICKNESS;
         link.extras.append(child_id_key, first_atom_id + static_cast<std::int64_t>(j));
     }
-    result.nodes.insert(result.nodes.end(), links.begin(), links.end());
     return result;
 }
 

@@ -41,8 +41,9 @@ Mat34 compose_draw_matrix(const Node& node, const Mat3& parent_basis, const Mat3
     return matrix;
 }
 
+// The longest column; one square root, since it preserves order.
 double bounding_radius(const Mat34& matrix) {
-    return matrix.leftCols<3>().colwise().norm().maxCoeff();
+    return std::sqrt(matrix.leftCols<3>().colwise().squaredNorm().maxCoeff());
 }
 
 DrawData to_draw_data(const Mat34& matrix) {
@@ -53,6 +54,8 @@ DrawData to_draw_data(const Mat34& matrix) {
 
 // Below this many rows a second baking thread costs more than it saves.
 constexpr std::size_t MIN_BAKE_ROWS_PER_THREAD = 16384;
+// How far ahead records are asked for.
+constexpr std::size_t PREFETCH_ROWS = 8;
 
 }  // namespace
 
@@ -281,8 +284,14 @@ void bake_draw_data(const NodeList& nodes, const SceneTransforms& transforms, do
     out.gl_matrix.resize(n);
     out.radius.resize(n);
     parallel_chunks(n, MIN_BAKE_ROWS_PER_THREAD, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t row = begin; row < end; ++row)
+        for (std::size_t row = begin; row < end; ++row) {
+            if (row + PREFETCH_ROWS < end) {
+                prefetch(nodes[row + PREFETCH_ROWS].get(), sizeof(Node));
+                if (const std::int64_t p = transforms.eff_parent[row + PREFETCH_ROWS]; p >= 0)
+                    prefetch(&transforms.world_basis[p], sizeof(Mat3));
+            }
             bake_row(nodes, transforms, base_scale, scale_floor, row, out);
+        }
     });
 }
 

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "core/error.h"
 
 namespace solvane {
 
@@ -47,10 +51,17 @@ MergeResult merge_nodes(const NodeList& existing, const NodeList& incoming) {
             ++result.skipped_global;
             continue;
         }
-        result.id_map.emplace(node->id, next_id + static_cast<std::int64_t>(kept.size()));
+        result.id_map.emplace(node->id, kept.size());  // offset now, id once the block fits
         kept.push_back(node.get());
     }
 
+    if (static_cast<std::uint64_t>(INT64_MAX - largest) < kept.size())
+        throw Error(
+            "Cannot merge: the scene's node ids are too close to the largest possible id "
+            "to number " +
+            std::to_string(kept.size()) + " more node(s).");
+
+    for (auto& [old_id, new_id] : result.id_map) new_id += next_id;
     std::unordered_set<std::int64_t> new_ids;
     for (std::size_t i = 0; i < kept.size(); ++i) {
         auto node = std::make_shared<Node>(*kept[i]);

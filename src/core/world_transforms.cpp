@@ -20,17 +20,8 @@ constexpr std::size_t MIN_ROWS_PER_THREAD = 8192;
 // ahead hides most of the memory latency of the passes over the records.
 constexpr std::size_t PREFETCH_ROWS = 8;
 
-void prefetch(const void* address) {
-#if defined(__GNUC__)
-    __builtin_prefetch(address);
-#else
-    (void)address;
-#endif
-}
-
 void prefetch_records(const NodeList& nodes, const SceneTransforms& state, std::size_t row) {
-    const char* record = reinterpret_cast<const char*>(nodes[row].get());
-    for (std::size_t line = 0; line < sizeof(Node); line += 64) prefetch(record + line);
+    prefetch(nodes[row].get(), sizeof(Node));
     if (const std::int64_t p = state.eff_parent[row]; p != NO_ROW) prefetch(nodes[p].get());
 }
 

@@ -228,11 +228,14 @@ void build_grid(bool wire, bool textured) {
         Unlit unlit;
         glBegin(GL_LINES);
         for (int i = 0; i <= GRID_WIRE_SEGMENTS; ++i) {
-            const double t = -s + 2.0 * s * i / GRID_WIRE_SEGMENTS;
-            glVertex3d(t, -s, 0.0);
-            glVertex3d(t, s, 0.0);
-            glVertex3d(-s, t, 0.0);
-            glVertex3d(s, t, 0.0);
+            const double x = -s + 2.0 * s * i / GRID_WIRE_SEGMENTS;
+            glVertex3d(x, -s, 0.0);
+            glVertex3d(x, s, 0.0);
+        }
+        for (int i = 0; i <= GRID_WIRE_SEGMENTS; ++i) {
+            const double y = -s + 2.0 * s * i / GRID_WIRE_SEGMENTS;
+            glVertex3d(-s, y, 0.0);
+            glVertex3d(s, y, 0.0);
         }
         glEnd();
         return;

@@ -47,14 +47,16 @@ Viewport::~Viewport() {
     }
 }
 
-void Viewport::_run_guarded(const char* what, const std::function<void()>& action) {
+bool Viewport::_run_guarded(const char* what, const std::function<void()>& action) {
     try {
         action();
+        return true;
     } catch (const std::exception& e) {
         std::cerr << "[Viewport] " << what << " failed: " << e.what() << '\n';
     } catch (...) {
         std::cerr << "[Viewport] " << what << " failed\n";
     }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -207,7 +207,8 @@ class Viewport : public QOpenGLWidget {
     void _update_timer();
     const SceneScan& _scan();
     std::vector<std::int64_t> _animate_rates(double dt_ms);
-    void _run_guarded(const char* what, const std::function<void()>& action);
+    // Runs an entry point's work; a failure is logged and reported as false.
+    bool _run_guarded(const char* what, const std::function<void()>& action);
 
     // Drawing (viewport_drawing.cpp).
     void _apply_world_settings();
@@ -236,7 +237,8 @@ class Viewport : public QOpenGLWidget {
     void _follow_step();
     void _frame_on_load();
     [[nodiscard]] Point3 _rendered_radii(const Node& node);
-    [[nodiscard]] std::optional<Point3> _position_of(const Node& node);
+    // The world position, or the raw translate of a node the scene does not place.
+    [[nodiscard]] Point3 _position_of(const Node& node);
     void _orbit(double dx, double dy);
     void _orbit_and_zoom(double dx, double dy);
     void _snap_pivot();
@@ -244,6 +246,7 @@ class Viewport : public QOpenGLWidget {
     void _wheel(double delta);
 
     // Input (viewport_input.cpp).
+    void _abandon_gesture();
     void _press(QMouseEvent* event);
     void _release(QMouseEvent* event);
     void _move(QMouseEvent* event);

@@ -147,8 +147,8 @@ void Viewport::restore_camera_state(const CameraState& state) {
 // Framing and focus
 // ---------------------------------------------------------------------------------------------
 
-std::optional<Point3> Viewport::_position_of(const Node& node) {
-    if (const auto p = world_position(node.id)) return p;
+Point3 Viewport::_position_of(const Node& node) {
+    if (const auto p = world_position(node.id)) return *p;
     return Point3{node.translate_x, node.translate_y, node.translate_z};
 }
 
@@ -174,7 +174,7 @@ void Viewport::_frame_on_load() {
     std::vector<Point3> points;
     for (const NodePtr& n : scene_->nodes()) {
         if (is_non_visual_type(n->type)) continue;
-        const Point3 p = *_position_of(*n);
+        const Point3 p = _position_of(*n);
         points.push_back(p);
         if (n->type == NODE_TYPE_GRID) {
             const Point3 r = _rendered_radii(*n);
@@ -195,7 +195,7 @@ void Viewport::_frame_on_load() {
 }
 
 double Viewport::bound_radius(const Node& node) {
-    const Point3 centre = *_position_of(node);
+    const Point3 centre = _position_of(node);
     const Point3 own = _rendered_radii(node);
     double radius = std::max({own[0], own[1], own[2]});
 
@@ -237,7 +237,7 @@ void Viewport::focus_on(const Point3& point, double radius) {
 }
 
 void Viewport::focus_on_node(const Node& node) {
-    focus_on(*_position_of(node), bound_radius(node));
+    focus_on(_position_of(node), bound_radius(node));
 }
 
 NodePtr Viewport::follow_node() const {

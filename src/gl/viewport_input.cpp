@@ -61,20 +61,40 @@ void Viewport::keyPressEvent(QKeyEvent* e) {
     if (!handled) QOpenGLWidget::keyPressEvent(e);
 }
 
+// A gesture whose step failed is dropped whole, so that the next press starts clean instead of
+// inheriting a half-finished band, stroke or drag.
 void Viewport::mousePressEvent(QMouseEvent* e) {
-    _run_guarded("mouse press", [&] { _press(e); });
+    if (!_run_guarded("mouse press", [&] { _press(e); })) _abandon_gesture();
 }
 
 void Viewport::mouseReleaseEvent(QMouseEvent* e) {
-    _run_guarded("mouse release", [&] { _release(e); });
+    if (!_run_guarded("mouse release", [&] { _release(e); })) _abandon_gesture();
 }
 
 void Viewport::mouseMoveEvent(QMouseEvent* e) {
-    _run_guarded("mouse move", [&] { _move(e); });
+    if (!_run_guarded("mouse move", [&] { _move(e); })) _abandon_gesture();
 }
 
 void Viewport::mouseDoubleClickEvent(QMouseEvent* e) {
-    _run_guarded("double click", [&] { _double_click(e); });
+    if (!_run_guarded("double click", [&] { _double_click(e); })) _abandon_gesture();
+}
+
+void Viewport::_abandon_gesture() {
+    drag_button_.reset();
+    moved_ = false;
+    two_buttons_ = false;
+    rubber_band_ = false;
+    band_start_.reset();
+    band_end_.reset();
+    stroke_point_.reset();
+    flight_anchor_.reset();
+    flight_cursor_.reset();
+    if (draw_mode_)
+        setCursor(Qt::CrossCursor);
+    else
+        unsetCursor();
+    _run_guarded("timer", [this] { _update_timer(); });
+    update();
 }
 
 void Viewport::wheelEvent(QWheelEvent* e) {

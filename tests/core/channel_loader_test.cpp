@@ -198,8 +198,12 @@ TEST_F(ChannelLoader, BadTracksTablesNameTheLine) {
     const Case cases[] = {
         {"text in a track", "frame,ch1\n0,1\n1,2\n2,loud\n",
          "t_ch-tracks.csv line 4, column ch1: \"loud\" is not a number"},
-        {"ragged row", "frame,ch1\r\n0,1\r\n1,2,3\r\n",
+        {"row too long", "frame,ch1\r\n0,1\r\n1,2,3\r\n",
          "t_ch-tracks.csv line 3: the row has 3 cells but the header has 2"},
+        {"row too short", "frame,ch1,ch2\r\n0,1,2\r\n\r\n1,2\r\n2,3,4\r\n",
+         "t_ch-tracks.csv line 4: the row has 2 cells but the header has 3"},
+        {"truncated file", "frame,ch1,ch2\r\n0,1,2\r\n1,2,3\r\n2,",
+         "t_ch-tracks.csv line 4: the row has 2 cells but the header has 3"},
         {"track number beyond 64 bits", "ch99999999999999999999\n1\n",
          "t_ch-tracks.csv: the track number of column ch99999999999999999999 is too large"},
         {"binary garbage", std::string("\x89PNG\r\n\x1a\n\0\0\x01,\xff", 13),

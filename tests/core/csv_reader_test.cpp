@@ -98,6 +98,15 @@ TEST(LoadNodeCsv, FieldConversions) {
     EXPECT_EQ(nodes[1]->ratio, 0.5);
 }
 
+TEST(LoadNodeCsv, ExtremeFacetsDoNotOverflow) {
+    TempDir dir;
+    const std::string row(REQUIRED_ROW);
+    const NodeList nodes = load_node_csv(dir.write(
+        "s.csv", scene(",facet", {row + ",-9223372036854775808", row + ",9223372036854775807"})));
+    EXPECT_EQ(nodes[0]->subspace, 0);
+    EXPECT_EQ(nodes[1]->subspace, INT64_MAX - 1);
+}
+
 TEST(LoadNodeCsv, SubspaceColumnWinsOverFacet) {
     TempDir dir;
     const std::string row(REQUIRED_ROW);

@@ -185,6 +185,14 @@ TEST(SaveNodeCsv, UnknownExtrasAreDroppedAndKnownOnesRoundTrip) {
     EXPECT_EQ(read_file(dir / "again_node.csv"), read_file(dir / "saved_node.csv"));
 }
 
+TEST(SaveNodeCsv, LargestSubspaceWritesItsFacetWithoutOverflow) {
+    TempDir dir;
+    NodePtr node = plain_node(1);
+    node->subspace = INT64_MAX;
+    save_node_csv({node}, dir / "o.csv");
+    EXPECT_EQ(cell_of(read_file(dir / "o.csv"), "facet"), "9223372036854775808");
+}
+
 TEST(SaveTagCsv, RowsForNodesWithTextOrLink) {
     TempDir dir;
     NodeList nodes{plain_node(1), plain_node(2), plain_node(3), plain_node(4)};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -373,19 +374,56 @@ TEST(ExtractZip, RefusesEmptyCorruptAndOverfullArchives) {
                 ElementsAre("crowded.zip", "empty.zip", "garbage.zip", "truncated.zip"));
 }
 
+// Takes away the right to create entries in a folder, from root too (through the immutable
+// attribute, where the file system has one), until destroyed.
+class ReadOnlyFolder {
+  public:
+    explicit ReadOnlyFolder(fs::path folder) : folder_(std::move(folder)) {
+        fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+        if (writable())
+            immutable_ =
+                std::system(("chattr +i '" + folder_.string() + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~ReadOnlyFolder() {
+        if (immutable_) (void)std::system(("chattr -i '" + folder_.string() + "'").c_str());
+        fs::permissions(folder_, fs::perms::owner_all);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    [[nodiscard]] bool writable() const {
+        std::error_code ec;
+        const bool made = fs::create_directory(folder_ / "probe", ec);
+        if (made) fs::remove(folder_ / "probe", ec);
+        return made;
+    }
+
+  private:
+    fs::path folder_;
+    bool immutable_ = false;
+};
+
 TEST(ExtractZip, FallsBackToATemporaryFolderWhenTheZipFolderIsReadOnly) {
     TempDir folder;
     const fs::path zip_path = folder.path() / "scene.zip";
     make_zip(zip_path, {{"hl_node.csv", NODE_HEADER}});
-    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    const bool enforced = !fs::create_directory(folder.path() / "probe");
+    const ReadOnlyFolder read_only(folder.path());
+    if (read_only.writable()) GTEST_SKIP() << "cannot make a folder read-only here";
+
     const ZipExtraction result = extract_zip(zip_path);
-    fs::permissions(folder.path(), fs::perms::owner_all);
-    if (!enforced) GTEST_SKIP() << "permissions are not enforced for this user";
     EXPECT_TRUE(result.temporary);
+    EXPECT_EQ(result.folder.parent_path(), fs::temp_directory_path());
     EXPECT_TRUE(result.folder.filename().string().starts_with("solvane_drop_"));
     EXPECT_THAT(names_in(result.folder), ElementsAre("hl_node.csv"));
     fs::remove_all(result.folder);
+
+    const DropPlan plan = drop({zip_path});
+    ASSERT_EQ(plan.temp_dirs.size(), 1u);
+    EXPECT_THAT(plan.actions,
+                ElementsAre(DropAction{"open_csv", plan.temp_dirs[0] / "hl_node.csv"}));
+    EXPECT_THAT(plan.notes, ElementsAre("extracted scene.zip to a temporary folder",
+                                        "saves from this scene would go to temp — use Save As"));
+    for (const fs::path& temp : plan.temp_dirs) fs::remove_all(temp);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -420,6 +458,20 @@ TEST(ResolveDrop, FoldersOpenTheirBestNodeCsv) {
     fs::create_directory(folder.path() / "void");
     EXPECT_THAT(drop({folder.path() / "void"}).errors,
                 ElementsAre("void: no node CSV or media files inside"));
+}
+
+TEST(ResolveDrop, DescendsAtMostEightSingleSubfolders) {
+    TempDir folder;
+    std::string eight = "deep8", nine = "deep9";
+    for (int level = 1; level <= 9; ++level) {
+        if (level <= 8) eight += "/d" + std::to_string(level);
+        nine += "/d" + std::to_string(level);
+    }
+    const fs::path found = put(folder, eight + "/hl_node.csv", NODE_HEADER);
+    put(folder, nine + "/hl_node.csv", NODE_HEADER);
+    EXPECT_THAT(drop({folder / "deep8"}).actions, ElementsAre(DropAction{"open_csv", found}));
+    EXPECT_THAT(drop({folder / "deep9"}).errors,
+                ElementsAre("deep9: no node CSV or media files inside"));
 }
 
 TEST(ResolveDrop, CsvFilesOpenThemselvesOrTheirScene) {

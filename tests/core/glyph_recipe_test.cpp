@@ -5,7 +5,6 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace solvane {
@@ -464,6 +463,9 @@ TEST_F(GlyphRecipeFiles, MissingKeysTakeTheirDefaults) {
 }
 
 TEST_F(GlyphRecipeFiles, BadTemplatesNameTheLevelAndKey) {
+    std::string many_levels = R"({"levels": [)";
+    for (int i = 0; i < 100000; ++i) many_levels += "{},";
+    many_levels += "{}]}";
     struct Case {
         const char* name;
         std::string contents;
@@ -500,6 +502,8 @@ TEST_F(GlyphRecipeFiles, BadTemplatesNameTheLevelAndKey) {
          R"(key "levels": expected a list of levels, found an object)"},
         {"name not text", R"({"name": ["x"]})", R"(key "name": expected text, found a list)"},
         {"top level not an object", "[1, 2]", "the file does not hold a JSON object"},
+        {"too many levels", many_levels,
+         R"(key "levels": the template has 100001 levels; at most 100000 are supported)"},
         {"deeply nested value",
          R"({"levels": [{"count": )" + std::string(100000, '[') + std::string(100000, ']') + "}]}",
          R"(level 0, key "count": expected a whole number, found a list)"},

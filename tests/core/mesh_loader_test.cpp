@@ -248,6 +248,30 @@ TEST(LoadMeshFile, CorruptFilesOfEveryFormatFailNamingTheFile) {
     }
 }
 
+TEST(LoadMeshFile, BrokenFilesOfTheModelCollectionFailNamingTheFile) {
+    const char* const files[] = {
+        "invalid/empty.obj",
+        "invalid/empty.ply",
+        "invalid/malformed.obj",
+        "glTF2/MissingBin/BoxTextured.gltf",
+        "glTF2/RecursiveNodes/RecursiveNodes.gltf",
+        "glTF2/wrongTypes/badArray.gltf",
+        "glTF2/issue_3269/texcoord_crash.gltf",
+        "OBJ/testline.obj",
+    };
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        const fs::path path = MODELS / file;
+        try {
+            (void)load_mesh_file(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const Error& error) {
+            EXPECT_NE(std::string(error.what()).find("'" + path.string() + "'"), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
 TEST(LoadMeshFile, MissingAndUnsupportedFilesFail) {
     TempDir folder;
     const fs::path missing = folder.path() / "missing.obj";

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 
-const fs::path PDB_DATA = "/usr/share/pymol/test/dat";
+const fs::path PDB_DATA = "/usr/share/pymol";
 
 struct AtomSpec {
     const char* name = " CA ";  // columns 13-16, aligned as in real files
@@ -287,8 +287,10 @@ TEST(LoadPdbFile, RealProteinsImportWithPlausibleBonds) {
         std::int64_t chains;
     };
     const Case cases[] = {
-        {"1tii.pdb", 8},  // thousands of atoms, waters in a blank chain
-        {"3al1.pdb", 3},  // alternate locations
+        {"test/dat/1tii.pdb", 8},  // thousands of atoms, waters in a blank chain
+        {"test/dat/3al1.pdb", 3},  // alternate locations
+        // The old layout: "1HPV 186" in columns 73-80 where charges are now.
+        {"data/tut/1hpv.pdb", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

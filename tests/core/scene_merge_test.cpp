@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "core/error.h"
+
 namespace solvane {
 namespace {
 
@@ -99,6 +101,18 @@ TEST(MergeNodes, RecordIdsAndChannelBindings) {
     EXPECT_EQ(*r.nodes[1]->extras.find("ch_input_id"), ExtraValue(std::int64_t{0}));
     EXPECT_EQ(*r.nodes[3]->extras.find("ch_output_id"), ExtraValue(std::int64_t{0}));
     EXPECT_EQ(r.cleared_channels, 2) << "zero bindings do not count";
+}
+
+TEST(MergeNodes, RefusesWhenTheIdsWouldRunOut) {
+    try {
+        (void)merge_nodes({make(INT64_MAX - 1)}, {make(1), make(2)});
+        ADD_FAILURE() << "merged";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(),
+                     "Cannot merge: the scene's node ids are too close to the largest possible id "
+                     "to number 2 more node(s).");
+    }
+    EXPECT_EQ(merge_nodes({make(INT64_MAX - 1)}, {make(1)}).nodes[0]->id, INT64_MAX);
 }
 
 TEST(MergeNodes, EmptyIncomingGivesEmptyResult) {

@@ -6,6 +6,7 @@
 
 #include "core/csv_reader.h"
 #include "core/error.h"
+#include "random_scene.h"
 #include "temp_dir.h"
 
 namespace solvane {
@@ -317,6 +318,83 @@ TEST(WorstChildPlacementRatio, MeasuresInParentRadii) {
 TEST(WorstChildPlacementRatio, ChildOnItsParentCountsAsZero) {
     Scene scene = scene_of({make_node(1, 0), make_node(2, 1)});
     EXPECT_EQ(scene.worst_child_placement_ratio({1}), (PlacementRatio{0.0, 1}));
+}
+
+TEST(WorstChildPlacementRatio, ParentIdZeroIsNoParent) {
+    // A file may hold a node with id 0; roots are still not its children.
+    Scene scene =
+        scene_of({make_node(0, 0), make_node(1, 0, {50, 0, 0}), make_node(2, 0, {0, 9, 0})});
+    EXPECT_EQ(scene.worst_child_placement_ratio({0}), (PlacementRatio{0.0, -1}));
+}
+
+// The list, the scene's id lookup and every other holder share the records themselves.
+TEST(Scene, HoldersShareRecordsThroughEditsOfTheList) {
+    auto nodes = std::make_shared<NodeList>(allocate_nodes(3));
+    for (std::int64_t i = 0; i < 3; ++i) (*nodes)[i]->id = i + 1;
+    Scene scene(nodes);
+    EXPECT_EQ(&scene.nodes(), nodes.get());
+    const NodePtr selected = scene.node_by_id(2);
+    EXPECT_EQ(selected, (*nodes)[1]);
+
+    // Appending reallocates the list but never moves a record.
+    NodeList added;
+    for (std::int64_t id = 4; id < 1000; ++id) added.push_back(make_node(id, 2));
+    nodes->insert(nodes->end(), added.begin(), added.end());
+    scene.register_nodes(added);
+    EXPECT_EQ(scene.node_by_id(2), selected);
+    EXPECT_EQ(scene.node_by_id(999), added.back());
+    EXPECT_EQ(scene.world_pos(999), Vec3::Zero());
+
+    // Deleting leaves every other holder on its own record, and the removed record alive.
+    const NodePtr third = scene.node_by_id(3);
+    std::erase_if(*nodes, [](const NodePtr& node) { return node->id == 2; });
+    scene.invalidate();
+    EXPECT_EQ(scene.node_by_id(3), third);
+    EXPECT_EQ(scene.node_by_id(2), nullptr);
+    EXPECT_EQ(scene.node_by_id(500), added[496]);
+    EXPECT_EQ(selected->id, 2);
+    selected->translate_x = 4;  // still a valid record for whoever holds it
+    EXPECT_EQ(scene.row_of(*selected), std::nullopt);
+    EXPECT_EQ(scene.node_draw_data(*selected).matrix(0, 3), 4.0);
+
+    // A record of a block outlives the list and the scene.
+    const NodePtr first = (*nodes)[0];
+    nodes->clear();
+    scene.invalidate();
+    EXPECT_EQ(first->id, 1);
+}
+
+TEST(Scene, RefreshedDrawDataEqualsAFreshBakeAfterRandomEdits) {
+    Random rng(17);
+    const NodeList nodes = testing_scene::random_scene(rng, 1500, true);
+    for (const double floor : {NO_SCALE_FLOOR, DEFAULT_SCALE_FLOOR}) {
+        SCOPED_TRACE(floor);
+        Scene scene = scene_of(nodes, 1.5, floor);
+        (void)scene.draw_data();
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(round);
+            std::vector<std::size_t> edited;
+            for (int k = 0; k < 5; ++k) {
+                const auto row = static_cast<std::size_t>(
+                    rng.uniform_int(0, static_cast<std::int64_t>(nodes.size()) - 1));
+                testing_scene::randomize_placement(rng, *nodes[row]);
+                edited.push_back(row);
+            }
+            ASSERT_TRUE(
+                scene.refresh_rows(testing_scene::with_descendants(scene.transforms(), edited)));
+            Scene fresh = scene_of(nodes, 1.5, floor);
+            const DrawArrays& refreshed = scene.draw_data();
+            const DrawArrays& expected = fresh.draw_data();
+            for (std::size_t row = 0; row < nodes.size(); ++row) {
+                SCOPED_TRACE(row);
+                ASSERT_EQ(refreshed.matrix[row], expected.matrix[row]);
+                ASSERT_EQ(refreshed.gl_matrix[row], expected.gl_matrix[row]);
+                ASSERT_EQ(refreshed.radius[row], expected.radius[row]);
+                // One node on its own gives the same numbers as the baked rows.
+                ASSERT_EQ(node_world_matrix(*nodes[row], scene), to_mat4(expected.matrix[row]));
+            }
+        }
+    }
 }
 
 TEST(SceneLoad, ReadsANodeFileWithDefaults) {

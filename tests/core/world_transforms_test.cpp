@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "core/error.h"
+#include "random_scene.h"
 
 namespace solvane {
 namespace {
@@ -58,6 +59,10 @@ TEST(ComputeWorldTransforms, BrokenHierarchiesResolveToAForest) {
          {-1, -1, 0},
          {0, 0, 1}},
         {"own parent is a root", {glyph(5, 5), glyph(6, 5)}, {-1, 0}, {0, 1}},
+        {"parent 0 is no parent even when a node has id 0",
+         {glyph(0, 0), glyph(1, 0), glyph(2, 1)},
+         {-1, -1, 1},
+         {0, 0, 1}},
         {"a child hangs under the last node with an id",
          {glyph(1, 0), glyph(1, 0), glyph(2, 1)},
          {-1, -1, 1},
@@ -316,6 +321,98 @@ TEST(ComputeWorldPositions, GivenBasesCarryTheOffsets) {
     positions = compute_world_positions(nodes, 3.0, &bases);
     expect_near(positions.at(2), {1, 1, 0});
     expect_near(positions.at(3), {1, 2, 0});
+}
+
+// The per-node formulas, composed node by node down the resolved hierarchy: what the batched
+// pass must reproduce bit for bit.
+struct NodeByNode {
+    std::vector<Mat3> world_basis, parent_basis, child_local;
+    std::vector<Vec3> world_pos;
+};
+
+NodeByNode compose_node_by_node(const NodeList& nodes, double base_scale,
+                                const SceneTransforms& hierarchy) {
+    const std::size_t n = nodes.size();
+    NodeByNode r{std::vector<Mat3>(n), std::vector<Mat3>(n), std::vector<Mat3>(n),
+                 std::vector<Vec3>(n)};
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return hierarchy.depth[a] < hierarchy.depth[b];
+    });
+    for (std::size_t row : order) {
+        const Node& node = *nodes[row];
+        const std::int64_t p = hierarchy.eff_parent[row];
+        const Node* parent = p < 0 ? nullptr : nodes[p].get();
+        r.child_local[row] =
+            child_base_rotation(parent, node.translate_x, node.translate_y, node.subspace) *
+            local_rotation_matrix(node.rotate_x, node.rotate_y, node.rotate_z, node.rotation_mode);
+        const Mat3 scaled =
+            r.child_local[row] * Vec3(node.scale_x, node.scale_y, node.scale_z).asDiagonal();
+        if (parent == nullptr) {
+            r.parent_basis[row] = Mat3::Identity();
+            r.world_basis[row] = scaled;
+            r.world_pos[row] = {node.translate_x, node.translate_y, node.translate_z};
+            continue;
+        }
+        r.parent_basis[row] = parent->type == NODE_TYPE_GRID
+                                  ? Mat3(r.parent_basis[p] * r.child_local[p])
+                                  : r.world_basis[p];
+        r.world_basis[row] = r.parent_basis[row] * scaled;
+        r.world_pos[row] =
+            r.world_pos[p] + r.world_basis[p] * placement_offset(parent, node.translate_x,
+                                                                 node.translate_y, node.translate_z,
+                                                                 base_scale, node.subspace);
+    }
+    return r;
+}
+
+TEST(ComputeWorldTransforms, EqualsThePerNodeFormulasExactly) {
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "broken hierarchies" : "parents first");
+        Random rng(broken ? 7 : 3);
+        const NodeList nodes = testing_scene::random_scene(rng, 3000, broken);
+        const SceneTransforms state = compute_world_transforms(nodes, 1.75);
+        const NodeByNode expected = compose_node_by_node(nodes, 1.75, state);
+        for (std::size_t row = 0; row < nodes.size(); ++row) {
+            SCOPED_TRACE(row);
+            ASSERT_EQ(state.child_local[row], expected.child_local[row]);
+            ASSERT_EQ(state.parent_basis(row), expected.parent_basis[row]);
+            ASSERT_EQ(state.world_basis[row], expected.world_basis[row]);
+            ASSERT_EQ(state.world_pos[row], expected.world_pos[row]);
+        }
+    }
+}
+
+TEST(UpdateWorldTransformRows, EqualsAFullComputationAfterRandomEdits) {
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "broken hierarchies" : "parents first");
+        Random rng(broken ? 11 : 5);
+        const NodeList nodes = testing_scene::random_scene(rng, 2000, broken);
+        SceneTransforms state = compute_world_transforms(nodes, 3.0);
+        for (int round = 0; round < 40; ++round) {
+            SCOPED_TRACE(round);
+            std::vector<std::size_t> edited;
+            const std::int64_t edits = rng.uniform_int(1, 12);
+            for (std::int64_t k = 0; k < edits; ++k) {
+                const auto row = static_cast<std::size_t>(
+                    rng.uniform_int(0, static_cast<std::int64_t>(nodes.size()) - 1));
+                // Type changes too: a parent that becomes a World Grid places its children anew.
+                if (rng.uniform01() < 0.1)
+                    nodes[row]->type =
+                        nodes[row]->type == NODE_TYPE_GRID ? NODE_TYPE_GLYPH : NODE_TYPE_GRID;
+                testing_scene::randomize_placement(rng, *nodes[row]);
+                edited.push_back(row);
+            }
+            std::vector<std::size_t> rows = testing_scene::with_descendants(state, edited);
+            // Any order, with repeats.
+            std::reverse(rows.begin(), rows.end());
+            rows.insert(rows.end(), edited.begin(), edited.end());
+            update_world_transform_rows(nodes, 3.0, state, rows);
+            expect_identical(state, compute_world_transforms(nodes, 3.0));
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
 }
 
 }  // namespace

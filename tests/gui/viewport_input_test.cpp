@@ -374,6 +374,24 @@ TEST_F(ViewportInputTest, FlightDragFliesWhileHeld) {
     EXPECT_FALSE(view.is_animating());
 }
 
+TEST_F(ViewportInputTest, FailuresStayInsideTheHandler) {
+    view.set_pickers(
+        [](QPoint) -> std::optional<std::int64_t> { throw std::runtime_error("lost"); },
+        [](QRect) -> QSet<qint64> { throw std::runtime_error("lost"); });
+    QSignalSpy selected(&view, &Viewport::nodesSelected);
+    testing::internal::CaptureStderr();
+    press({50, 50});
+    release({50, 50});
+    drag({10, 10}, {40, 30}, Qt::LeftButton, Qt::ShiftModifier);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[Viewport] mouse release failed: lost"), std::string::npos);
+    EXPECT_EQ(selected.count(), 0);
+    // The view still answers afterwards.
+    const double azimuth = view.camera().azimuth;
+    drag({100, 100}, {110, 100});
+    EXPECT_DOUBLE_EQ(view.camera().azimuth, azimuth - 4.0);
+}
+
 TEST_F(ViewportInputTest, DrawModeStampsAStroke) {
     key(Qt::Key_D);
     QSignalSpy stamps(&view, &Viewport::drawStampRequested);

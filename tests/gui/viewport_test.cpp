@@ -283,6 +283,17 @@ TEST_F(FramePipelineTest, SignalsAtInitialisationAndOnce) {
     EXPECT_EQ(initialised.count(), 1);
 }
 
+TEST_F(FramePipelineTest, ReportsTheFrameRateAtMostOnceASecond) {
+    load({make_node(1, {0, 0, 0})});
+    QSignalSpy fps(&view, &Viewport::fpsUpdated);
+    (void)frame();
+    (void)frame();
+    QTest::qWait(1100);
+    (void)frame();
+    ASSERT_EQ(fps.count(), 1);
+    EXPECT_GT(fps[0][0].toFloat(), 0.0f);
+}
+
 TEST_F(FramePipelineTest, ScreenshotsAndExports) {
     load({make_node(1, {0, 0, 0})});
     QTemporaryDir dir;
