@@ -60,12 +60,12 @@ namespace {
 class NodeBlock {
   public:
     explicit NodeBlock(std::size_t count) : count_(count) {
-        nodes_ = static_cast<Node*>(acquire_block(count * sizeof(Node)));
+        nodes_ = static_cast<Node*>(allocate_huge(count * sizeof(Node)));
         std::uninitialized_default_construct_n(nodes_, count_);
     }
     ~NodeBlock() {
         std::destroy_n(nodes_, count_);
-        release_block(nodes_, count_ * sizeof(Node));
+        free_huge(nodes_, count_ * sizeof(Node));
     }
     NodeBlock(const NodeBlock&) = delete;
     NodeBlock& operator=(const NodeBlock&) = delete;
