@@ -9,23 +9,14 @@
 #include "random_scene.h"
 #include "temp_dir.h"
 
+#include "test_nodes.h"
+
 namespace solvane {
 namespace {
 
-constexpr double TOLERANCE = 1e-12;
+using testing::make_node;
 
-NodePtr make_node(std::int64_t id, std::int64_t parent_id, Vec3 translate = Vec3::Zero(),
-                  std::int64_t type = NODE_TYPE_GLYPH) {
-    return std::make_shared<Node>(Node{.id = id,
-                                       .type = type,
-                                       .parent_id = parent_id,
-                                       .translate_x = translate.x(),
-                                       .translate_y = translate.y(),
-                                       .translate_z = translate.z(),
-                                       .scale_x = 1,
-                                       .scale_y = 1,
-                                       .scale_z = 1});
-}
+constexpr double TOLERANCE = 1e-12;
 
 Scene scene_of(NodeList nodes, double base_scale = 1.0, double floor = NO_SCALE_FLOOR) {
     return Scene(std::make_shared<NodeList>(std::move(nodes)), base_scale, floor);

@@ -7,24 +7,15 @@
 #include <cmath>
 #include <limits>
 
+#include "test_nodes.h"
+
 namespace solvane {
 namespace {
 
+using testing::make_node;
+
 constexpr double TOLERANCE = 1e-9;
 constexpr double BASE_SCALE = 2.0;
-
-NodePtr make_node(std::int64_t id, std::int64_t parent_id, Vec3 translate = Vec3::Zero(),
-                  std::int64_t type = NODE_TYPE_GLYPH) {
-    return std::make_shared<Node>(Node{.id = id,
-                                       .type = type,
-                                       .parent_id = parent_id,
-                                       .translate_x = translate.x(),
-                                       .translate_y = translate.y(),
-                                       .translate_z = translate.z(),
-                                       .scale_x = 1,
-                                       .scale_y = 1,
-                                       .scale_z = 1});
-}
 
 NodePtr make_link(std::int64_t id, std::int64_t a_end, ExtraValue b_end) {
     NodePtr link = make_node(id, a_end, Vec3::Zero(), NODE_TYPE_LINK);
@@ -250,7 +241,7 @@ TEST(PlanSelection, UnreadableLinkEndsNameNoNode) {
                                      "abc",
                                      ExtraValue{}};
     for (const ExtraValue& b_end : unreadable) {
-        SCOPED_TRACE(testing::PrintToString(b_end.as_number()));
+        SCOPED_TRACE(::testing::PrintToString(b_end.as_number()));
         Scene scene = scene_of({make_node(0, 0), make_node(1, 0), make_link(2, 1, b_end)});
         const SelectionPlan plan = plan_selection(scene, {0, 1, 2});
         EXPECT_EQ(plan.ids, (std::vector<std::int64_t>{0, 1}));
@@ -392,7 +383,7 @@ TEST(DecomposeBasis, RotationScaleAndShear) {
 TEST(EulerXyzFromMatrix, InvertsEulerXyz) {
     const Vec3 angles[] = {{0, 0, 0}, {10, 20, 30}, {-170, 45, 95}, {89, -60, -179}};
     for (const Vec3& a : angles) {
-        SCOPED_TRACE(testing::PrintToString(a.transpose()));
+        SCOPED_TRACE(::testing::PrintToString(a.transpose()));
         expect_near(euler_xyz_from_matrix(
                         local_rotation_matrix(a.x(), a.y(), a.z(), ROTATION_MODE_EULER_XYZ)),
                     a);
