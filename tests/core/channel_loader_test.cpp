@@ -3,38 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "core/error.h"
+#include "temp_dir.h"
 
 namespace solvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ChannelLoader : public testing::Test {
+class ChannelLoader : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / "solvane_channel_loader_test" / info->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path write(const fs::path& relative, const std::string& contents) const {
-        const fs::path path = dir_ / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << contents;
-        return path;
+        return temp_.write(relative, contents);
     }
-    static std::string read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string read(const fs::path& path) { return testing::read_file(path); }
     template <class F>
     static std::string error_of(F&& call) {
         try {
@@ -45,7 +28,8 @@ class ChannelLoader : public testing::Test {
         return "no error";
     }
 
-    fs::path dir_;
+    testing::TempDir temp_;
+    const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(ChannelLoader, DiscoveryNeedsExactlyOneFileOfEachKind) {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
+
+#include "temp_dir.h"
 
 namespace solvane {
 namespace {
@@ -15,27 +15,12 @@ namespace fs = std::filesystem;
 constexpr auto INT64_MAX_VALUE = std::numeric_limits<std::int64_t>::max();
 
 // A fresh folder per test for the template files it writes.
-class GlyphRecipeFiles : public testing::Test {
+class GlyphRecipeFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / "solvane_glyph_recipe_test" / info->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path write(const std::string& name, const std::string& contents) const {
-        const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << contents;
-        return path;
+        return temp_.write(name, contents);
     }
-    static std::string read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string read(const fs::path& path) { return testing::read_file(path); }
     // The message of the error loading `contents` raises.
     std::string load_error(const std::string& contents) const {
         const fs::path path = write("bad.json", contents);
@@ -47,7 +32,8 @@ class GlyphRecipeFiles : public testing::Test {
         return "no error";
     }
 
-    fs::path dir_;
+    testing::TempDir temp_;
+    const fs::path& dir_ = temp_.path();
 };
 
 LevelSpec level(std::int64_t count, std::string mode) {
@@ -64,7 +50,7 @@ struct Xyz {
 void expect_positions(const NodeList& nodes, const std::vector<Xyz>& expected) {
     ASSERT_EQ(nodes.size(), expected.size());
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "node " << i);
+        SCOPED_TRACE(::testing::Message() << "node " << i);
         EXPECT_NEAR(nodes[i]->translate_x, expected[i].x, 1e-12);
         EXPECT_NEAR(nodes[i]->translate_y, expected[i].y, 1e-12);
         EXPECT_NEAR(nodes[i]->translate_z, expected[i].z, 1e-12);

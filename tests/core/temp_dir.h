@@ -28,9 +28,11 @@ class TempDir {
         return path_ / name;
     }
 
-    // Writes `contents` byte for byte and returns the file's path.
-    std::filesystem::path write(std::string_view name, std::string_view contents) const {
+    // Writes `contents` byte for byte (creating folders on the way) and returns the file's path.
+    std::filesystem::path write(const std::filesystem::path& name,
+                                std::string_view contents) const {
         const auto file = path_ / name;
+        std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << contents;
         return file;
     }
