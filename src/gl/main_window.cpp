@@ -105,7 +105,9 @@ MainWindow::MainWindow() : _app_dir(default_app_dir()), nodes_(std::make_shared<
     _build_manipulate_toolbar();
     _build_camera_toolbar();
     _build_properties_dock();
+    _build_node_table_dock();
     _build_status_bar();
+    _build_selection_connections();
 }
 
 MainWindow::~MainWindow() = default;
@@ -447,23 +449,6 @@ void MainWindow::_set_gizmo_mode(std::optional<GizmoMode> mode) {
 void MainWindow::_on_gizmo_axis_toggled() {
     for (std::size_t i = 0; i < axis_boxes_.size(); ++i)
         viewport_->gizmo_axes[i] = axis_boxes_[i]->isChecked();
-}
-
-void MainWindow::_select_ids(const std::vector<std::int64_t>& ids) {
-    const std::unordered_set<std::int64_t> wanted(ids.begin(), ids.end());
-    _selected_nodes.clear();
-    for (const NodePtr& node : *nodes_)
-        if (wanted.contains(node->id)) _selected_nodes.push_back(node);
-    _refresh_selection();
-}
-
-// Fans the selection out to the view and the controls that depend on it.
-void MainWindow::_refresh_selection() {
-    viewport_->selected_node_ids.clear();
-    for (const NodePtr& node : _selected_nodes) viewport_->selected_node_ids.insert(node->id);
-    for (auto& [mode, button] : _mode_buttons) button->setEnabled(!_selected_nodes.empty());
-    if (_selected_nodes.empty() && _gizmo_mode) _set_gizmo_mode(std::nullopt);
-    viewport_->update();
 }
 
 }  // namespace solvane

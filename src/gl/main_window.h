@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <array>
@@ -23,10 +24,12 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QVBoxLayout;
+class QResizeEvent;
 
 namespace solvane {
 
 class Viewport;
+class NodeTableView;
 enum class GizmoMode;
 struct MergeResult;
 
@@ -43,6 +46,7 @@ class MainWindow : public QMainWindow {
     // The scene: the very list the viewport's scene is built over.
     [[nodiscard]] const std::shared_ptr<NodeList>& nodes() const { return nodes_; }
     [[nodiscard]] Viewport* viewport() const { return viewport_; }
+    [[nodiscard]] NodeTableView* node_table() const { return _table; }
     [[nodiscard]] const NodeList& selected_nodes() const { return _selected_nodes; }
     [[nodiscard]] const std::optional<std::filesystem::path>& current_path() const {
         return _current_path;
@@ -76,8 +80,27 @@ class MainWindow : public QMainWindow {
     // shown in the status bar, never rethrown.
     void _guarded(const char* what, const std::function<void()>& command) noexcept;
 
-    // Selects exactly the nodes with these ids (those that exist).
-    void _select_ids(const std::vector<std::int64_t>& ids);
+    // Selection (main_window_selection.cpp). Every change goes through the node table.
+    void _on_table_selection();
+    void _update_status_message();
+    void _on_table_double_click();
+    void _on_viewport_manipulated(const QSet<qint64>& ids);
+    void _on_viewport_pick(qint64 id);
+    void _on_viewport_pick_additive(qint64 id);
+    void _on_viewport_nodes_selected(const QSet<qint64>& ids);
+    void _on_viewport_nodes_selected_additive(const QSet<qint64>& ids);
+    [[nodiscard]] NodeList _selectable_nodes() const;
+    void _on_select_all();
+    void _on_deselect_all();
+    void _on_invert_selection();
+    void _on_select_all_toggle();
+
+    // Inspector (main_window_inspector.cpp).
+    void _refresh_inspector(const NodePtr& node);
+    void _refresh_inspector_multi(const NodeList& nodes);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     // Construction (main_window.cpp).
@@ -91,6 +114,8 @@ class MainWindow : public QMainWindow {
     void _build_stereo_group(QVBoxLayout* panel);
     void _build_camera_group(QVBoxLayout* panel);
     void _build_scene_info_group(QVBoxLayout* panel);
+    void _build_node_table_dock();
+    void _build_selection_connections();
     void _build_status_bar();
     QAction* _add_action(QMenu* menu, const QString& text, std::function<void()> command,
                          const QString& shortcut = {}, const QString& tip = {});
@@ -108,7 +133,6 @@ class MainWindow : public QMainWindow {
     void _on_mode_button_clicked(GizmoMode mode);
     void _set_gizmo_mode(std::optional<GizmoMode> mode);
     void _on_gizmo_axis_toggled();
-    void _refresh_selection();
 
     // Display setters (main_window_display.cpp).
     void _set_axes(bool on);
@@ -146,7 +170,12 @@ class MainWindow : public QMainWindow {
     std::optional<std::filesystem::path> _current_path;
     std::optional<std::filesystem::path> _current_tag_path;
     bool _path_is_stamped = false;
+    NodeTableView* _table = nullptr;
     NodeList _selected_nodes;
+    NodePtr _status_current_node;  // the single selected node the status bar describes
+    // Enabled exactly while the selection is not empty.
+    std::vector<QWidget*> _selection_widgets;
+    std::vector<QAction*> _selection_actions;
     QTimer _watch_timer;
     std::optional<std::filesystem::file_time_type> _watch_mtime;
     std::optional<GizmoMode> _gizmo_mode;

@@ -18,6 +18,7 @@
 #include "core/error.h"
 #include "core/scene_merge.h"
 #include "gl/main_window.h"
+#include "gl/node_table.h"
 #include "gl/viewport.h"
 
 namespace solvane {
@@ -99,9 +100,9 @@ void MainWindow::_replace_scene(NodeList loaded) {
     _end_rate_pause();
     std::shared_ptr<NodeList> previous =
         std::exchange(nodes_, std::make_shared<NodeList>(std::move(loaded)));
-    _selected_nodes.clear();
     viewport_->set_nodes(nodes_);
-    _refresh_selection();
+    _table->set_nodes(*nodes_);
+    _on_table_selection();
     // The old records go on the next turn of the event loop, after the new scene's first frame.
     QTimer::singleShot(0, this, [previous = std::move(previous)] {});
 }
@@ -179,9 +180,11 @@ bool MainWindow::_merge_csv_path(const QString& path_text) {
         nodes_->insert(nodes_->end(), result.nodes.begin(), result.nodes.end());
         viewport_->register_nodes(result.nodes);
         _update_stats();
-        std::vector<std::int64_t> merged_ids;
-        for (const NodePtr& node : result.nodes) merged_ids.push_back(node->id);
-        _select_ids(merged_ids);
+        _table->set_nodes(*nodes_);
+        _on_table_selection();
+        QSet<qint64> merged_ids;
+        for (const NodePtr& node : result.nodes) merged_ids.insert(node->id);
+        _table->select_by_ids(merged_ids);
         statusBar()->showMessage(QString("Merged %1 node(s) from %2 — %3 nodes total")
                                      .arg(result.nodes.size())
                                      .arg(name)
@@ -268,13 +271,13 @@ bool MainWindow::_reload_current_csv() {
     }
     try {
         const CameraState camera = viewport_->camera_state();
-        std::vector<std::int64_t> selected;
-        for (const NodePtr& node : _selected_nodes) selected.push_back(node->id);
+        QSet<qint64> selected;
+        for (const NodePtr& node : _selected_nodes) selected.insert(node->id);
         const std::size_t count = loaded.size();
         _replace_scene(std::move(loaded));
         _update_stats(file_name(*_current_path));
         viewport_->restore_camera_state(camera);
-        _select_ids(selected);
+        _table->select_by_ids(selected);
         statusBar()->showMessage(QString("Reloaded %1 nodes from %2  [watching]")
                                      .arg(count)
                                      .arg(file_name(*_current_path)));

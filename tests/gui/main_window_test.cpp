@@ -1,5 +1,6 @@
 // The real window, driven through its commands, actions and viewport signals.
 #include "gl/main_window.h"
+#include "gl/node_table.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <regex>
@@ -83,9 +85,11 @@ class MainWindowTest : public ::testing::Test {
             if (entry.is_regular_file()) found.insert(entry.path().filename());
         return found;
     }
+    // In ascending id order; the window keeps them in the table's display order.
     std::vector<std::int64_t> selected_ids() const {
         std::vector<std::int64_t> ids;
         for (const NodePtr& node : window.selected_nodes()) ids.push_back(node->id);
+        std::sort(ids.begin(), ids.end());
         return ids;
     }
     // Moves a file's modification time by `seconds` from what it is now.
@@ -252,8 +256,8 @@ TEST_F(MainWindowTest, WatchNeedsAFileAndMergeTurnsItOff) {
 TEST_F(MainWindowTest, ReloadOnChangeKeepsCameraAndSurvivingSelection) {
     const path file = write_scene();
     ASSERT_TRUE(open(file));
+    window.node_table()->select_by_ids({3, 4});
     action("Watch and &Reload")->trigger();
-    window._select_ids({3, 4});
     const NodePtr held = (*window.nodes())[2];  // node 3, held as a selection holds it
     window.viewport()->set_camera(33.0, 21.0, 42.0);
     const CameraRig camera = window.viewport()->camera();
@@ -542,7 +546,7 @@ TEST_F(MainWindowTest, ModeButtonsFollowTheSelection) {
     ASSERT_TRUE(open(write_scene()));
     QPushButton* move = widget<QPushButton>("Move");
     EXPECT_FALSE(move->isEnabled());
-    window._select_ids({2});
+    window.node_table()->select_by_ids({2});
     ASSERT_TRUE(move->isEnabled());
     move->click();
     EXPECT_EQ(window.viewport()->gizmo_mode, GizmoMode::Move);
@@ -555,7 +559,7 @@ TEST_F(MainWindowTest, ModeButtonsFollowTheSelection) {
     widget<QCheckBox>("Y")->setChecked(false);
     EXPECT_EQ(window.viewport()->gizmo_axes, (std::array<bool, 3>{true, false, true}));
 
-    window._select_ids({});
+    window.node_table()->select_by_ids({});
     EXPECT_FALSE(move->isEnabled());
     EXPECT_FALSE(widget<QPushButton>("Size")->isChecked());
     EXPECT_FALSE(window.viewport()->gizmo_mode.has_value());
