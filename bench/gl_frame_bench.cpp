@@ -5,13 +5,12 @@
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QSurfaceFormat>
 #include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
 
+#include "bench_app.h"
 #include "bench_data.h"
 #include "core/csv_reader.h"
 #include "core/orbit_camera.h"
@@ -26,21 +25,6 @@ namespace {
 constexpr int VIEW_WIDTH = 1280;
 constexpr int VIEW_HEIGHT = 800;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "solvane_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        QSurfaceFormat format;
-        format.setVersion(2, 1);
-        format.setProfile(QSurfaceFormat::CompatibilityProfile);
-        format.setDepthBufferSize(24);
-        QSurfaceFormat::setDefaultFormat(format);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 // The scene files are read once per process; every benchmark gets its own copy of the records.
 const NodeList& scene_records(int nodes) {
     static std::map<int, NodeList> loaded;
@@ -51,7 +35,7 @@ const NodeList& scene_records(int nodes) {
 
 // Widgets need the application object before their first base constructor runs.
 struct WithApplication {
-    WithApplication() { application(); }
+    WithApplication() { ensure_application(); }
 };
 
 // Gives the benchmarks a frame without the readback and composition of a grab.

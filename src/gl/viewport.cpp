@@ -248,14 +248,8 @@ void Viewport::_on_context_destroyed() {
 void Viewport::initializeGL() {
     _run_guarded("GL initialisation", [this] {
         // The lists belong to this context; free them while it is still current.
-        connect(
-            context(), &QOpenGLContext::aboutToBeDestroyed, this,
-            [this] {
-                makeCurrent();
-                _release_gl();
-                doneCurrent();
-            },
-            Qt::UniqueConnection);
+        connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
+                &Viewport::_on_context_destroyed, Qt::UniqueConnection);
         scene_list_ = 0;
         compiled_key_.reset();
         previous_key_.reset();

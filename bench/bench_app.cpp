@@ -1,0 +1,45 @@
+#include "bench_app.h"
+
+#include <QApplication>
+#include <random>
+#include <string>
+
+#include "bench_data.h"
+#include "gl/application.h"
+#include "gl/main_window.h"
+#include "gl/viewport.h"
+
+namespace solvane::bench {
+
+void ensure_application() {
+    if (QCoreApplication::instance() != nullptr) return;
+    static int argc = 1;
+    static char name[] = "solvane_bench";
+    static char* argv[] = {name, nullptr};
+    use_fixed_function_gl_format();
+    new QApplication(argc, argv);
+}
+
+std::unique_ptr<MainWindow> make_window() {
+    ensure_application();
+    auto window = std::make_unique<MainWindow>();
+    window->viewport()->setMinimumSize(1, 1);
+    window->viewport()->resize(1280, 800);
+    (void)window->viewport()->grabFramebuffer();
+    return window;
+}
+
+SceneCopy::SceneCopy(int nodes) {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("solvane-bench-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(folder_);
+    file_ = folder_ / "scene_node.csv";
+    std::filesystem::copy_file(scene_path(nodes), file_);
+}
+
+SceneCopy::~SceneCopy() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+}
+
+}  // namespace solvane::bench

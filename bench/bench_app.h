@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <filesystem>
+#include <memory>
+
+namespace solvane {
+class MainWindow;
+}
+
+namespace solvane::bench {
+
+// The one QApplication of the benchmark process, with the view's OpenGL 2.1 format.
+void ensure_application();
+
+// A window with its 1280 × 800 view's GL context made before timing starts.
+[[nodiscard]] std::unique_ptr<MainWindow> make_window();
+
+// A copy of the shared scene of `nodes` nodes in a private folder, so that stamped saves land
+// beside it; removed with the object.
+class SceneCopy {
+  public:
+    explicit SceneCopy(int nodes = 100000);
+    ~SceneCopy();
+    SceneCopy(const SceneCopy&) = delete;
+    SceneCopy& operator=(const SceneCopy&) = delete;
+    [[nodiscard]] QString file() const { return QString::fromStdString(file_.string()); }
+
+  private:
+    std::filesystem::path folder_;
+    std::filesystem::path file_;
+};
+
+}  // namespace solvane::bench
