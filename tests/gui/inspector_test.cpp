@@ -33,12 +33,12 @@ namespace {
 // node 2 at x = 500 (placed by node 2's topology, "None" at first).
 constexpr const char* SCENE =
     "id,type,parent_id,branch_level,translate_x,translate_y,translate_z,scale_x,scale_y,scale_z,"
-    "color_r,color_g,color_b,color_a,geometry,topo\n"
-    "1,0,0,0,0,0,0,1,1,1,20,20,31,255,3,0\n"
-    "2,5,0,0,0,1,0,1,1,1,255,0,0,255,3,0\n"
-    "3,5,0,0,10,2,0,2,3,4,0,255,0,255,3,0\n"
-    "4,5,0,0,20,3,0,1,1,1,0,0,255,255,3,0\n"
-    "5,5,2,1,500,0,0,1,1,1,9,9,9,255,3,0\n";
+    "color_r,color_g,color_b,color_a,geometry,topo,rotate_x,rotate_y,rotate_z,hide\n"
+    "1,0,0,0,0,0,0,1,1,1,20,20,31,255,3,0,0,0,0,0\n"
+    "2,5,0,0,0,1,0,1,1,1,255,0,0,255,3,0,0,0,0,0\n"
+    "3,5,0,0,10,2,0,2,3,4,0,255,0,255,3,0,0,0,0,0\n"
+    "4,5,0,0,20,3,0,1,1,1,0,0,255,255,3,0,0,0,0,0\n"
+    "5,5,2,1,500,0,0,1,1,1,9,9,9,255,3,0,0,0,0,0\n";
 
 Rgb rgb_of(const Node& node) {
     return {static_cast<int>(node.color_r), static_cast<int>(node.color_g),
@@ -49,7 +49,10 @@ class InspectorTest : public ::testing::Test {
   protected:
     void SetUp() override {
         window._app_dir = dir / "app";
-        ASSERT_TRUE(window._load_csv_path(QString::fromStdString(dir.write("s.csv", SCENE))));
+        ASSERT_TRUE(window._load_csv_path(QString::fromStdString(dir.write("s.csv", SCENE))))
+            << status().toStdString();
+        // Ascending ids, so that the lowest selected id is the primary node.
+        window.node_table()->sortByColumn(0, Qt::AscendingOrder);
     }
 
     Node& node(std::int64_t id) const {
