@@ -175,9 +175,11 @@ void MainWindow::_on_insp_triple_changed(std::size_t triple, std::size_t axis) {
     std::array<bool, 3> written{};
     written[axis] = true;
     if (triple == TRIPLE_SCALE && _insp_lock_scale->isChecked()) {
-        for (QDoubleSpinBox* box : boxes) {
-            const QSignalBlocker block(box);
-            box->setValue(boxes[axis]->value());
+        // Never the edited box itself: setting it would rewrite the text being typed.
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (i == axis) continue;
+            const QSignalBlocker block(boxes[i]);
+            boxes[i]->setValue(boxes[axis]->value());
         }
         written = {true, true, true};
     }

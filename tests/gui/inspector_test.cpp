@@ -154,6 +154,11 @@ TEST_F(InspectorTest, OneNodeStoresTheWholeTripleAsShown) {
     EXPECT_EQ(node(3).scale_y, 5.0);
     box("insp_pos_z")->setValue(1.0);
     EXPECT_EQ(node(3).translate_x, 0.123);  // three decimals
+
+    node(3).rotate_x = 400.0;  // grown under a rotate rate
+    select({3});
+    box("insp_rotate_y")->setValue(15.0);
+    EXPECT_EQ(node(3).rotate_x, -360.0);  // the wrapping box's reading
 }
 
 // Several nodes take the edited axis's absolute value; the other axes keep their differences,
@@ -206,6 +211,14 @@ TEST_F(InspectorTest, LockSetsTheViewsUniformScaleAndExplainsItInSizeMode) {
     EXPECT_EQ(status(), "Size drags scale each axis on its own.");
     lock->setChecked(true);
     EXPECT_EQ(status(), "Size drags scale X/Y/Z together.");
+
+    // Typing in a locked box sets the other two at every keystroke without disturbing the text.
+    QDoubleSpinBox* y = box("insp_scale_y");
+    y->selectAll();
+    QTest::keyClicks(y, "2.5");
+    EXPECT_EQ((std::array{node(2).scale_x, node(2).scale_y, node(2).scale_z}),
+              (std::array{2.5, 2.5, 2.5}));
+    EXPECT_EQ(box("insp_scale_z")->value(), 2.5);
 }
 
 TEST_F(InspectorTest, PaletteAndColorIndexResolveTheColour) {
