@@ -22,6 +22,7 @@
 #include "../core/temp_dir.h"
 #include "core/color_palette.h"
 #include "core/scene.h"
+#include "gl/inspector_fields.h"
 #include "gl/main_window.h"
 #include "gl/node_table.h"
 #include "gl/viewport.h"
@@ -368,8 +369,8 @@ TEST_F(InspectorTest, GeometryEntriesCarryMeshIds) {
     EXPECT_EQ(window._geo_combo_index(GEO_MESH, 4), -1);
     // What a mesh import adds: the pair (GEO_MESH, mesh id).
     geometry->addItem("teapot.obj");
-    geometry->setItemData(geometry->count() - 1, qlonglong{GEO_MESH}, Qt::UserRole);
-    geometry->setItemData(geometry->count() - 1, qlonglong{4}, Qt::UserRole + 1);
+    geometry->setItemData(geometry->count() - 1, qlonglong{GEO_MESH}, GEOMETRY_ROLE);
+    geometry->setItemData(geometry->count() - 1, qlonglong{4}, MESH_ID_ROLE);
     const int mesh_entry = geometry->count() - 1;
     EXPECT_EQ(window._geo_combo_index(GEO_MESH, 4), mesh_entry);
     EXPECT_EQ(window._geo_combo_index(GEO_TORUS, 4), geometry->findText("Torus"));
