@@ -22,6 +22,7 @@
 #include "../core/temp_dir.h"
 #include "core/color_palette.h"
 #include "core/scene.h"
+#include "core/topology.h"
 #include "gl/inspector_fields.h"
 #include "gl/main_window.h"
 #include "gl/node_table.h"
@@ -86,14 +87,19 @@ TEST_F(InspectorTest, GroupFollowsTheSelection) {
     EXPECT_FALSE(group->isEnabled());
     EXPECT_EQ(text_of("insp_id"), "—");
 
+    node(3).translate_x = 10.0004;
+    node(3).scale_x = 0.0;
     select({3});
     EXPECT_TRUE(group->isEnabled());
     EXPECT_EQ(text_of("insp_id"), "3");
     EXPECT_EQ(text_of("insp_type"), "5");
     EXPECT_EQ(text_of("insp_parent"), "0");
     EXPECT_EQ(box("insp_pos_x")->value(), 10.0);
+    EXPECT_EQ(box("insp_scale_x")->value(), 0.001);
     EXPECT_EQ(box("insp_scale_z")->value(), 4.0);
-    EXPECT_EQ(node(3).translate_x, 10.0);  // filling wrote nothing back
+    // Filling rounds and clamps only what the boxes show.
+    EXPECT_EQ(node(3).translate_x, 10.0004);
+    EXPECT_EQ(node(3).scale_x, 0.0);
 
     select({2, 3, 4});
     EXPECT_EQ(group->title(), "Selection (3 nodes)");
@@ -360,6 +366,24 @@ TEST_F(InspectorTest, TopologyChangeHintsAtScatteredChildren) {
                                     "Topo Scale (try the Ortavo preset, 0.0056) to bring them "
                                     "back in.")
                                 .arg(worst.ratio, 0, 'f', 0));
+    }
+}
+
+TEST_F(InspectorTest, ComboEntriesCarryTheFieldValues) {
+    auto* facet = find<QComboBox>("insp_facet");
+    ASSERT_EQ(facet->count(), 6);
+    EXPECT_EQ(facet->itemText(3), "3: -Y");
+    EXPECT_EQ(find<QComboBox>("insp_topology")->itemText(TOPO_PLANE), "Plane (Grid)");
+    EXPECT_EQ(find<QComboBox>("insp_palette")->count(), PALETTE_COUNT);
+    auto* mode = find<QComboBox>("insp_rotation_mode");
+    EXPECT_EQ(mode->itemText(1), "Heading/Tilt/Roll (Ortavo)");
+
+    select({2, 3});
+    facet->setCurrentIndex(4);
+    mode->setCurrentIndex(1);
+    for (std::int64_t id : {2, 3}) {
+        EXPECT_EQ(node(id).subspace, 4);
+        EXPECT_EQ(node(id).rotation_mode, ROTATION_MODE_HEADING_TILT_ROLL);
     }
 }
 
