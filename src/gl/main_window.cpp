@@ -342,6 +342,7 @@ void MainWindow::_build_properties_dock() {
     _build_stereo_group(panel);
     _build_camera_group(panel);
     _build_scene_info_group(panel);
+    _build_inspector_group(panel);
     panel->addStretch();
     scroll->setWidget(panel_widget);
     dock->setWidget(scroll);

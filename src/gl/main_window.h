@@ -19,10 +19,15 @@
 
 class QAction;
 class QCheckBox;
+class QColor;
 class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSlider;
+class QSpinBox;
 class QVBoxLayout;
 class QResizeEvent;
 
@@ -95,9 +100,19 @@ class MainWindow : public QMainWindow {
     void _on_invert_selection();
     void _on_select_all_toggle();
 
-    // Inspector (main_window_inspector.cpp).
+    // Inspector (main_window_inspector.cpp). The fills never write to a node.
     void _refresh_inspector(const NodePtr& node);
     void _refresh_inspector_multi(const NodeList& nodes);
+    // Suggests lowering topo_scale when a topology change flung children far away.
+    void _hint_scattered_children(const NodeList& nodes);
+    // The Geometry entry of a geometry id, or of an imported mesh (GEO_MESH with its mesh id);
+    // -1 when there is none.
+    [[nodiscard]] int _geo_combo_index(std::int64_t geometry, std::int64_t mesh_id) const;
+    static constexpr double _TOPO_SCALE_HINT_RATIO = 20.0;
+    static constexpr int _TOPO_SCALE_HINT_MS = 12000;
+    // The node colour dialog; an invalid colour means cancelled. Replaceable so that tests can
+    // answer it.
+    std::function<QColor(const QColor& initial)> _pick_color;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -122,6 +137,31 @@ class MainWindow : public QMainWindow {
     QAction* _add_toggle(QMenu* menu, const QString& text, bool on,
                          std::function<void(bool)> setter, const QString& shortcut = {},
                          const QString& tip = {});
+
+    // Inspector building and edits (main_window_inspector_build.cpp, main_window_inspector.cpp).
+    void _build_inspector_group(QVBoxLayout* panel);
+    QWidget* _build_inspector_triple(std::size_t triple);
+    QWidget* _build_topo_scale_row();
+    void _connect_inspector();
+    void _fill_inspector(const Node& primary, const NodeList& nodes);
+    void _fill_palette_row(const Node& node);
+    void _fill_topo_scale_row(const Node& node);
+    void _fill_show_text(const NodeList& nodes);
+    bool _edit_selection(const std::function<void(Node&)>& edit);
+    void _on_insp_triple_changed(std::size_t triple, std::size_t axis);
+    void _on_insp_lock_scale(bool on);
+    void _on_insp_field_combo(QComboBox* combo, int index, std::int64_t Node::*field);
+    void _on_insp_geometry_changed(int index);
+    void _on_insp_topology_changed(int index);
+    void _on_insp_topo_scale_changed(double value);
+    void _on_insp_topo_slider_moved(int position);
+    void _on_insp_topo_scale_preset(double value);
+    void _on_insp_palette_changed(int index);
+    void _on_insp_color_index_changed(int value);
+    void _on_insp_color_clicked();
+    void _on_insp_show_text_clicked();
+    void _on_insp_text_changed(const QString& text);
+    void _on_insp_link_changed(const QString& link);
 
     // Window handlers (main_window.cpp).
     void _update_stats(const std::optional<QString>& file_name = std::nullopt);
@@ -204,6 +244,32 @@ class MainWindow : public QMainWindow {
     QLabel* visible_label_ = nullptr;
     QCheckBox* _cb_save_tag = nullptr;
     QLabel* fps_label_ = nullptr;
+
+    // Inspector widgets and state.
+    QGroupBox* _insp_group = nullptr;
+    QLabel* _insp_id = nullptr;
+    QLabel* _insp_type = nullptr;
+    QLabel* _insp_parent = nullptr;
+    std::array<std::array<QDoubleSpinBox*, 3>, 6> _insp_triples{};  // as INSPECTOR_TRIPLES
+    QCheckBox* _insp_lock_scale = nullptr;
+    QComboBox* _insp_rotation_mode = nullptr;
+    QComboBox* _insp_geometry = nullptr;
+    QComboBox* _insp_topology = nullptr;
+    QDoubleSpinBox* _insp_topo_scale = nullptr;
+    QSlider* _insp_topo_slider = nullptr;
+    QComboBox* _insp_facet = nullptr;
+    QDoubleSpinBox* _insp_ratio = nullptr;
+    QDoubleSpinBox* _insp_texture = nullptr;
+    QComboBox* _insp_palette = nullptr;
+    QSpinBox* _insp_color_index = nullptr;
+    QPushButton* _insp_color = nullptr;
+    QLineEdit* _insp_text = nullptr;
+    QCheckBox* _insp_show_text = nullptr;
+    QLineEdit* _insp_link = nullptr;
+    // What the position and rotation boxes showed at the last fill, advanced by each
+    // multi-selection edit: the origin of the deltas that move several nodes together.
+    std::array<double, 3> _anchor_pos{};
+    std::array<double, 3> _anchor_rot{};
 };
 
 // The folder treated as "next to the executable": the source tree's top folder when running
