@@ -1,30 +1,15 @@
 // The window's file commands on the shared 100,000-node scene.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QStatusBar>
-#include <QSurfaceFormat>
 #include <filesystem>
 #include <random>
 
 #include "bench_data.h"
-#include "gl/application.h"
-#include "gl/main_window.h"
-#include "gl/viewport.h"
+#include "bench_window.h"
 
 namespace solvane::bench {
 namespace {
-
-// One application per process. The view's frame benchmarks, registered earlier (their file
-// sorts first), create theirs when they run first; otherwise this one is made here.
-void ensure_application() {
-    if (QCoreApplication::instance() != nullptr) return;
-    static int argc = 1;
-    static char name[] = "solvane_bench";
-    static char* argv[] = {name, nullptr};
-    use_fixed_function_gl_format();
-    new QApplication(argc, argv);
-}
 
 // A copy of the shared scene in a private folder, so that stamped saves land beside it.
 class SceneCopy {
@@ -48,15 +33,6 @@ class SceneCopy {
     std::filesystem::path folder_;
     std::filesystem::path file_;
 };
-
-std::unique_ptr<MainWindow> make_window() {
-    ensure_application();
-    auto window = std::make_unique<MainWindow>();
-    window->viewport()->setMinimumSize(1, 1);
-    window->viewport()->resize(1280, 800);
-    (void)window->viewport()->grabFramebuffer();  // the GL context exists before timing starts
-    return window;
-}
 
 // From the command to the first frame of the new scene (a grab: the frame plus its readback).
 void BM_open_100k(benchmark::State& state) {
