@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <algorithm>
 #include <sstream>
@@ -173,7 +174,11 @@ TEST_F(EditingTest, DeleteTakesSubtreesAndLinksOfTheirAEndWithoutMovingOtherReco
     EXPECT_EQ(removed->id, 3);
 
     select({6});
-    window._delete_selected();
+    QShortcut* backspace = nullptr;
+    for (QShortcut* shortcut : window.findChildren<QShortcut*>())
+        if (shortcut->key() == QKeySequence("Backspace")) backspace = shortcut;
+    ASSERT_NE(backspace, nullptr);
+    emit backspace->activated();
     EXPECT_EQ(status(), "Deleted 2 node(s).");  // the link went with its A-end
     EXPECT_THAT(ids(), ElementsAre(1, 8));
 
