@@ -446,6 +446,12 @@ TEST_F(EditingTest, EditMenuSitsBetweenFileAndView) {
     EXPECT_EQ(action("&Copy")->shortcut(), QKeySequence("Ctrl+C"));
     EXPECT_EQ(action("&Paste")->shortcut(), QKeySequence("Ctrl+V"));
     EXPECT_EQ(action("&Invert Selection")->shortcut(), QKeySequence("Ctrl+I"));
+
+    const QList<QAction*> view_entries = window.menuBar()->actions()[2]->menu()->actions();
+    const auto follow =
+        std::find(view_entries.begin(), view_entries.end(), action("&Follow Selected Node"));
+    ASSERT_NE(follow, view_entries.end());
+    EXPECT_EQ((*(follow + 1))->text(), "Reset &Camera");
 }
 
 }  // namespace
