@@ -95,12 +95,16 @@ NodePtr find_world_node(const NodeList& nodes) {
     return world;
 }
 
-std::int64_t next_node_id(const NodeList& nodes) {
-    std::int64_t largest = 0;
+std::int64_t next_node_id(const NodeList& nodes, std::int64_t issued, std::int64_t count) {
+    std::int64_t largest = std::max<std::int64_t>(issued, 0);
     for (const NodePtr& node : nodes) largest = std::max(largest, node->id);
     if (largest == INT64_MAX) {
         throw Error("Cannot create a node: the scene already uses the largest possible node id (" +
                     std::to_string(largest) + ").");
+    }
+    if (INT64_MAX - largest < count) {
+        throw Error("Cannot create " + std::to_string(count) +
+                    " nodes: their ids would pass the largest possible node id.");
     }
     return largest + 1;
 }

@@ -111,9 +111,12 @@ inline constexpr std::array<std::int64_t, 2> NON_VISUAL_TYPES = {NODE_TYPE_WORLD
 // The scene's World node: the type-0 node with the lowest id, or null.
 [[nodiscard]] NodePtr find_world_node(const NodeList& nodes);
 
-// The id a new node takes: one more than the largest id in the list, 1 for an empty list (or one
-// holding no positive id). Fails when the largest id is already the largest 64-bit value.
-[[nodiscard]] std::int64_t next_node_id(const NodeList& nodes);
+// The first of `count` consecutive ids for new nodes: one more than the largest id in the list or
+// `issued` (the largest id handed out earlier, whose node may since have been deleted, so that a
+// deleted node's id never comes back), 1 when there is none. Fails when the block would pass the
+// largest 64-bit value.
+[[nodiscard]] std::int64_t next_node_id(const NodeList& nodes, std::int64_t issued = 0,
+                                        std::int64_t count = 1);
 
 inline constexpr std::int64_t ROTATION_MODE_EULER_XYZ = 0;
 inline constexpr std::int64_t ROTATION_MODE_HEADING_TILT_ROLL = 1;

@@ -12,10 +12,11 @@ namespace solvane {
 
 namespace {
 
-// Channel bindings name channels of the incoming file's own channel map, which the merged scene
-// does not have.
+// The node columns that name a channel of the scene's own channel map.
 constexpr std::array<std::string_view, 5> CHANNEL_BINDING_KEYS = {
     "ch_input_id", "np_ch_in_id", "ch_input_id ", "ch_output_id", "np_ch_out_id"};
+
+}  // namespace
 
 bool clear_channel_bindings(Node& node) {
     bool held_binding = false;
@@ -29,13 +30,11 @@ bool clear_channel_bindings(Node& node) {
     return held_binding;
 }
 
-}  // namespace
-
-MergeResult merge_nodes(const NodeList& existing, const NodeList& incoming) {
+MergeResult merge_nodes(const NodeList& existing, const NodeList& incoming, std::int64_t issued) {
     MergeResult result;
     if (incoming.empty()) return result;
 
-    std::int64_t largest = 0;
+    std::int64_t largest = std::max<std::int64_t>(issued, 0);
     for (const NodePtr& node : existing) largest = std::max(largest, node->id);
     const std::int64_t next_id = largest + 1;
 

@@ -18,8 +18,14 @@ struct MergeResult {
     int count = 0;             // nodes.size()
 };
 
-// Rebases `incoming` into a block of ids above every id of `existing`. Neither list changes.
-[[nodiscard]] MergeResult merge_nodes(const NodeList& existing, const NodeList& incoming);
+// Sets every channel binding the node holds to 0, for a node leaving the scene whose channel map
+// its bindings name. Returns whether any binding was set.
+bool clear_channel_bindings(Node& node);
+
+// Rebases `incoming` into a block of ids above every id of `existing` and above `issued` (ids
+// handed out before, see next_node_id). Neither list changes.
+[[nodiscard]] MergeResult merge_nodes(const NodeList& existing, const NodeList& incoming,
+                                      std::int64_t issued = 0);
 
 // Sets every node's branch_level to its depth, counting as parents only ids in `own_ids`;
 // parent id 0 is never a parent. Nodes on a parent cycle keep their level.

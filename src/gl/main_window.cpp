@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QGroupBox>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "gl/text_lines.h"
 #include "gl/viewport.h"
 
 namespace solvane {
@@ -26,12 +28,6 @@ namespace {
 
 constexpr int DEFAULT_WIDTH = 1280;
 constexpr int DEFAULT_HEIGHT = 800;
-
-QString lines(std::initializer_list<const char*> parts) {
-    QStringList joined;
-    for (const char* part : parts) joined << QString::fromUtf8(part);
-    return joined.join('\n');
-}
 
 const QString FLY_MODE_TIP = lines({
     "Free-flight camera, for composing screen-capture angles without",
@@ -96,6 +92,9 @@ MainWindow::MainWindow() : _app_dir(default_app_dir()), nodes_(std::make_shared<
     setWindowTitle("Solvane");
     resize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
 
+    _pick_color = [this](const QColor& initial, const QString& title) {
+        return QColorDialog::getColor(initial, this, title, QColorDialog::ShowAlphaChannel);
+    };
     _watch_timer.setInterval(1000);
     connect(&_watch_timer, &QTimer::timeout, this,
             [this] { _guarded("watch", [this] { _watch_tick(); }); });
@@ -108,6 +107,7 @@ MainWindow::MainWindow() : _app_dir(default_app_dir()), nodes_(std::make_shared<
     _build_node_table_dock();
     _build_status_bar();
     _build_selection_connections();
+    _build_editing_connections();
 }
 
 MainWindow::~MainWindow() = default;
@@ -201,6 +201,7 @@ void MainWindow::_build_menus() {
         "Save the current viewport as a PNG image  [F12]");
     file->addSeparator();
     _add_action(file, "&Quit", [this] { close(); });
+    _build_edit_menu();
 
     QMenu* view = view_menu_ = menuBar()->addMenu("&View");
     auto twin = [this](const char* key, QAction* action) { display_twins_[key].first = action; };
@@ -246,6 +247,7 @@ void MainWindow::_build_menus() {
         lines({"Keep the camera centered on the selected node as it moves",
                "(the first selected node in the table when several are selected).",
                "Orbit and zoom stay live while following; panning is overridden.  [F]"}));
+    _add_action(view, "Reset &Camera", [this] { _reset_camera(); });
 }
 
 void MainWindow::_build_manipulate_toolbar() {
@@ -343,6 +345,8 @@ void MainWindow::_build_properties_dock() {
     _build_camera_group(panel);
     _build_scene_info_group(panel);
     _build_inspector_group(panel);
+    _build_create_group(panel);
+    _build_delete_group(panel);
     panel->addStretch();
     scroll->setWidget(panel_widget);
     dock->setWidget(scroll);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QMainWindow>
 #include <QSet>
 #include <QString>
@@ -13,9 +14,11 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/node.h"
+#include "core/node_editing.h"
 
 class QAction;
 class QCheckBox;
@@ -100,6 +103,39 @@ class MainWindow : public QMainWindow {
     void _on_invert_selection();
     void _on_select_all_toggle();
 
+    // Creation, deletion, clipboard and navigation (main_window_editing.cpp).
+    // The single way a node enters the scene; shows what was created.
+    void _add_node_to_scene(const NodePtr& node, bool select = true);
+    void _on_create_node();
+    void _create_root_node();
+    void _create_child_node();
+    [[nodiscard]] std::unordered_set<std::int64_t> _descendants_of(
+        const std::unordered_set<std::int64_t>& ids) const;
+    void _delete_selected();
+    void _copy_selected();
+    void _paste_clipboard();
+    [[nodiscard]] NodePtr _node_by_id(std::int64_t id) const;
+    [[nodiscard]] NodeList _get_siblings(const Node& node) const;
+    void _nav_parent();
+    void _nav_child();
+    void _nav_next_sibling();
+    void _nav_prev_sibling();
+    void _reset_camera();
+    [[nodiscard]] static int _media_image_index(const QString& folder, const QString& name);
+    // The first of `count` fresh ids; an id once handed out is never handed out again while
+    // the scene lasts, even if its node was deleted.
+    [[nodiscard]] std::int64_t _next_id(std::int64_t count = 1);
+    [[nodiscard]] const NodeList& clipboard_nodes() const { return _clipboard_nodes; }
+
+    // New-object defaults (main_window_create_panel.cpp).
+    [[nodiscard]] NewObjectDefaults _new_object_defaults() const;
+    [[nodiscard]] double _placement_step() const;
+    [[nodiscard]] double _placement_z(bool is_child) const;
+    [[nodiscard]] PlacementXY _next_root_pos() const;
+    [[nodiscard]] PlacementXY _next_child_pos(const Node& parent) const;
+    [[nodiscard]] const Rgba& new_obj_color() const { return _new_obj_color; }
+    void _pick_new_obj_color();
+
     // Inspector (main_window_inspector.cpp). The fills never write to a node.
     void _refresh_inspector(const NodePtr& node);
     void _refresh_inspector_multi(const NodeList& nodes);
@@ -110,9 +146,9 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] int _geo_combo_index(std::int64_t geometry, std::int64_t mesh_id) const;
     static constexpr double _TOPO_SCALE_HINT_RATIO = 20.0;
     static constexpr int _TOPO_SCALE_HINT_MS = 12000;
-    // The node colour dialog; an invalid colour means cancelled. Replaceable so that tests can
-    // answer it.
-    std::function<QColor(const QColor& initial)> _pick_color;
+    // The colour dialogs ("Node Color", "New Object Color"); an invalid colour means cancelled.
+    // Replaceable so that tests can answer them.
+    std::function<QColor(const QColor& initial, const QString& title)> _pick_color;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -129,6 +165,10 @@ class MainWindow : public QMainWindow {
     void _build_stereo_group(QVBoxLayout* panel);
     void _build_camera_group(QVBoxLayout* panel);
     void _build_scene_info_group(QVBoxLayout* panel);
+    void _build_create_group(QVBoxLayout* panel);
+    void _build_delete_group(QVBoxLayout* panel);
+    void _build_edit_menu();
+    void _build_editing_connections();
     void _build_node_table_dock();
     void _build_selection_connections();
     void _build_status_bar();
@@ -189,6 +229,13 @@ class MainWindow : public QMainWindow {
     void _update_stereo_separation(int value);
     void _update_camera_smoothing();
 
+    // Editing helpers (main_window_editing.cpp, main_window_create_panel.cpp).
+    void _add_nodes_to_scene(const NodeList& added);
+    void _nav_to(const NodePtr& target);
+    void _on_default_scale_changed(std::size_t axis);
+    void _on_placement_step_changed();
+    void _update_placement_step_tip();
+
     // Files (main_window_files.cpp).
     void _open_csv();
     void _merge_csv();
@@ -222,6 +269,14 @@ class MainWindow : public QMainWindow {
     bool _rates_paused = false;
     std::unordered_map<std::int64_t, std::array<double, 9>> _paused_rate_snapshot;
     bool _busy = false;  // a file is being read; the watch timer waits
+    // Bumped whenever the scene is replaced: tells a paste whether the clipboard came from
+    // another scene, whose channel map its bindings name.
+    std::uint64_t _scene_serial = 0;
+    std::int64_t _issued_id_high = 0;  // the largest id handed out since the scene was loaded
+    NodeList _clipboard_nodes;         // deep copies, in node-list order
+    std::int64_t _clipboard_root_id = 0;
+    std::uint64_t _clipboard_scene = 0;
+    Rgba _new_obj_color{NewObjectDefaults{}.color};
 
     QMenu* view_menu_ = nullptr;
     QAction* _save_act = nullptr;
@@ -270,6 +325,14 @@ class MainWindow : public QMainWindow {
     // multi-selection edit: the origin of the deltas that move several nodes together.
     std::array<double, 3> _anchor_pos{};
     std::array<double, 3> _anchor_rot{};
+    QComboBox* _default_geo = nullptr;
+    QComboBox* _default_topo = nullptr;
+    std::array<QDoubleSpinBox*, 3> _default_scale{};
+    QCheckBox* _default_scale_lock = nullptr;
+    QPushButton* _new_obj_color_btn = nullptr;
+    QDoubleSpinBox* _placement_step_box = nullptr;
+    QDoubleSpinBox* _placement_z_root = nullptr;
+    QDoubleSpinBox* _placement_z_child = nullptr;
 };
 
 // The folder treated as "next to the executable": the source tree's top folder when running

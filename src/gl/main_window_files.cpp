@@ -93,11 +93,14 @@ NodeList MainWindow::_read_nodes(const std::filesystem::path& path) {
     return pending.get();
 }
 
-// A scene replacement: the old records stay valid for whoever still holds them, but nothing of
-// the window refers to them any more. A pause ends, so that a later resume cannot write the old
-// scene's rates into new nodes that happen to share their ids.
+// A scene replacement: the old records stay valid for whoever still holds them (the clipboard
+// holds copies of its own), but nothing of the window refers to them any more. A pause ends, so
+// that a later resume cannot write the old scene's rates into new nodes that happen to share their
+// ids.
 void MainWindow::_replace_scene(NodeList loaded) {
     _end_rate_pause();
+    ++_scene_serial;
+    _issued_id_high = 0;
     std::shared_ptr<NodeList> previous =
         std::exchange(nodes_, std::make_shared<NodeList>(std::move(loaded)));
     viewport_->set_nodes(nodes_);
@@ -164,12 +167,13 @@ bool MainWindow::_merge_csv_path(const QString& path_text) {
             return false;
         }
         // The merged block of ids must fit below the largest possible id.
-        const std::int64_t first_id = next_node_id(*nodes_);
+        const std::int64_t first_id = next_node_id(*nodes_, _issued_id_high);
         if (static_cast<std::uint64_t>(INT64_MAX - first_id) < incoming.size() - 1) {
             throw Error("Cannot merge " + std::to_string(incoming.size()) +
                         " node(s): their ids would pass the largest possible node id.");
         }
-        const MergeResult result = merge_nodes(*nodes_, incoming);
+        const std::int64_t block = _next_id(static_cast<std::int64_t>(incoming.size()));
+        const MergeResult result = merge_nodes(*nodes_, incoming, block - 1);
         if (result.nodes.empty()) {
             statusBar()->showMessage("Merge: nothing to add from " + name +
                                      " (only per-file World/Camera rows, already present here).");

@@ -299,7 +299,8 @@ void MainWindow::_on_insp_color_clicked() {
     if (_selected_nodes.empty()) return;
     const Node& primary = *_selected_nodes.front();
     const QColor chosen = _pick_color(QColor(channel(primary.color_r), channel(primary.color_g),
-                                             channel(primary.color_b), channel(primary.color_a)));
+                                             channel(primary.color_b), channel(primary.color_a)),
+                                      "Node Color");
     if (!chosen.isValid()) return;
     _edit_selection([&chosen](Node& node) {
         node.color_r = chosen.red();

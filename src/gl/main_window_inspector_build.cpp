@@ -1,6 +1,5 @@
 // The "Selected Node" group: its widgets, tooltips and connections.
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -242,9 +241,6 @@ void MainWindow::_build_inspector_group(QVBoxLayout* panel) {
     form->addRow("Link:", _insp_link);
 
     panel->addWidget(_insp_group);
-    _pick_color = [this](const QColor& initial) {
-        return QColorDialog::getColor(initial, this, "Node Color", QColorDialog::ShowAlphaChannel);
-    };
     _connect_inspector();
 }
 

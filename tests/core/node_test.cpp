@@ -138,26 +138,54 @@ TEST(NextNodeId, OneMoreThanTheLargestId) {
     struct Case {
         const char* name;
         std::vector<std::int64_t> ids;
+        std::int64_t issued;
+        std::int64_t count;
         std::int64_t expected;
     };
     const Case cases[] = {
-        {"empty scene", {}, 1},
-        {"gaps are not reused", {3, 9, 4}, 10},
-        {"beyond 32 bits", {5000000000}, 5000000001},
-        {"no positive id", {-7}, 1},
-        {"one below the maximum", {1, max - 1}, max},
+        {"empty scene", {}, 0, 1, 1},
+        {"gaps are not reused", {3, 9, 4}, 0, 1, 10},
+        {"beyond 32 bits", {5000000000}, 0, 1, 5000000001},
+        {"no positive id", {-7}, 0, 1, 1},
+        {"one below the maximum", {1, max - 1}, 0, 1, max},
+        {"a deleted node's id is not handed out again", {1, 2}, 5, 1, 6},
+        {"issued below the largest id present", {9}, 4, 1, 10},
+        {"a block that just fits", {max - 3}, 0, 3, max - 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(next_node_id(with_ids(c.ids)), c.expected);
+        EXPECT_EQ(next_node_id(with_ids(c.ids), c.issued, c.count), c.expected);
     }
-    try {
-        (void)next_node_id(with_ids({2, max}));
-        FAIL() << "expected an error";
-    } catch (const Error& error) {
-        EXPECT_STREQ(error.what(),
-                     "Cannot create a node: the scene already uses the largest possible node id "
-                     "(9223372036854775807).");
+    struct Failure {
+        std::vector<std::int64_t> ids;
+        std::int64_t issued;
+        std::int64_t count;
+        const char* message;
+    };
+    const Failure failures[] = {
+        {{2, max},
+         0,
+         1,
+         "Cannot create a node: the scene already uses the largest possible node id "
+         "(9223372036854775807)."},
+        {{2},
+         max,
+         1,
+         "Cannot create a node: the scene already uses the largest possible node id "
+         "(9223372036854775807)."},
+        {{max - 2},
+         0,
+         3,
+         "Cannot create 3 nodes: their ids would pass the largest possible node id."},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.message);
+        try {
+            (void)next_node_id(with_ids(f.ids), f.issued, f.count);
+            ADD_FAILURE() << "expected an error";
+        } catch (const Error& error) {
+            EXPECT_STREQ(error.what(), f.message);
+        }
     }
 }
 

@@ -47,6 +47,22 @@ TEST(MergeNodes, RebasesIdsParentsAndLinkEnds) {
     EXPECT_EQ(incoming[1]->parent_id, 1) << "the incoming list is unchanged";
 }
 
+TEST(MergeNodes, StartsAboveIdsHandedOutBefore) {
+    const NodeList incoming{make(1), make(2, NODE_TYPE_GLYPH, 1)};
+    struct Case {
+        const char* name;
+        std::int64_t issued;
+        std::vector<std::int64_t> expected;
+    };
+    for (const Case& c : {Case{"a deleted node's id stays retired", 20, {21, 22}},
+                          Case{"issued below the largest id present", 5, {11, 12}}}) {
+        SCOPED_TRACE(c.name);
+        const MergeResult r = merge_nodes({make(10)}, incoming, c.issued);
+        EXPECT_EQ(ids(r.nodes), c.expected);
+        EXPECT_EQ(r.nodes[1]->parent_id, c.expected[0]);
+    }
+}
+
 TEST(MergeNodes, WorldAndCameraRows) {
     const NodeList incoming{make(1, NODE_TYPE_WORLD), make(2, NODE_TYPE_WORLD),
                             make(3, NODE_TYPE_CAMERA), make(4, NODE_TYPE_GLYPH, 1)};

@@ -260,7 +260,7 @@ TEST_F(InspectorTest, PaletteAndColorIndexResolveTheColour) {
 TEST_F(InspectorTest, ColourDialogAppliesToAllOrNothingOnCancel) {
     QColor offered;
     QColor answer;
-    window._pick_color = [&](const QColor& initial) {
+    window._pick_color = [&](const QColor& initial, const QString&) {
         offered = initial;
         return answer;
     };

@@ -45,7 +45,7 @@ TEST_F(MainWindowTest, StartsEmptyWithTheReadyMessage) {
 
     QStringList menus;
     for (QAction* menu : window.menuBar()->actions()) menus << menu->text();
-    EXPECT_EQ(menus, QStringList({"&File", "&View"}));
+    EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&View"}));
     QStringList file_entries;
     for (QAction* entry : window.menuBar()->actions()[0]->menu()->actions())
         file_entries << (entry->isSeparator() ? "-" : entry->text());
