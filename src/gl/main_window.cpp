@@ -130,21 +130,16 @@ void MainWindow::_guarded(const char* what, const std::function<void()>& command
 
 void MainWindow::_build_viewport() {
     viewport_ = new Viewport(this);
-    auto guard = [this](const char* what, auto handler) {
-        return [this, what, handler](auto... args) {
-            _guarded(what, [&] { (this->*handler)(args...); });
-        };
-    };
     connect(viewport_, &Viewport::drawLimitChanged, this,
-            guard("draw limit", &MainWindow::_on_draw_limit_changed));
-    connect(viewport_, &Viewport::fpsUpdated, this, guard("fps", &MainWindow::_on_fps_updated));
-    connect(viewport_, &Viewport::tagToggled, this, guard("tags", &MainWindow::_on_tag_toggled));
+            _guard("draw limit", &MainWindow::_on_draw_limit_changed));
+    connect(viewport_, &Viewport::fpsUpdated, this, _guard("fps", &MainWindow::_on_fps_updated));
+    connect(viewport_, &Viewport::tagToggled, this, _guard("tags", &MainWindow::_on_tag_toggled));
     connect(viewport_, &Viewport::quickSaveRequested, this,
-            guard("quick save", &MainWindow::_quick_save));
+            _guard("quick save", &MainWindow::_quick_save));
     connect(viewport_, &Viewport::cameraChanged, this,
-            guard("camera", &MainWindow::_on_camera_changed));
+            _guard("camera", &MainWindow::_on_camera_changed));
     connect(viewport_, &Viewport::flyModeChanged, this,
-            guard("fly mode", &MainWindow::_on_fly_mode_changed));
+            _guard("fly mode", &MainWindow::_on_fly_mode_changed));
     setCentralWidget(viewport_);
     viewport_->set_nodes(nodes_);
 }

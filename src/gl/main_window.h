@@ -87,6 +87,13 @@ class MainWindow : public QMainWindow {
     // Runs a command from a Qt entry point: a failure is logged with a bracketed prefix and
     // shown in the status bar, never rethrown.
     void _guarded(const char* what, const std::function<void()>& command) noexcept;
+    // A slot that runs a handler of this window through _guarded.
+    template <typename Handler>
+    auto _guard(const char* what, Handler handler) {
+        return [this, what, handler](auto... args) {
+            _guarded(what, [&] { (this->*handler)(args...); });
+        };
+    }
 
     // Selection (main_window_selection.cpp). Every change goes through the node table.
     void _on_table_selection();

@@ -301,11 +301,6 @@ QWidget* MainWindow::_build_topo_scale_row() {
 }
 
 void MainWindow::_connect_inspector() {
-    auto guard = [this](const char* what, auto handler) {
-        return [this, what, handler](auto... args) {
-            _guarded(what, [&] { (this->*handler)(args...); });
-        };
-    };
     for (std::size_t triple = 0; triple < _insp_triples.size(); ++triple)
         for (std::size_t axis = 0; axis < 3; ++axis)
             connect(_insp_triples[triple][axis], &QDoubleSpinBox::valueChanged, this,
@@ -313,7 +308,7 @@ void MainWindow::_connect_inspector() {
                         _guarded("inspector", [&] { _on_insp_triple_changed(triple, axis); });
                     });
     connect(_insp_lock_scale, &QCheckBox::toggled, this,
-            guard("scale lock", &MainWindow::_on_insp_lock_scale));
+            _guard("scale lock", &MainWindow::_on_insp_lock_scale));
 
     const std::array<std::pair<QComboBox*, std::int64_t Node::*>, 2> field_combos{{
         {_insp_rotation_mode, &Node::rotation_mode},
@@ -324,13 +319,13 @@ void MainWindow::_connect_inspector() {
             _guarded("inspector", [&] { _on_insp_field_combo(box, index, field); });
         });
     connect(_insp_geometry, &QComboBox::currentIndexChanged, this,
-            guard("geometry", &MainWindow::_on_insp_geometry_changed));
+            _guard("geometry", &MainWindow::_on_insp_geometry_changed));
     connect(_insp_topology, &QComboBox::currentIndexChanged, this,
-            guard("topology", &MainWindow::_on_insp_topology_changed));
+            _guard("topology", &MainWindow::_on_insp_topology_changed));
     connect(_insp_topo_scale, &QDoubleSpinBox::valueChanged, this,
-            guard("topo scale", &MainWindow::_on_insp_topo_scale_changed));
+            _guard("topo scale", &MainWindow::_on_insp_topo_scale_changed));
     connect(_insp_topo_slider, &QSlider::valueChanged, this,
-            guard("topo scale", &MainWindow::_on_insp_topo_slider_moved));
+            _guard("topo scale", &MainWindow::_on_insp_topo_slider_moved));
 
     connect(_insp_ratio, &QDoubleSpinBox::valueChanged, this, [this](double value) {
         _guarded("ratio", [&] {
@@ -348,17 +343,17 @@ void MainWindow::_connect_inspector() {
     });
 
     connect(_insp_palette, &QComboBox::currentIndexChanged, this,
-            guard("palette", &MainWindow::_on_insp_palette_changed));
+            _guard("palette", &MainWindow::_on_insp_palette_changed));
     connect(_insp_color_index, &QSpinBox::valueChanged, this,
-            guard("color index", &MainWindow::_on_insp_color_index_changed));
+            _guard("color index", &MainWindow::_on_insp_color_index_changed));
     connect(_insp_color, &QPushButton::clicked, this,
             [this] { _guarded("color", [this] { _on_insp_color_clicked(); }); });
     connect(_insp_text, &QLineEdit::textChanged, this,
-            guard("tag text", &MainWindow::_on_insp_text_changed));
+            _guard("tag text", &MainWindow::_on_insp_text_changed));
     connect(_insp_show_text, &QCheckBox::clicked, this,
             [this] { _guarded("show text", [this] { _on_insp_show_text_clicked(); }); });
     connect(_insp_link, &QLineEdit::textChanged, this,
-            guard("link", &MainWindow::_on_insp_link_changed));
+            _guard("link", &MainWindow::_on_insp_link_changed));
 }
 
 }  // namespace solvane

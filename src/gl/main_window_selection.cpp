@@ -43,20 +43,16 @@ void MainWindow::_build_node_table_dock() {
 }
 
 void MainWindow::_build_selection_connections() {
-    auto guard = [this](const char* what, auto handler) {
-        return [this, what, handler](auto... args) {
-            _guarded(what, [&] { (this->*handler)(args...); });
-        };
-    };
-    connect(viewport_, &Viewport::nodeClicked, this, guard("pick", &MainWindow::_on_viewport_pick));
+    connect(viewport_, &Viewport::nodeClicked, this,
+            _guard("pick", &MainWindow::_on_viewport_pick));
     connect(viewport_, &Viewport::nodeClickedAdditive, this,
-            guard("pick", &MainWindow::_on_viewport_pick_additive));
+            _guard("pick", &MainWindow::_on_viewport_pick_additive));
     connect(viewport_, &Viewport::nodesSelected, this,
-            guard("rubber band", &MainWindow::_on_viewport_nodes_selected));
+            _guard("rubber band", &MainWindow::_on_viewport_nodes_selected));
     connect(viewport_, &Viewport::nodesSelectedAdditive, this,
-            guard("rubber band", &MainWindow::_on_viewport_nodes_selected_additive));
+            _guard("rubber band", &MainWindow::_on_viewport_nodes_selected_additive));
     connect(viewport_, &Viewport::nodesManipulated, this,
-            guard("manipulation", &MainWindow::_on_viewport_manipulated));
+            _guard("manipulation", &MainWindow::_on_viewport_manipulated));
     auto* select_all = new QShortcut(QKeySequence("Ctrl+A"), this);
     connect(select_all, &QShortcut::activated, this,
             [this] { _guarded("select all", [this] { _on_select_all_toggle(); }); });

@@ -269,20 +269,19 @@ NodeList NodeTableView::selected_nodes() const {
 }
 
 void NodeTableView::select_by_id(std::int64_t id) {
-    const auto row = model_->row_of_id(id);
-    if (!row) return;
-    const QItemSelection rows(model_->index(*row, 0),
-                              model_->index(*row, NodeTableModel::COLUMN_COUNT - 1));
-    selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
-    scrollTo(model_->index(*row, 0));
+    select_row_of(id, QItemSelectionModel::ClearAndSelect);
 }
 
 void NodeTableView::select_toggle_id(std::int64_t id) {
+    select_row_of(id, QItemSelectionModel::Toggle);
+}
+
+void NodeTableView::select_row_of(std::int64_t id, QItemSelectionModel::SelectionFlags how) {
     const auto row = model_->row_of_id(id);
     if (!row) return;
     const QItemSelection rows(model_->index(*row, 0),
                               model_->index(*row, NodeTableModel::COLUMN_COUNT - 1));
-    selectionModel()->select(rows, QItemSelectionModel::Toggle);
+    selectionModel()->select(rows, how);
     scrollTo(model_->index(*row, 0));
 }
 

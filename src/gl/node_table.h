@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QItemSelectionModel>
 #include <QSet>
 #include <QTableView>
 #include <cstdint>
@@ -86,6 +87,7 @@ class NodeTableView : public QTableView {
         return rows;
     }
     [[nodiscard]] std::vector<int> selected_rows() const;
+    void select_row_of(std::int64_t id, QItemSelectionModel::SelectionFlags how);
     void refresh_rows(std::vector<int> rows);
     void apply_rows(std::vector<int> rows, bool replace);
 
