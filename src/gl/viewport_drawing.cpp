@@ -114,19 +114,39 @@ void Viewport::_apply_world_settings() {
     check_gl("world settings");
 }
 
+std::optional<Viewport::CameraMatrices> Viewport::_read_camera_matrices() {
+    auto projection = read_matrix(GL_PROJECTION_MATRIX);
+    auto modelview = read_matrix(GL_MODELVIEW_MATRIX);
+    if (!projection || !modelview) return std::nullopt;
+    return CameraMatrices{*projection, *modelview};
+}
+
 void Viewport::_keep_camera_matrices() {
-    projection_ = read_matrix(GL_PROJECTION_MATRIX);
-    modelview_ = read_matrix(GL_MODELVIEW_MATRIX);
-    if (!projection_ || !modelview_) projection_.reset(), modelview_.reset();
+    const auto matrices = _read_camera_matrices();
+    projection_.reset();
+    modelview_.reset();
+    if (matrices) projection_ = matrices->projection, modelview_ = matrices->modelview;
+}
+
+void Viewport::_load_eye_matrices(int width, int height, std::optional<bool> left_eye) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    double offset = 0.0;
+    if (left_eye) {
+        const StereoEye eye = stereo_eye(live_, stereo_separation_pct, *left_eye, width, height);
+        glFrustum(eye.left, eye.right, eye.bottom, eye.top, CAMERA_NEAR, CAMERA_FAR);
+        offset = eye.offset;
+    } else {
+        gluPerspective(CAMERA_FOV_Y, double(width) / std::max(height, 1), CAMERA_NEAR, CAMERA_FAR);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (offset != 0.0) glTranslated(-offset, 0.0, 0.0);
+    look_at(live_);
 }
 
 void Viewport::_draw_single_eye() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(CAMERA_FOV_Y, double(width()) / height(), CAMERA_NEAR, CAMERA_FAR);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    look_at(live_);
+    _load_eye_matrices(width(), height(), std::nullopt);
     _keep_camera_matrices();
     _draw_scene_content(true);
     if (rubber_band_ && band_start_ && band_end_) _draw_rubber_band();
@@ -144,14 +164,7 @@ void Viewport::_draw_stereo() {
         const int eye_width = left ? w / 2 : w - w / 2;
         const int fb_x = static_cast<int>(x * dpr);
         glViewport(fb_x, 0, left ? static_cast<int>((w / 2) * dpr) : fb_w - fb_x, fb_h);
-        const StereoEye eye = stereo_eye(live_, stereo_separation_pct, left, eye_width, h);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glFrustum(eye.left, eye.right, eye.bottom, eye.top, CAMERA_NEAR, CAMERA_FAR);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glTranslated(-eye.offset, 0.0, 0.0);
-        look_at(live_);
+        _load_eye_matrices(eye_width, h, left);
         _draw_scene_content(false);
     }
     glViewport(0, 0, fb_w, fb_h);
@@ -163,8 +176,12 @@ void Viewport::_draw_scene_content(bool culling) {
     check_gl("grid and axes");
     _draw_nodes_retained(culling);
     check_gl("node drawing");
-    // Selection outlines, links, overlays and gizmo handles draw after this, outside the
-    // retained list, so that selecting never forces a recompile.
+    // Outlines and links stay outside the retained list, so that selecting never forces a
+    // recompile.
+    _draw_selection_outlines();
+    check_gl("selection outlines");
+    _draw_links();
+    check_gl("links");
 }
 
 void Viewport::_draw_nodes_retained(bool culling) {
