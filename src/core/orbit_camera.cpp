@@ -225,6 +225,22 @@ bool sphere_outside(const std::array<Plane, 6>& planes, const Point3& c, double 
     });
 }
 
+bool mapped_ball_outside(const std::array<Plane, 6>& planes, const std::array<Point3, 3>& columns,
+                         const Point3& translation, double radius) {
+    // The ellipsoid reaches radius × |Aᵀn| along a plane's normal n.
+    return std::any_of(planes.begin(), planes.end(), [&](const Plane& p) {
+        const double centre =
+            p[0] * translation[0] + p[1] * translation[1] + p[2] * translation[2] + p[3];
+        if (centre >= 0.0) return false;
+        double reach_squared = 0.0;
+        for (const Point3& c : columns) {
+            const double along = p[0] * c[0] + p[1] * c[1] + p[2] * c[2];
+            reach_squared += along * along;
+        }
+        return centre * centre > radius * radius * reach_squared;
+    });
+}
+
 std::array<Plane, 6> pixel_window_planes(const RowMatrix4& projection, const RowMatrix4& modelview,
                                          int width, int height, const PixelWindow& window) {
     // Normalised device x of the window spans [nx0, nx1]; the narrowing maps it onto [-1, 1].

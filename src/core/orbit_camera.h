@@ -109,6 +109,12 @@ using Plane = std::array<double, 4>;
 [[nodiscard]] bool sphere_outside(const std::array<Plane, 6>& planes, const Point3& centre,
                                   double radius);
 
+// Whether the image of the ball of `radius` about the local origin under an affine map
+// (world = columns · local + translation) lies wholly outside: an exact ellipsoid test.
+[[nodiscard]] bool mapped_ball_outside(const std::array<Plane, 6>& planes,
+                                       const std::array<Point3, 3>& columns,
+                                       const Point3& translation, double radius);
+
 // A block of framebuffer pixels: columns [x0, x1) and rows [y0, y1), rows counted from the bottom
 // of a viewport of `width` × `height` pixels.
 struct PixelWindow {

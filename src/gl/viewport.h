@@ -247,6 +247,9 @@ class Viewport : public QOpenGLWidget {
     void _compile_scene_list(const FrameKey& key);
     std::size_t _draw_nodes(const Planes* planes);
     void _draw_node(const Node& node, const float* gl_matrix);
+    // A 0-255 colour field as a GL intensity; the node's colour as the current GL colour.
+    [[nodiscard]] static float _channel(std::int64_t value);
+    static void _set_colour(const Node& node);
     [[nodiscard]] unsigned _texture_name(std::int64_t texture_id) const;
     void _draw_axes();
     void _draw_reference_grid();

@@ -20,10 +20,6 @@ constexpr double FOG_DEFAULT_START = 20.0;
 constexpr double FOG_DEFAULT_END = 200.0;
 constexpr int REFERENCE_GRID_HALF_LINES = 20;
 
-float channel(std::int64_t value) {
-    return static_cast<float>(std::clamp<std::int64_t>(value, 0, 255)) / 255.0f;
-}
-
 void apply_render_mode(std::int64_t mode) {
     if (mode == RENDER_MODE_OFF) {
         glDisable(GL_BLEND);
@@ -104,9 +100,9 @@ void Viewport::_apply_world_settings() {
     GLfloat background[4] = {WORLD_DEFAULT_BG_RGB.r / 255.0f, WORLD_DEFAULT_BG_RGB.g / 255.0f,
                              WORLD_DEFAULT_BG_RGB.b / 255.0f, 1.0f};
     if (world) {
-        background[0] = channel(world->color_r);
-        background[1] = channel(world->color_g);
-        background[2] = channel(world->color_b);
+        background[0] = _channel(world->color_r);
+        background[1] = _channel(world->color_g);
+        background[2] = _channel(world->color_b);
     }
     glClearColor(background[0], background[1], background[2], 1.0f);
     apply_render_mode(world ? world->render_mode : RENDER_MODE_NORMAL);
@@ -249,9 +245,17 @@ std::size_t Viewport::_draw_nodes(const Planes* planes) {
 void Viewport::_draw_node(const Node& n, const float* gl_matrix) {
     glPushMatrix();
     glMultMatrixf(gl_matrix);
-    glColor4f(channel(n.color_r), channel(n.color_g), channel(n.color_b), channel(n.color_a));
+    _set_colour(n);
     geo_.draw(n.geometry, 1.0, 1.0, 1.0, n.ratio, _texture_name(n.texture_id), n.mesh_id);
     glPopMatrix();
+}
+
+float Viewport::_channel(std::int64_t value) {
+    return static_cast<float>(std::clamp<std::int64_t>(value, 0, 255)) / 255.0f;
+}
+
+void Viewport::_set_colour(const Node& n) {
+    glColor4f(_channel(n.color_r), _channel(n.color_g), _channel(n.color_b), _channel(n.color_a));
 }
 
 unsigned Viewport::_texture_name(std::int64_t /*texture_id*/) const {
@@ -282,8 +286,8 @@ void Viewport::_draw_axes() {
 void Viewport::_draw_reference_grid() {
     const NodePtr world = scene_->world_node();
     if (world)
-        glColor3f(channel(world->ref_grid_color_r), channel(world->ref_grid_color_g),
-                  channel(world->ref_grid_color_b));
+        glColor3f(_channel(world->ref_grid_color_r), _channel(world->ref_grid_color_g),
+                  _channel(world->ref_grid_color_b));
     else
         glColor3f(REF_GRID_DEFAULT_RGB.r / 255.0f, REF_GRID_DEFAULT_RGB.g / 255.0f,
                   REF_GRID_DEFAULT_RGB.b / 255.0f);

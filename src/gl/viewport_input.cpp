@@ -302,17 +302,16 @@ void Viewport::_release(QMouseEvent* e) {
 
 void Viewport::_click(QPoint at, Qt::KeyboardModifiers mods) {
     const NodePtr node = _pick_node(at.x(), at.y());
-    const std::optional<std::int64_t> id =
-        node ? std::optional<std::int64_t>(node->id) : std::nullopt;
     std::cout << "[pick] (" << at.x() << "," << at.y() << ") -> "
-              << (id ? "Node " + std::to_string(*id) : std::string("miss")) << '\n';
-    if (id) {
+              << (node ? "Node " + std::to_string(node->id) : std::string("miss")) << '\n';
+    if (node) {
+        const std::int64_t id = node->id;
         if (mods & Qt::ControlModifier) {
-            emit nodeClickedAdditive(*id);
+            emit nodeClickedAdditive(id);
             return;
         }
-        emit nodeClicked(*id);
-        if (mods & Qt::AltModifier) emit nodeLinkActivated(*id);
+        emit nodeClicked(id);
+        if (mods & Qt::AltModifier) emit nodeLinkActivated(id);
     } else if (!(mods & (Qt::ControlModifier | Qt::AltModifier))) {
         emit nodesSelected({});
     }

@@ -20,21 +20,10 @@ constexpr double LINK_TEX_TILE = 1.0;                       // world units per t
 constexpr double LINK_SCROLL_SCALE = 0.002777777777777778;  // of the texture per degree
 constexpr double LINK_MIN_PRISM_LENGTH = 1e-6;
 constexpr double PRISM_MIN_HALF_WIDTH = 0.01;
-constexpr double LINK_MIN_THICKNESS = 0.0001;
-constexpr double LINE_LINK_PIXELS_PER_RATIO = 20.0;
 constexpr float SELECTION_RGBA[4] = {1.0f, 0.95f, 0.1f, 1.0f};
 constexpr float SELECTION_LINE_WIDTH = 1.5f;
 constexpr double SELECTION_BOX_HALF = 1.05;
 constexpr double OUTLINE_SPAN_PAD = 0.025;
-
-float channel(std::int64_t value) {
-    return static_cast<float>(std::clamp<std::int64_t>(value, 0, 255)) / 255.0f;
-}
-
-void set_link_colour(const Node& link) {
-    glColor4f(channel(link.color_r), channel(link.color_g), channel(link.color_b),
-              channel(link.color_a));
-}
 
 Vec3 vec(const Point3& p) {
     return {p[0], p[1], p[2]};
@@ -100,9 +89,9 @@ void Viewport::_draw_links() {
 }
 
 void Viewport::_draw_line_link(const Node& link, const Point3& a, const Point3& b) {
-    const auto width = static_cast<float>(std::max(link.ratio * LINE_LINK_PIXELS_PER_RATIO, 1.0));
+    const auto width = static_cast<float>(std::max(link.ratio * LINK_LINE_PIXELS_PER_RATIO, 1.0));
     glLineWidth(width);
-    set_link_colour(link);
+    _set_colour(link);
     glBegin(GL_LINES);
     glVertex3d(a[0], a[1], a[2]);
     glVertex3d(b[0], b[1], b[2]);
@@ -135,14 +124,14 @@ void Viewport::_draw_prism(const Node& link, const Point3& a_end, const Point3& 
     if (texture != 0) {
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, texture);
-        glColor4f(1.0f, 1.0f, 1.0f, channel(link.color_a));
+        glColor4f(1.0f, 1.0f, 1.0f, _channel(link.color_a));
         glMatrixMode(GL_TEXTURE);
         glPushMatrix();
         glLoadIdentity();
         glTranslated(0.0, link.rotate_z * LINK_SCROLL_SCALE, 0.0);
         glMatrixMode(GL_MODELVIEW);
     } else {
-        set_link_colour(link);
+        _set_colour(link);
     }
     glBegin(GL_QUADS);
     for (int i = 0; i < 4; ++i) {
@@ -174,7 +163,7 @@ void Viewport::_draw_glyph_link(const Node& link, const Point3& a, const Point3&
     if (!matrix) return;
     glPushMatrix();
     glMultMatrixf(matrix->data());
-    set_link_colour(link);
+    _set_colour(link);
     geo_.draw(link.geometry, 1.0, 1.0, 1.0, link.ratio, _texture_name(link.texture_id),
               link.mesh_id);
     glPopMatrix();

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "core/geometry_data.h"
 #include "core/link_geometry.h"
 #include "core/scene.h"
 #include "gl/gl_debug.h"
@@ -25,11 +26,9 @@ namespace {
 constexpr std::int64_t PICK_ID_MAX = 0xFFFFFF;  // 24 bits: red, green and blue bytes
 constexpr GLubyte OCCLUDER_RGB[3] = {0, 0, 0};
 constexpr double PICK_LINE_MIN_WIDTH = 5.0;
-constexpr double LINE_LINK_PIXELS_PER_RATIO = 20.0;
-constexpr double LINK_MIN_THICKNESS = 0.0001;
-// Every unit shape lies within √2 of its centre (the cylinder's rim is the farthest); a draw
-// matrix stretches that by at most √3 times its longest column (the draw radius).
-constexpr double PICK_CULL_RADIUS_FACTOR = 3.0;
+// How far unit shapes reach from their local origin: the cylinder's and cone's rims at √2 are
+// the farthest, with a little room.
+constexpr double SHAPE_REACH = 1.4143;
 // Pixels added around the read block: rounding of the rasteriser and of single precision.
 constexpr double PICK_WINDOW_SLACK_PX = 1.0;
 // A square point of size s reaches s/√2 from its centre.
@@ -52,6 +51,13 @@ std::int64_t decode_pick_id(const std::uint8_t* rgb) {
 
 std::int64_t solid_geometry(std::int64_t geometry) {
     return solid_form_of(geometry).value_or(geometry);
+}
+
+// A torus keeps its outer radius 1 up to ratio 1; fatter ones swell beyond it.
+double shape_reach(std::int64_t solid, double ratio) {
+    if (solid != GEO_TORUS) return SHAPE_REACH;
+    const double r = torus_ratio_of_key(torus_ratio_key(ratio));
+    return std::max(SHAPE_REACH, std::abs(1.0 - r) + r);
 }
 
 // Picking happens in mouse handlers, outside paintGL: the context is made current for the pass
@@ -203,7 +209,6 @@ std::vector<std::uint8_t> Viewport::_run_pick(const PickPass& pass) {
                      rgb.data());
         check_gl("pick");
     }
-    glViewport(0, 0, fb.width(), fb.height());
     return rgb;
 }
 
@@ -261,18 +266,21 @@ void Viewport::_draw_pick_nodes(const PickCulling& culling) {
             continue;
         }
         if (!within_limit && !selected_node_ids.contains(n.id)) continue;
-        const std::optional<Planes>& planes =
-            n.geometry == GEO_POINT ? culling.points : culling.glyphs;
+        const std::int64_t solid = solid_geometry(n.geometry);
+        const std::optional<Planes>& planes = solid == GEO_POINT ? culling.points : culling.glyphs;
         if (planes) {
             const Mat34& m = data.matrix[row];
-            if (sphere_outside(*planes, {m(0, 3), m(1, 3), m(2, 3)},
-                               PICK_CULL_RADIUS_FACTOR * data.radius[row]))
+            const std::array<Point3, 3> columns{Point3{m(0, 0), m(1, 0), m(2, 0)},
+                                                Point3{m(0, 1), m(1, 1), m(2, 1)},
+                                                Point3{m(0, 2), m(1, 2), m(2, 2)}};
+            if (mapped_ball_outside(*planes, columns, {m(0, 3), m(1, 3), m(2, 3)},
+                                    shape_reach(solid, n.ratio)))
                 continue;
         }
         glPushMatrix();
         glMultMatrixf(data.gl_matrix[row].data());
         set_pick_colour(n.id);
-        geo_.draw(solid_geometry(n.geometry), 1.0, 1.0, 1.0, n.ratio, 0, n.mesh_id);
+        geo_.draw(solid, 1.0, 1.0, 1.0, n.ratio, 0, n.mesh_id);
         glPopMatrix();
         ++drawn;
     }
@@ -281,30 +289,45 @@ void Viewport::_draw_pick_nodes(const PickCulling& culling) {
 
 void Viewport::_draw_pick_links() {
     const NodeList& list = scene_->nodes();
+    // Consecutive lines of one width share a batch, in scene order: a width change or a batch
+    // costs the software rasteriser far more than the line itself.
+    float batch_width = 0.0f;
+    bool batch_open = false;
+    auto close_batch = [&] {
+        if (batch_open) glEnd();
+        batch_open = false;
+    };
     for (std::size_t row : _scan().link_rows) {
         const Node& link = *list[row];
         if (link.hide != 0 && !show_hidden) continue;
         const auto ends = _link_ends(link);
         if (!ends) continue;
         const auto& [a, b] = *ends;
-        set_pick_colour(link.id);
         // Thin lines stay easy to hit: at least five pixels wide.
-        glLineWidth(static_cast<float>(
-            std::max(link.ratio * LINE_LINK_PIXELS_PER_RATIO, PICK_LINE_MIN_WIDTH)));
-        glBegin(GL_LINES);
+        const auto width = static_cast<float>(
+            std::max(link.ratio * LINK_LINE_PIXELS_PER_RATIO, PICK_LINE_MIN_WIDTH));
+        if (!batch_open || width != batch_width) {
+            close_batch();
+            if (width != batch_width) glLineWidth(width);
+            batch_width = width;
+            glBegin(GL_LINES);
+            batch_open = true;
+        }
+        set_pick_colour(link.id);
         glVertex3d(a[0], a[1], a[2]);
         glVertex3d(b[0], b[1], b[2]);
-        glEnd();
-        glLineWidth(1.0f);
         if (!is_glyph_link(link.geometry)) continue;
         const auto matrix = link_gl_matrix({a[0], a[1], a[2]}, {b[0], b[1], b[2]},
                                            std::max(link.ratio, LINK_MIN_THICKNESS), link.geometry);
         if (!matrix) continue;
+        close_batch();
         glPushMatrix();
         glMultMatrixf(matrix->data());
         geo_.draw(solid_geometry(link.geometry), 1.0, 1.0, 1.0, link.ratio, 0, link.mesh_id);
         glPopMatrix();
     }
+    close_batch();
+    glLineWidth(1.0f);
 }
 
 // ---------------------------------------------------------------------------------------------

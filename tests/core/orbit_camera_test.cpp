@@ -191,6 +191,31 @@ TEST(OrbitCamera, CameraMatricesCullAroundTheTarget) {
             1e-9);
 }
 
+TEST(OrbitCamera, MappedBallIsCulledAsItsEllipsoid) {
+    RowMatrix4 identity{};
+    for (int i = 0; i < 4; ++i) identity[i * 5] = 1.0;
+    const auto planes = frustum_planes(identity, identity);  // the cube ±1
+    struct Case {
+        const char* name;
+        std::array<Point3, 3> columns;
+        Point3 translation;
+        bool outside;
+    };
+    const Case cases[] = {
+        {"unit ball inside", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, false},
+        {"unit ball beyond +x", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {2.5, 0, 0}, true},
+        {"unit ball touching +x", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {1.9, 0, 0}, false},
+        // Long along y, thin along x: its bounding sphere would reach back into the cube.
+        {"needle beside the cube", {{{0.1, 0, 0}, {0, 5, 0}, {0, 0, 0.1}}}, {1.5, 0, 0}, true},
+        {"needle reaching in", {{{5, 0, 0}, {0, 0.1, 0}, {0, 0, 0.1}}}, {1.5, 0, 0}, false},
+        {"tilted needle reaching in", {{{3, 3, 0}, {0, 0.1, 0}, {0, 0, 0.1}}}, {3.5, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mapped_ball_outside(planes, c.columns, c.translation, 1.0), c.outside);
+    }
+}
+
 // Where a world point lands in a viewport of w × h pixels, rows from the bottom.
 Point3 to_pixels(const RowMatrix4& projection, const RowMatrix4& modelview, const Point3& p, int w,
                  int h) {
