@@ -7,144 +7,106 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <memory>
 
-#include "bench_app.h"
 #include "bench_data.h"
-#include "core/csv_reader.h"
+#include "bench_view.h"
 #include "core/orbit_camera.h"
 #include "core/rate_animation.h"
 #include "core/scene.h"
 #include "gl/geometry.h"
-#include "gl/viewport.h"
 
 namespace solvane::bench {
 namespace {
 
-constexpr int VIEW_WIDTH = 1280;
-constexpr int VIEW_HEIGHT = 800;
-
-// The scene files are read once per process; every benchmark gets its own copy of the records.
-const NodeList& scene_records(int nodes) {
-    static std::map<int, NodeList> loaded;
-    auto it = loaded.find(nodes);
-    if (it == loaded.end()) it = loaded.emplace(nodes, load_node_csv(scene_path(nodes))).first;
-    return it->second;
-}
-
-// Widgets need the application object before their first base constructor runs.
-struct WithApplication {
-    WithApplication() { ensure_application(); }
-};
-
-// Gives the benchmarks a frame without the readback and composition of a grab.
-class BenchViewport : private WithApplication, public Viewport {
+// What a frame draws, issued as bare calls in the view's own context: per node a matrix, a
+// colour and the shape's list.
+class Floor {
   public:
-    BenchViewport() {
-        setMinimumSize(1, 1);
-        resize(VIEW_WIDTH, VIEW_HEIGHT);
-        (void)grabFramebuffer();  // creates the context and runs the GL initialisation
-    }
-    void frame() {
-        makeCurrent();
-        paintGL();
-        glFinish();
-        doneCurrent();
-    }
-    void load(int nodes) {
-        set_nodes(std::make_shared<NodeList>(clone_nodes(scene_records(nodes))));
-    }
-
-    // What a frame draws, issued as bare calls in the view's own context: per node a matrix,
-    // a colour and the shape's list.
-    class Floor {
-      public:
-        explicit Floor(BenchViewport& view) : view_(view) {
-            view_.makeCurrent();
-            shapes_.setup();
-            const NodeList& nodes = view_.nodes();
-            const DrawArrays& data = view_.scene().draw_data();
-            for (std::size_t row = 0; row < nodes.size(); ++row) {
-                const Node& n = *nodes[row];
-                if (is_non_visual_type(n.type) || n.type == NODE_TYPE_LINK ||
-                    n.type == NODE_TYPE_GRID || n.hide != 0)
-                    continue;
-                rows_.push_back({&n, data.gl_matrix[row].data()});
-            }
+    explicit Floor(BenchViewport& view) : view_(view) {
+        view_.makeCurrent();
+        shapes_.setup();
+        const NodeList& nodes = view_.nodes();
+        const DrawArrays& data = view_.scene().draw_data();
+        for (std::size_t row = 0; row < nodes.size(); ++row) {
+            const Node& n = *nodes[row];
+            if (is_non_visual_type(n.type) || n.type == NODE_TYPE_LINK ||
+                n.type == NODE_TYPE_GRID || n.hide != 0)
+                continue;
+            rows_.push_back({&n, data.gl_matrix[row].data()});
         }
-        ~Floor() {
-            view_.makeCurrent();
-            if (list_ != 0) glDeleteLists(list_, 1);
-            shapes_.release();
-            view_.doneCurrent();
-        }
-        Floor(const Floor&) = delete;
-        Floor& operator=(const Floor&) = delete;
+    }
+    ~Floor() {
+        view_.makeCurrent();
+        if (list_ != 0) glDeleteLists(list_, 1);
+        shapes_.release();
+        view_.doneCurrent();
+    }
+    Floor(const Floor&) = delete;
+    Floor& operator=(const Floor&) = delete;
 
-        void immediate() {
-            begin();
+    void immediate() {
+        begin();
+        issue();
+        end();
+    }
+    void replay() {
+        if (list_ == 0) {
+            view_.makeCurrent();
+            for (const auto& [n, d] : rows_)
+                if (n->geometry == GEO_TORUS || n->geometry == GEO_TORUS_WIRE)
+                    shapes_.ensure_torus_list(n->geometry, false, n->ratio);
+            list_ = glGenLists(1);
+            glNewList(list_, GL_COMPILE);
             issue();
-            end();
+            glEndList();
         }
-        void replay() {
-            if (list_ == 0) {
-                view_.makeCurrent();
-                for (const auto& [n, d] : rows_)
-                    if (n->geometry == GEO_TORUS || n->geometry == GEO_TORUS_WIRE)
-                        shapes_.ensure_torus_list(n->geometry, false, n->ratio);
-                list_ = glGenLists(1);
-                glNewList(list_, GL_COMPILE);
-                issue();
-                glEndList();
-            }
-            begin();
-            glCallList(list_);
-            end();
-        }
-        [[nodiscard]] std::size_t size() const { return rows_.size(); }
+        begin();
+        glCallList(list_);
+        end();
+    }
+    [[nodiscard]] std::size_t size() const { return rows_.size(); }
 
-      private:
-        void begin() {
-            view_.makeCurrent();
-            glViewport(0, 0, VIEW_WIDTH, VIEW_HEIGHT);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            gluPerspective(CAMERA_FOV_Y, double(VIEW_WIDTH) / VIEW_HEIGHT, CAMERA_NEAR, CAMERA_FAR);
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
-            const CameraRig& rig = view_.camera();
-            const Point3 eye = eye_position(rig);
-            gluLookAt(eye[0], eye[1], eye[2], rig.target[0], rig.target[1], rig.target[2], 0, 0, 1);
+  private:
+    void begin() {
+        view_.makeCurrent();
+        glViewport(0, 0, VIEW_WIDTH, VIEW_HEIGHT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(CAMERA_FOV_Y, double(VIEW_WIDTH) / VIEW_HEIGHT, CAMERA_NEAR, CAMERA_FAR);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const CameraRig& rig = view_.camera();
+        const Point3 eye = eye_position(rig);
+        gluLookAt(eye[0], eye[1], eye[2], rig.target[0], rig.target[1], rig.target[2], 0, 0, 1);
+    }
+    void issue() {
+        for (const auto& [n, d] : rows_) {
+            glPushMatrix();
+            glMultMatrixf(d);
+            glColor4f(n->color_r / 255.0f, n->color_g / 255.0f, n->color_b / 255.0f,
+                      n->color_a / 255.0f);
+            shapes_.draw(n->geometry, 1.0, 1.0, 1.0, n->ratio, 0, n->mesh_id);
+            glPopMatrix();
         }
-        void issue() {
-            for (const auto& [n, d] : rows_) {
-                glPushMatrix();
-                glMultMatrixf(d);
-                glColor4f(n->color_r / 255.0f, n->color_g / 255.0f, n->color_b / 255.0f,
-                          n->color_a / 255.0f);
-                shapes_.draw(n->geometry, 1.0, 1.0, 1.0, n->ratio, 0, n->mesh_id);
-                glPopMatrix();
-            }
-        }
-        void end() {
-            glFinish();
-            view_.doneCurrent();
-        }
+    }
+    void end() {
+        glFinish();
+        view_.doneCurrent();
+    }
 
-        BenchViewport& view_;
-        GeoRenderer shapes_;
-        std::vector<std::pair<const Node*, const float*>> rows_;
-        unsigned list_ = 0;
-    };
+    BenchViewport& view_;
+    GeoRenderer shapes_;
+    std::vector<std::pair<const Node*, const float*>> rows_;
+    unsigned list_ = 0;
 };
 
 void BM_gl_floor_100k(benchmark::State& state) {
     BenchViewport view;
     view.load(100000);
     view.frame();
-    BenchViewport::Floor floor(view);
+    Floor floor(view);
     for (auto _ : state) floor.immediate();
     state.counters["nodes"] = static_cast<double>(floor.size());
 }
@@ -154,7 +116,7 @@ void BM_gl_floor_replay_100k(benchmark::State& state) {
     BenchViewport view;
     view.load(100000);
     view.frame();
-    BenchViewport::Floor floor(view);
+    Floor floor(view);
     floor.replay();
     for (auto _ : state) floor.replay();
 }

@@ -5,6 +5,11 @@
 
 namespace solvane {
 
+std::int64_t link_b_end(const Node& link) {
+    const ExtraValue* value = link.extras.find("child_id");
+    return value == nullptr ? 0 : value->as_id().value_or(0);
+}
+
 bool is_glyph_link(std::int64_t geometry) {
     return std::find(LINK_LINE_GEOMETRIES.begin(), LINK_LINE_GEOMETRIES.end(), geometry) ==
            LINK_LINE_GEOMETRIES.end();

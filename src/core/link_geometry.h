@@ -22,6 +22,14 @@ inline constexpr ZSpan DEFAULT_LOCAL_Z_SPAN{-1.0, 1.0};
 
 // Ends closer than this make no edge: nothing is drawn or picked.
 inline constexpr double LINK_MIN_LENGTH = 1e-9;
+// A line link is `ratio` × this many pixels wide.
+inline constexpr double LINK_LINE_PIXELS_PER_RATIO = 20.0;
+// The thinnest cross section of a stretched glyph link.
+inline constexpr double LINK_MIN_THICKNESS = 0.0001;
+
+// A link's B-end: its `child_id` extra as a number truncated to an id; 0 (none) when absent or
+// unreadable. Its A-end is its `parent_id`.
+[[nodiscard]] std::int64_t link_b_end(const Node& link);
 
 [[nodiscard]] bool is_glyph_link(std::int64_t geometry);
 [[nodiscard]] ZSpan local_z_span(std::int64_t geometry);

@@ -225,4 +225,40 @@ bool sphere_outside(const std::array<Plane, 6>& planes, const Point3& c, double 
     });
 }
 
+bool mapped_ball_outside(const std::array<Plane, 6>& planes, const std::array<Point3, 3>& columns,
+                         const Point3& translation, double radius) {
+    // The ellipsoid reaches radius × |Aᵀn| along a plane's normal n.
+    return std::any_of(planes.begin(), planes.end(), [&](const Plane& p) {
+        const double centre =
+            p[0] * translation[0] + p[1] * translation[1] + p[2] * translation[2] + p[3];
+        if (centre >= 0.0) return false;
+        double reach_squared = 0.0;
+        for (const Point3& c : columns) {
+            const double along = p[0] * c[0] + p[1] * c[1] + p[2] * c[2];
+            reach_squared += along * along;
+        }
+        return centre * centre > radius * radius * reach_squared;
+    });
+}
+
+std::array<Plane, 6> pixel_window_planes(const RowMatrix4& projection, const RowMatrix4& modelview,
+                                         int width, int height, const PixelWindow& window) {
+    // Normalised device x of the window spans [nx0, nx1]; the narrowing maps it onto [-1, 1].
+    auto narrowing = [](double lo, double hi, int size) {
+        const double extent = std::max(static_cast<double>(std::max(size, 1)), 1e-12);
+        const double n0 = 2.0 * lo / extent - 1.0, n1 = 2.0 * hi / extent - 1.0;
+        const double span = std::max(n1 - n0, 1e-12);
+        return std::array<double, 2>{2.0 / span, -(n0 + n1) / span};
+    };
+    const auto [sx, tx] = narrowing(window.x0, window.x1, width);
+    const auto [sy, ty] = narrowing(window.y0, window.y1, height);
+    // Clip x' = sx·x + tx·w and y' = sy·y + ty·w: rows 0 and 1 mix in row 3.
+    RowMatrix4 narrowed = projection;
+    for (int c = 0; c < 4; ++c) {
+        narrowed[c] = sx * projection[c] + tx * projection[12 + c];
+        narrowed[4 + c] = sy * projection[4 + c] + ty * projection[12 + c];
+    }
+    return frustum_planes(narrowed, modelview);
+}
+
 }  // namespace solvane

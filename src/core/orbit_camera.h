@@ -109,4 +109,21 @@ using Plane = std::array<double, 4>;
 [[nodiscard]] bool sphere_outside(const std::array<Plane, 6>& planes, const Point3& centre,
                                   double radius);
 
+// Whether the image of the ball of `radius` about the local origin under an affine map
+// (world = columns · local + translation) lies wholly outside: an exact ellipsoid test.
+[[nodiscard]] bool mapped_ball_outside(const std::array<Plane, 6>& planes,
+                                       const std::array<Point3, 3>& columns,
+                                       const Point3& translation, double radius);
+
+// A block of framebuffer pixels: columns [x0, x1) and rows [y0, y1), rows counted from the bottom
+// of a viewport of `width` × `height` pixels.
+struct PixelWindow {
+    double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+};
+// The frustum planes of the part of a view that a pixel window sees: the projection narrowed to
+// the window (the arithmetic of gluPickMatrix), with the same near and far planes.
+[[nodiscard]] std::array<Plane, 6> pixel_window_planes(const RowMatrix4& projection,
+                                                       const RowMatrix4& modelview, int width,
+                                                       int height, const PixelWindow& window);
+
 }  // namespace solvane

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/id_row_map.h"
+#include "core/link_geometry.h"
 #include "core/scene_merge.h"
 
 namespace solvane {
@@ -54,12 +55,6 @@ class IdIndex {
     IdRowMap first_row_;
     std::unordered_map<std::int64_t, std::size_t> last_row_;  // of ids that several nodes have
 };
-
-// A link's B-end; 0 (none) when absent or unreadable.
-std::int64_t b_end(const Node& link) {
-    const ExtraValue* value = link.extras.find("child_id");
-    return value == nullptr ? 0 : value->as_id().value_or(0);
-}
 
 // The id set an export grows, as flags on the ids' slots plus the list of member slots.
 class IdSet {
@@ -168,7 +163,7 @@ PlannedRows plan_rows(Scene& scene, const std::unordered_set<std::int64_t>& sele
         if (node.type != NODE_TYPE_LINK) continue;
         const std::size_t slot = index.slot_of_row(row);
         if (!set.contains_slot(slot) && set.contains_referenced(node.parent_id) &&
-            set.contains_referenced(b_end(node)))
+            set.contains_referenced(link_b_end(node)))
             links.push_back(slot);
     }
     for (std::size_t slot : links) plan.links_added += set.add_slot(slot) ? 1 : 0;
@@ -180,7 +175,7 @@ PlannedRows plan_rows(Scene& scene, const std::unordered_set<std::int64_t>& sele
         const Node& node = *nodes[row];
         const std::size_t slot = index.slot_of_row(row);
         if (!set.contains_slot(slot)) continue;
-        if (node.type == NODE_TYPE_LINK && !set.contains_referenced(b_end(node))) {
+        if (node.type == NODE_TYPE_LINK && !set.contains_referenced(link_b_end(node))) {
             ++plan.dropped_links;
             continue;
         }

@@ -370,6 +370,10 @@ std::uint64_t torus_key(std::int64_t geo_id, bool textured, int ratio_key) {
 
 }  // namespace
 
+double point_glyph_size(double ratio) {
+    return std::max(2.0, ratio * 20.0);
+}
+
 void GeoRenderer::setup() {
     if (ready_) return;
     glEnable(GL_NORMALIZE);
@@ -459,7 +463,7 @@ void GeoRenderer::draw(std::int64_t geo_id, double rx, double ry, double rz, dou
     if (geo_id == GEO_POINT) {
         const bool lit = glIsEnabled(GL_LIGHTING);
         glDisable(GL_LIGHTING);
-        glPointSize(static_cast<float>(std::max(2.0, ratio * 20.0)));
+        glPointSize(static_cast<float>(point_glyph_size(ratio)));
         glBegin(GL_POINTS);
         glVertex3d(0.0, 0.0, 0.0);
         glEnd();

@@ -12,6 +12,9 @@ struct MeshData;
 
 // The shape library: every glyph shape compiled once at unit size into a display list of the
 // owning view's GL context. All calls need that context current.
+// The pixel size of a point glyph of this ratio.
+[[nodiscard]] double point_glyph_size(double ratio);
+
 class GeoRenderer {
   public:
     GeoRenderer() = default;

@@ -141,7 +141,10 @@ const Viewport::SceneScan& Viewport::_scan() {
     for (std::size_t row = 0; row < list.size(); ++row) {
         const Node& n = *list[row];
         if (has_rate(n)) scan.rate_rows.push_back(row);
+        if (n.type == NODE_TYPE_LINK) scan.link_rows.push_back(row);
         if (n.type == NODE_TYPE_GRID) scan.has_grid = true;
+        if (n.geometry == GEO_POINT && n.type != NODE_TYPE_LINK)
+            scan.max_point_size = std::max(scan.max_point_size, point_glyph_size(n.ratio));
     }
     if (!scan.rate_rows.empty())
         scan.rate_closure = rows_with_descendants(scene_->transforms().eff_parent, scan.rate_rows);
@@ -222,17 +225,13 @@ void Viewport::export_png(const QString& path, int width, int height) {
         throw Error("Failed to save screenshot to " + path.toStdString());
 }
 
-void Viewport::set_pickers(PointPicker point, RectPicker rect) {
-    point_picker_ = std::move(point);
-    rect_picker_ = std::move(rect);
-}
-
 // ---------------------------------------------------------------------------------------------
 // GL entry points
 // ---------------------------------------------------------------------------------------------
 
 void Viewport::_release_gl() {
     geo_.release();
+    _release_pick_target();
     if (scene_list_ != 0) glDeleteLists(scene_list_, 1);
     scene_list_ = 0;
     compiled_key_.reset();
@@ -287,6 +286,7 @@ void Viewport::initializeGL() {
 void Viewport::resizeGL(int w, int h) {
     _run_guarded("resize", [&] {
         h = std::max(h, 1);
+        _release_pick_target();
         glViewport(0, 0, w, h);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();

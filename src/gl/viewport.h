@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSet>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <array>
@@ -40,10 +41,11 @@ struct CameraState {
 
 // How the last frames drew the nodes; for diagnostics and tests.
 struct FrameStats {
-    int immediate_frames = 0;    // drawn node by node with culling
-    int compiled_frames = 0;     // compiled into the retained list, then replayed
-    int replayed_frames = 0;     // the retained list called as it was
-    std::size_t last_drawn = 0;  // nodes drawn by the last immediate or compiling pass
+    int immediate_frames = 0;         // drawn node by node with culling
+    int compiled_frames = 0;          // compiled into the retained list, then replayed
+    int replayed_frames = 0;          // the retained list called as it was
+    std::size_t last_drawn = 0;       // nodes drawn by the last immediate or compiling pass
+    std::size_t last_pick_drawn = 0;  // nodes the last pick pass drew (links and grids aside)
 };
 
 // The 3D view: holds the live scene, draws it with the fixed-function pipeline, owns the camera
@@ -128,10 +130,15 @@ class Viewport : public QOpenGLWidget {
     void set_draw_mode(bool on);
     void toggle_draw_mode() { set_draw_mode(!draw_mode_); }
 
-    // Picking draws the scene in id colours; until it is installed every click is a miss.
-    using PointPicker = std::function<std::optional<std::int64_t>(QPoint)>;
-    using RectPicker = std::function<QSet<qint64>(QRect)>;
-    void set_pickers(PointPicker point, RectPicker rect);
+    // Colour-ID picking: the scene drawn off screen with each node in a colour that encodes its
+    // id. Points are logical pixels from the top left. The node under a point, or null; and every
+    // id drawn inside the rectangle spanned by two corners given in any order, whether or not a
+    // node has it.
+    [[nodiscard]] NodePtr _pick_node(double x, double y);
+    [[nodiscard]] QSet<qint64> _pick_nodes_in_rect(double x1, double y1, double x2, double y2);
+    // The pick pass draws only the nodes that can reach the pixels it reads. Off, it draws the
+    // whole scene: tests and benchmarks compare the two.
+    bool pick_culling = true;
 
   signals:
     void glInitialized();
@@ -196,9 +203,26 @@ class Viewport : public QOpenGLWidget {
         std::uint64_t revision = 0;
         std::vector<std::size_t> rate_rows;
         std::vector<std::size_t> rate_closure;  // rate rows and their descendants
+        std::vector<std::size_t> link_rows;
         bool has_grid = false;
+        double max_point_size = 0.0;  // pixels, of the largest point glyph
     };
     using Planes = std::array<std::array<double, 4>, 6>;
+    struct CameraMatrices {
+        RowMatrix4 projection, modelview;
+    };
+    // One pick pass: the whole view or one stereo eye, and the framebuffer pixels it reads
+    // (rows from the bottom).
+    struct PickPass {
+        int width = 0;                 // logical pixels rendered: the view's or the eye's
+        std::optional<bool> left_eye;  // set in stereo
+        QRect block;
+    };
+    // Where each kind of pick target may be drawn; absent planes draw everything.
+    struct PickCulling {
+        std::optional<Planes> glyphs;
+        std::optional<Planes> points;
+    };
 
     // Frame (viewport.cpp).
     void _paint_frame();
@@ -215,15 +239,41 @@ class Viewport : public QOpenGLWidget {
     void _draw_single_eye();
     void _draw_stereo();
     void _keep_camera_matrices();
+    [[nodiscard]] static std::optional<CameraMatrices> _read_camera_matrices();
+    // Loads a frame's projection and modelview: the whole view, or one stereo eye.
+    void _load_eye_matrices(int width, int height, std::optional<bool> left_eye);
     void _draw_scene_content(bool culling);
     void _draw_nodes_retained(bool culling);
     void _compile_scene_list(const FrameKey& key);
     std::size_t _draw_nodes(const Planes* planes);
     void _draw_node(const Node& node, const float* gl_matrix);
+    // A 0-255 colour field as a GL intensity; the node's colour as the current GL colour.
+    [[nodiscard]] static float _channel(std::int64_t value);
+    static void _set_colour(const Node& node);
     [[nodiscard]] unsigned _texture_name(std::int64_t texture_id) const;
     void _draw_axes();
     void _draw_reference_grid();
     void _draw_rubber_band();
+
+    // Links and selection outlines (viewport_links.cpp).
+    // The world positions of a link's two ends; nothing when either is missing.
+    [[nodiscard]] std::optional<std::array<Point3, 2>> _link_ends(const Node& link);
+    void _draw_links();
+    void _draw_line_link(const Node& link, const Point3& a, const Point3& b);
+    void _draw_prism(const Node& link, const Point3& a, const Point3& b);
+    void _draw_glyph_link(const Node& link, const Point3& a, const Point3& b);
+    void _draw_selection_outlines();
+    static void _draw_selection_box(const float* gl_matrix, double lower_z, double upper_z);
+
+    // Picking (viewport_picking.cpp).
+    [[nodiscard]] QSize _pick_framebuffer_size(int width) const;
+    // The RGB bytes of the pass's block, rows packed tightly.
+    [[nodiscard]] std::vector<std::uint8_t> _run_pick(const PickPass& pass);
+    void _ensure_pick_target(QSize size);
+    void _release_pick_target();
+    [[nodiscard]] PickCulling _pick_culling(const PickPass& pass);
+    void _draw_pick_nodes(const PickCulling& culling);
+    void _draw_pick_links();
 
     // Camera (viewport_camera.cpp).
     void _snap_goal() { goal_ = live_; }
@@ -305,8 +355,11 @@ class Viewport : public QOpenGLWidget {
     bool rubber_band_ = false;
     std::optional<QPoint> band_start_;
     std::optional<QPoint> band_end_;
-    PointPicker point_picker_;
-    RectPicker rect_picker_;
+
+    unsigned pick_fbo_ = 0;
+    unsigned pick_colour_ = 0;
+    unsigned pick_depth_ = 0;
+    QSize pick_size_;
 };
 
 }  // namespace solvane

@@ -20,10 +20,6 @@ constexpr double FOG_DEFAULT_START = 20.0;
 constexpr double FOG_DEFAULT_END = 200.0;
 constexpr int REFERENCE_GRID_HALF_LINES = 20;
 
-float channel(std::int64_t value) {
-    return static_cast<float>(std::clamp<std::int64_t>(value, 0, 255)) / 255.0f;
-}
-
 void apply_render_mode(std::int64_t mode) {
     if (mode == RENDER_MODE_OFF) {
         glDisable(GL_BLEND);
@@ -104,9 +100,9 @@ void Viewport::_apply_world_settings() {
     GLfloat background[4] = {WORLD_DEFAULT_BG_RGB.r / 255.0f, WORLD_DEFAULT_BG_RGB.g / 255.0f,
                              WORLD_DEFAULT_BG_RGB.b / 255.0f, 1.0f};
     if (world) {
-        background[0] = channel(world->color_r);
-        background[1] = channel(world->color_g);
-        background[2] = channel(world->color_b);
+        background[0] = _channel(world->color_r);
+        background[1] = _channel(world->color_g);
+        background[2] = _channel(world->color_b);
     }
     glClearColor(background[0], background[1], background[2], 1.0f);
     apply_render_mode(world ? world->render_mode : RENDER_MODE_NORMAL);
@@ -114,19 +110,39 @@ void Viewport::_apply_world_settings() {
     check_gl("world settings");
 }
 
+std::optional<Viewport::CameraMatrices> Viewport::_read_camera_matrices() {
+    auto projection = read_matrix(GL_PROJECTION_MATRIX);
+    auto modelview = read_matrix(GL_MODELVIEW_MATRIX);
+    if (!projection || !modelview) return std::nullopt;
+    return CameraMatrices{*projection, *modelview};
+}
+
 void Viewport::_keep_camera_matrices() {
-    projection_ = read_matrix(GL_PROJECTION_MATRIX);
-    modelview_ = read_matrix(GL_MODELVIEW_MATRIX);
-    if (!projection_ || !modelview_) projection_.reset(), modelview_.reset();
+    const auto matrices = _read_camera_matrices();
+    projection_.reset();
+    modelview_.reset();
+    if (matrices) projection_ = matrices->projection, modelview_ = matrices->modelview;
+}
+
+void Viewport::_load_eye_matrices(int width, int height, std::optional<bool> left_eye) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    double offset = 0.0;
+    if (left_eye) {
+        const StereoEye eye = stereo_eye(live_, stereo_separation_pct, *left_eye, width, height);
+        glFrustum(eye.left, eye.right, eye.bottom, eye.top, CAMERA_NEAR, CAMERA_FAR);
+        offset = eye.offset;
+    } else {
+        gluPerspective(CAMERA_FOV_Y, double(width) / std::max(height, 1), CAMERA_NEAR, CAMERA_FAR);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (offset != 0.0) glTranslated(-offset, 0.0, 0.0);
+    look_at(live_);
 }
 
 void Viewport::_draw_single_eye() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(CAMERA_FOV_Y, double(width()) / height(), CAMERA_NEAR, CAMERA_FAR);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    look_at(live_);
+    _load_eye_matrices(width(), height(), std::nullopt);
     _keep_camera_matrices();
     _draw_scene_content(true);
     if (rubber_band_ && band_start_ && band_end_) _draw_rubber_band();
@@ -144,14 +160,7 @@ void Viewport::_draw_stereo() {
         const int eye_width = left ? w / 2 : w - w / 2;
         const int fb_x = static_cast<int>(x * dpr);
         glViewport(fb_x, 0, left ? static_cast<int>((w / 2) * dpr) : fb_w - fb_x, fb_h);
-        const StereoEye eye = stereo_eye(live_, stereo_separation_pct, left, eye_width, h);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glFrustum(eye.left, eye.right, eye.bottom, eye.top, CAMERA_NEAR, CAMERA_FAR);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glTranslated(-eye.offset, 0.0, 0.0);
-        look_at(live_);
+        _load_eye_matrices(eye_width, h, left);
         _draw_scene_content(false);
     }
     glViewport(0, 0, fb_w, fb_h);
@@ -163,8 +172,12 @@ void Viewport::_draw_scene_content(bool culling) {
     check_gl("grid and axes");
     _draw_nodes_retained(culling);
     check_gl("node drawing");
-    // Selection outlines, links, overlays and gizmo handles draw after this, outside the
-    // retained list, so that selecting never forces a recompile.
+    // Outlines and links stay outside the retained list, so that selecting never forces a
+    // recompile.
+    _draw_selection_outlines();
+    check_gl("selection outlines");
+    _draw_links();
+    check_gl("links");
 }
 
 void Viewport::_draw_nodes_retained(bool culling) {
@@ -232,9 +245,17 @@ std::size_t Viewport::_draw_nodes(const Planes* planes) {
 void Viewport::_draw_node(const Node& n, const float* gl_matrix) {
     glPushMatrix();
     glMultMatrixf(gl_matrix);
-    glColor4f(channel(n.color_r), channel(n.color_g), channel(n.color_b), channel(n.color_a));
+    _set_colour(n);
     geo_.draw(n.geometry, 1.0, 1.0, 1.0, n.ratio, _texture_name(n.texture_id), n.mesh_id);
     glPopMatrix();
+}
+
+float Viewport::_channel(std::int64_t value) {
+    return static_cast<float>(std::clamp<std::int64_t>(value, 0, 255)) / 255.0f;
+}
+
+void Viewport::_set_colour(const Node& n) {
+    glColor4f(_channel(n.color_r), _channel(n.color_g), _channel(n.color_b), _channel(n.color_a));
 }
 
 unsigned Viewport::_texture_name(std::int64_t /*texture_id*/) const {
@@ -265,8 +286,8 @@ void Viewport::_draw_axes() {
 void Viewport::_draw_reference_grid() {
     const NodePtr world = scene_->world_node();
     if (world)
-        glColor3f(channel(world->ref_grid_color_r), channel(world->ref_grid_color_g),
-                  channel(world->ref_grid_color_b));
+        glColor3f(_channel(world->ref_grid_color_r), _channel(world->ref_grid_color_g),
+                  _channel(world->ref_grid_color_b));
     else
         glColor3f(REF_GRID_DEFAULT_RGB.r / 255.0f, REF_GRID_DEFAULT_RGB.g / 255.0f,
                   REF_GRID_DEFAULT_RGB.b / 255.0f);

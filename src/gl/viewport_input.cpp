@@ -264,12 +264,8 @@ void Viewport::_release(QMouseEvent* e) {
         if (band_start_ && band_end_ &&
             (std::abs(band_end_->x() - band_start_->x()) > 2 ||
              std::abs(band_end_->y() - band_start_->y()) > 2)) {
-            // Corner order must not change the rectangle (QRect::normalized would).
-            const QRect rect(QPoint(std::min(band_start_->x(), band_end_->x()),
-                                    std::min(band_start_->y(), band_end_->y())),
-                             QPoint(std::max(band_start_->x(), band_end_->x()),
-                                    std::max(band_start_->y(), band_end_->y())));
-            const QSet<qint64> ids = rect_picker_ ? rect_picker_(rect) : QSet<qint64>{};
+            const QSet<qint64> ids = _pick_nodes_in_rect(band_start_->x(), band_start_->y(),
+                                                         band_end_->x(), band_end_->y());
             if (mods & Qt::ControlModifier)
                 emit nodesSelectedAdditive(ids);
             else
@@ -305,16 +301,17 @@ void Viewport::_release(QMouseEvent* e) {
 }
 
 void Viewport::_click(QPoint at, Qt::KeyboardModifiers mods) {
-    const std::optional<std::int64_t> id = point_picker_ ? point_picker_(at) : std::nullopt;
+    const NodePtr node = _pick_node(at.x(), at.y());
     std::cout << "[pick] (" << at.x() << "," << at.y() << ") -> "
-              << (id ? "Node " + std::to_string(*id) : std::string("miss")) << '\n';
-    if (id) {
+              << (node ? "Node " + std::to_string(node->id) : std::string("miss")) << '\n';
+    if (node) {
+        const std::int64_t id = node->id;
         if (mods & Qt::ControlModifier) {
-            emit nodeClickedAdditive(*id);
+            emit nodeClickedAdditive(id);
             return;
         }
-        emit nodeClicked(*id);
-        if (mods & Qt::AltModifier) emit nodeLinkActivated(*id);
+        emit nodeClicked(id);
+        if (mods & Qt::AltModifier) emit nodeLinkActivated(id);
     } else if (!(mods & (Qt::ControlModifier | Qt::AltModifier))) {
         emit nodesSelected({});
     }
@@ -393,11 +390,11 @@ void Viewport::_move(QMouseEvent* e) {
 
 void Viewport::_double_click(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
-    const std::optional<std::int64_t> id =
-        point_picker_ ? point_picker_(e->position().toPoint()) : std::nullopt;
-    if (!id) return;
-    emit nodeClicked(*id);
-    if (const NodePtr node = scene_->node_by_id(*id)) focus_on_node(*node);
+    const QPointF at = e->position();
+    const NodePtr node = _pick_node(at.x(), at.y());
+    if (!node) return;
+    emit nodeClicked(node->id);
+    focus_on_node(*node);
 }
 
 void Viewport::_manipulate(const std::vector<std::pair<int, double>>& changes) {

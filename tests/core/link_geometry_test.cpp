@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace solvane {
 namespace {
@@ -17,6 +18,25 @@ Vec3 column(const Mat4& m, int c) {
 void expect_near(const Vec3& actual, const Vec3& expected) {
     EXPECT_LE((actual - expected).cwiseAbs().maxCoeff(), TOLERANCE)
         << "actual   " << actual.transpose() << "\nexpected " << expected.transpose();
+}
+
+TEST(LinkEnds, BEndIsTheChildIdTruncated) {
+    struct Case {
+        const char* name;
+        std::optional<ExtraValue> child_id;
+        std::int64_t expected;
+    };
+    const Case cases[] = {{"missing", std::nullopt, 0},
+                          {"integer", ExtraValue(std::int64_t{42}), 42},
+                          {"real truncated", ExtraValue(7.9), 7},
+                          {"not a number", ExtraValue(std::nan("")), 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node link;
+        link.type = NODE_TYPE_LINK;
+        if (c.child_id) link.extras.set("child_id", *c.child_id);
+        EXPECT_EQ(link_b_end(link), c.expected);
+    }
 }
 
 TEST(LinkGlyphMatrix, StretchesTheShapeFromAToB) {

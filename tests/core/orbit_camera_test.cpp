@@ -191,5 +191,97 @@ TEST(OrbitCamera, CameraMatricesCullAroundTheTarget) {
             1e-9);
 }
 
+TEST(OrbitCamera, MappedBallIsCulledAsItsEllipsoid) {
+    RowMatrix4 identity{};
+    for (int i = 0; i < 4; ++i) identity[i * 5] = 1.0;
+    const auto planes = frustum_planes(identity, identity);  // the cube ±1
+    struct Case {
+        const char* name;
+        std::array<Point3, 3> columns;
+        Point3 translation;
+        bool outside;
+    };
+    const Case cases[] = {
+        {"unit ball inside", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, false},
+        {"unit ball beyond +x", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {2.5, 0, 0}, true},
+        {"unit ball touching +x", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {1.9, 0, 0}, false},
+        // Long along y, thin along x: its bounding sphere would reach back into the cube.
+        {"needle beside the cube", {{{0.1, 0, 0}, {0, 5, 0}, {0, 0, 0.1}}}, {1.5, 0, 0}, true},
+        {"needle reaching in", {{{5, 0, 0}, {0, 0.1, 0}, {0, 0, 0.1}}}, {1.5, 0, 0}, false},
+        {"tilted needle reaching in", {{{3, 3, 0}, {0, 0.1, 0}, {0, 0, 0.1}}}, {3.5, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mapped_ball_outside(planes, c.columns, c.translation, 1.0), c.outside);
+    }
+}
+
+// Where a world point lands in a viewport of w × h pixels, rows from the bottom.
+Point3 to_pixels(const RowMatrix4& projection, const RowMatrix4& modelview, const Point3& p, int w,
+                 int h) {
+    std::array<double, 4> eye{}, clip{};
+    for (int r = 0; r < 4; ++r)
+        eye[r] = modelview[r * 4] * p[0] + modelview[r * 4 + 1] * p[1] +
+                 modelview[r * 4 + 2] * p[2] + modelview[r * 4 + 3];
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) clip[r] += projection[r * 4 + k] * eye[k];
+    return {(clip[0] / clip[3] + 1.0) * w / 2.0, (clip[1] / clip[3] + 1.0) * h / 2.0, clip[3]};
+}
+
+TEST(OrbitCamera, PixelWindowPlanesKeepWhatTheWindowSees) {
+    const CameraRig rig{30.0, 20.0, 100.0, {5, 5, 5}};
+    const int w = 640, h = 400;
+    const RowMatrix4 projection = projection_matrix(double(w) / h), modelview = view_matrix(rig);
+    const Point3 target_px = to_pixels(projection, modelview, rig.target, w, h);
+    EXPECT_NEAR(target_px[0], 320.0, 1e-9);
+    EXPECT_NEAR(target_px[1], 200.0, 1e-9);
+
+    // The whole viewport is the whole frustum.
+    const auto full = frustum_planes(projection, modelview);
+    const auto same = pixel_window_planes(projection, modelview, w, h, {0.0, 0.0, 640.0, 400.0});
+    for (int i = 0; i < 6; ++i)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(same[i][c], full[i][c], 1e-9);
+
+    // Points of a grid across the view, tested against windows of several sizes: a tiny
+    // sphere is kept exactly when its pixel is inside the window.
+    struct Case {
+        const char* name;
+        PixelWindow window;
+    };
+    const Case cases[] = {{"one pixel", {319.5, 199.5, 320.5, 200.5}},
+                          {"corner block", {0, 0, 40, 30}},
+                          {"off centre", {500, 100, 620, 390}}};
+    const CameraBasis basis = camera_basis(rig.azimuth, rig.elevation);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto planes = pixel_window_planes(projection, modelview, w, h, c.window);
+        int kept = 0;
+        for (int i = -120; i <= 120; ++i)
+            for (int j = -70; j <= 70; ++j) {
+                const double a = i * 0.57, b = j * 0.61;
+                Point3 p = rig.target;
+                for (int k = 0; k < 3; ++k) p[k] += a * basis.right[k] + b * basis.up[k];
+                const Point3 px = to_pixels(projection, modelview, p, w, h);
+                const bool inside = px[0] >= c.window.x0 && px[0] <= c.window.x1 &&
+                                    px[1] >= c.window.y0 && px[1] <= c.window.y1;
+                if (std::abs(px[0] - c.window.x0) < 1e-3 || std::abs(px[0] - c.window.x1) < 1e-3 ||
+                    std::abs(px[1] - c.window.y0) < 1e-3 || std::abs(px[1] - c.window.y1) < 1e-3)
+                    continue;  // on an edge: either answer is right
+                EXPECT_EQ(!sphere_outside(planes, p, 1e-6), inside) << px[0] << "," << px[1];
+                kept += inside;
+            }
+        EXPECT_GT(kept, 0);
+    }
+    // Behind the eye and beyond the far plane stay culled.
+    const auto pixel = pixel_window_planes(projection, modelview, w, h, {320, 200, 321, 201});
+    const Point3 eye = eye_position(rig);
+    const Point3 behind{2 * eye[0] - rig.target[0], 2 * eye[1] - rig.target[1],
+                        2 * eye[2] - rig.target[2]};
+    EXPECT_TRUE(sphere_outside(pixel, behind, 1.0));
+    Point3 far_away = eye;
+    for (int k = 0; k < 3; ++k) far_away[k] += 2.0 * CAMERA_FAR * basis.forward[k];
+    EXPECT_TRUE(sphere_outside(pixel, far_away, 1.0));
+}
+
 }  // namespace
 }  // namespace solvane

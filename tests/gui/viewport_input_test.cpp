@@ -15,18 +15,20 @@ using test::make_node;
 
 class ViewportInputTest : public test::ViewportTest {
   protected:
-    void SetUp() override {
-        test::ViewportTest::SetUp();
-        // Until colour-ID picking is installed by its owner, a fake picker stands in: anything
-        // left of x = 200 is node 7.
-        view.set_pickers(
-            [](QPoint p) -> std::optional<std::int64_t> {
-                if (p.x() < 200) return 7;
-                return std::nullopt;
-            },
-            [](QRect r) {
-                return QSet<qint64>{r.width(), r.height()};
-            });
+    // The world point drawn at a pixel of the view of look_from_x(100).
+    static Point3 world_at(QPoint p) {
+        const double pixels_per_unit = 150.0 / (100.0 * std::tan(M_PI / 8.0));
+        return {0.0, (p.x() - 200) / pixels_per_unit, (150 - p.y()) / pixels_per_unit};
+    }
+    // Node 7, a cube around (50, 50); points 21 and 31 inside the band (10, 10)-(40, 30) and
+    // 41 beside it; nothing on the right half.
+    void show_click_targets() {
+        NodePtr cube = make_node(7, world_at({50, 50}), GEO_CUBE);
+        cube->scale_x = cube->scale_y = cube->scale_z = 4.0;
+        load({cube, make_node(21, world_at({20, 20}), GEO_POINT, {255, 0, 0}, 0.2),
+              make_node(31, world_at({32, 24}), GEO_POINT, {255, 0, 0}, 0.2),
+              make_node(41, world_at({60, 20}), GEO_POINT, {255, 0, 0}, 0.2)});
+        (void)frame();  // picking needs the context of a first frame
     }
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(&view, k, mods);
@@ -175,6 +177,7 @@ TEST_F(ViewportInputTest, DrawLimitDrawsTheFirstNodesInSceneOrder) {
 }
 
 TEST_F(ViewportInputTest, SmallWiggleIsStillAClick) {
+    show_click_targets();
     QSignalSpy clicked(&view, &Viewport::nodeClicked);
     press({50, 50});
     move({53, 50}, Qt::LeftButton);
@@ -189,6 +192,7 @@ TEST_F(ViewportInputTest, SmallWiggleIsStillAClick) {
 }
 
 TEST_F(ViewportInputTest, ClickModifiers) {
+    show_click_targets();
     QSignalSpy clicked(&view, &Viewport::nodeClicked);
     QSignalSpy additive(&view, &Viewport::nodeClickedAdditive);
     QSignalSpy link(&view, &Viewport::nodeLinkActivated);
@@ -202,7 +206,8 @@ TEST_F(ViewportInputTest, ClickModifiers) {
     EXPECT_EQ(additive.count(), 1);
     EXPECT_EQ(clicked.count(), 0);
     click({50, 50}, Qt::AltModifier);
-    EXPECT_EQ(clicked.count(), 1);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked[0][0].value<qint64>(), 7);
     EXPECT_EQ(link.count(), 1);
 
     click({300, 50}, Qt::ControlModifier);  // empty space
@@ -214,6 +219,7 @@ TEST_F(ViewportInputTest, ClickModifiers) {
 }
 
 TEST_F(ViewportInputTest, RubberBand) {
+    show_click_targets();
     QSignalSpy selected(&view, &Viewport::nodesSelected);
     QSignalSpy additive(&view, &Viewport::nodesSelectedAdditive);
     drag({10, 10}, {12, 12}, Qt::LeftButton, Qt::ShiftModifier);
@@ -347,12 +353,14 @@ TEST_F(ViewportInputTest, UniformSizeDragKeepsMirroredScalesAndTheFloor) {
 
 TEST_F(ViewportInputTest, DoubleClickSelectsAndFocuses) {
     load({make_node(7, {10, 20, 30})});
+    (void)frame();
     QSignalSpy clicked(&view, &Viewport::nodeClicked);
-    QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(50, 50),
-                      view.mapToGlobal(QPointF(50, 50)), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    const QPointF at = project({10, 20, 30});
+    QMouseEvent event(QEvent::MouseButtonDblClick, at, view.mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &event);
-    EXPECT_EQ(clicked.count(), 1);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked[0][0].value<qint64>(), 7);
     EXPECT_EQ(view.camera().target, (Point3{10, 20, 30}));
 }
 
@@ -375,17 +383,20 @@ TEST_F(ViewportInputTest, FlightDragFliesWhileHeld) {
 }
 
 TEST_F(ViewportInputTest, FailuresStayInsideTheHandler) {
-    view.set_pickers(
-        [](QPoint) -> std::optional<std::int64_t> { throw std::runtime_error("lost"); },
-        [](QRect) -> QSet<qint64> { throw std::runtime_error("lost"); });
-    QSignalSpy selected(&view, &Viewport::nodesSelected);
-    testing::internal::CaptureStderr();
-    press({50, 50});
-    release({50, 50});
+    show_click_targets();
+    // A failing handler of the selection signals fails the click and the band that emit them.
+    int failures = 0;
+    QObject::connect(&view, &Viewport::nodesSelected, [&](const QSet<qint64>&) {
+        ++failures;
+        throw std::runtime_error("lost");
+    });
+    ::testing::internal::CaptureStderr();
+    press({300, 50});
+    release({300, 50});
     drag({10, 10}, {40, 30}, Qt::LeftButton, Qt::ShiftModifier);
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("[Viewport] mouse release failed: lost"), std::string::npos);
-    EXPECT_EQ(selected.count(), 0);
+    EXPECT_EQ(failures, 2);
     // The view still answers afterwards.
     const double azimuth = view.camera().azimuth;
     drag({100, 100}, {110, 100});

@@ -1,0 +1,42 @@
+#include "bench_view.h"
+
+#include <GL/gl.h>
+
+#include <map>
+#include <memory>
+
+#include "bench_app.h"
+#include "bench_data.h"
+#include "core/csv_reader.h"
+
+namespace solvane::bench {
+
+const NodeList& scene_records(int nodes) {
+    static std::map<int, NodeList> loaded;
+    auto it = loaded.find(nodes);
+    if (it == loaded.end()) it = loaded.emplace(nodes, load_node_csv(scene_path(nodes))).first;
+    return it->second;
+}
+
+WithApplication::WithApplication() {
+    ensure_application();
+}
+
+BenchViewport::BenchViewport() {
+    setMinimumSize(1, 1);
+    resize(VIEW_WIDTH, VIEW_HEIGHT);
+    (void)grabFramebuffer();  // creates the context and runs the GL initialisation
+}
+
+void BenchViewport::frame() {
+    makeCurrent();
+    paintGL();
+    glFinish();
+    doneCurrent();
+}
+
+void BenchViewport::load(int nodes) {
+    set_nodes(std::make_shared<NodeList>(clone_nodes(scene_records(nodes))));
+}
+
+}  // namespace solvane::bench

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/node.h"
+#include "gl/viewport.h"
+
+namespace solvane::bench {
+
+inline constexpr int VIEW_WIDTH = 1280;
+inline constexpr int VIEW_HEIGHT = 800;
+
+// The records of the shared synthetic scene, read once per process.
+[[nodiscard]] const NodeList& scene_records(int nodes);
+
+// Widgets need the application object before their first base constructor runs.
+struct WithApplication {
+    WithApplication();
+};
+
+// A VIEW_WIDTH × VIEW_HEIGHT view with its GL context, never shown; frames without the
+// readback and composition of a grab.
+class BenchViewport : private WithApplication, public Viewport {
+  public:
+    BenchViewport();
+    void frame();
+    // A copy of the shared scene, framed as after loading a file.
+    void load(int nodes);
+};
+
+}  // namespace solvane::bench
