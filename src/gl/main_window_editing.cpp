@@ -28,16 +28,15 @@ void MainWindow::_build_edit_menu() {
 }
 
 void MainWindow::_build_editing_connections() {
-    auto connect_guarded = [this](auto signal, const char* what, void (MainWindow::*handler)()) {
-        connect(viewport_, signal, this,
-                [this, what, handler] { _guarded(what, [this, handler] { (this->*handler)(); }); });
-    };
-    connect_guarded(&Viewport::navParent, "navigation", &MainWindow::_nav_parent);
-    connect_guarded(&Viewport::navChild, "navigation", &MainWindow::_nav_child);
-    connect_guarded(&Viewport::navNextSibling, "navigation", &MainWindow::_nav_next_sibling);
-    connect_guarded(&Viewport::navPrevSibling, "navigation", &MainWindow::_nav_prev_sibling);
-    connect_guarded(&Viewport::createNode, "create", &MainWindow::_on_create_node);
-    connect_guarded(&Viewport::createChildNode, "create", &MainWindow::_create_child_node);
+    connect(viewport_, &Viewport::navParent, this, _guard("navigation", &MainWindow::_nav_parent));
+    connect(viewport_, &Viewport::navChild, this, _guard("navigation", &MainWindow::_nav_child));
+    connect(viewport_, &Viewport::navNextSibling, this,
+            _guard("navigation", &MainWindow::_nav_next_sibling));
+    connect(viewport_, &Viewport::navPrevSibling, this,
+            _guard("navigation", &MainWindow::_nav_prev_sibling));
+    connect(viewport_, &Viewport::createNode, this, _guard("create", &MainWindow::_on_create_node));
+    connect(viewport_, &Viewport::createChildNode, this,
+            _guard("create", &MainWindow::_create_child_node));
     for (const char* keys : {"Delete", "Backspace"}) {
         auto* shortcut = new QShortcut(QKeySequence(keys), this);
         connect(shortcut, &QShortcut::activated, this,

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTest>
 #include <algorithm>
 #include <sstream>
 
@@ -161,6 +162,28 @@ TEST_F(EditingTest, DeleteTakesSubtreesAndLinksOfTheirAEndWithoutMovingOtherReco
 
     window._delete_selected();  // nothing selected: nothing happens
     EXPECT_THAT(ids(), ElementsAre(1, 8));
+}
+
+// The window's Delete and Backspace shortcuts must not take the editing keys of a text field.
+TEST_F(EditingTest, EditingKeysInTextFieldsNeverDeleteNodes) {
+    open_tree();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));  // window shortcuts need an active window
+    select({2});
+    for (const char* name : {"insp_text", "insp_pos_x"}) {
+        SCOPED_TRACE(name);
+        auto* field = window.findChild<QWidget*>(name);
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Delete);
+        EXPECT_THAT(ids(), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8));
+    }
+    QPushButton* button = widget<QPushButton>("New Child");
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Delete);
+    EXPECT_EQ(status(), "Deleted 4 node(s).");
 }
 
 TEST_F(EditingTest, IdsOfDeletedNodesAreNotHandedOutAgainUntilTheSceneIsReplaced) {
