@@ -222,6 +222,15 @@ class Viewport : public QOpenGLWidget {
     struct PickCulling {
         std::optional<Planes> glyphs;
         std::optional<Planes> points;
+        // The pass's matrices, to leave out nodes that cover no pixel centre (not in stereo).
+        std::optional<CameraMatrices> projection;
+        QSize framebuffer;
+    };
+    // A node or grid row the pick pass will draw, in scene order.
+    struct PickCandidate {
+        std::size_t row = 0;
+        std::int64_t solid = 0;  // the geometry drawn
+        bool grid = false;
     };
 
     // Frame (viewport.cpp).
@@ -273,6 +282,10 @@ class Viewport : public QOpenGLWidget {
     void _release_pick_target();
     [[nodiscard]] PickCulling _pick_culling(const PickPass& pass);
     void _draw_pick_nodes(const PickCulling& culling);
+    void _draw_pick_candidate(const PickCandidate& candidate);
+    // Marks the candidates too small to cover any pixel centre.
+    [[nodiscard]] std::vector<bool> _unseen_candidates(const std::vector<PickCandidate>& candidates,
+                                                       const PickCulling& culling);
     void _draw_pick_links();
 
     // Camera (viewport_camera.cpp).

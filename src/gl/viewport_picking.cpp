@@ -8,6 +8,7 @@
 // QOpenGLFunctions brings the GL headers; GLU after them.
 #include <GL/glu.h>
 
+#include <Eigen/Eigenvalues>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -27,12 +28,16 @@ constexpr std::int64_t PICK_ID_MAX = 0xFFFFFF;  // 24 bits: red, green and blue 
 constexpr GLubyte OCCLUDER_RGB[3] = {0, 0, 0};
 constexpr double PICK_LINE_MIN_WIDTH = 5.0;
 // How far unit shapes reach from their local origin: the cylinder's and cone's rims at √2 are
-// the farthest, with a little room.
+// the farthest, with a little room. The sphere, the cube and the regular solids stay inside the
+// unit sphere.
 constexpr double SHAPE_REACH = 1.4143;
+constexpr double UNIT_SPHERE_REACH = 1.0001;
 // Pixels added around the read block: rounding of the rasteriser and of single precision.
 constexpr double PICK_WINDOW_SLACK_PX = 1.0;
 // A square point of size s reaches s/√2 from its centre.
 constexpr double POINT_REACH_PER_SIZE = 0.7072;
+// Pixels a vertex may move when the rasteriser snaps it to its sub-pixel grid, and then some.
+constexpr double PIXEL_SNAP_MARGIN = 0.05;
 
 // An id that does not fit 24 bits is drawn as an occluder: it hides what is behind it but can
 // never be read back as some other node.
@@ -55,7 +60,19 @@ std::int64_t solid_geometry(std::int64_t geometry) {
 
 // A torus keeps its outer radius 1 up to ratio 1; fatter ones swell beyond it.
 double shape_reach(std::int64_t solid, double ratio) {
-    if (solid != GEO_TORUS) return SHAPE_REACH;
+    switch (solid) {
+        case GEO_SPHERE:
+        case GEO_CUBE:
+        case GEO_TETRA:
+        case GEO_OCTA:
+        case GEO_DODECA:
+        case GEO_ICOSA:
+            return UNIT_SPHERE_REACH;
+        case GEO_TORUS:
+            break;
+        default:
+            return SHAPE_REACH;
+    }
     const double r = torus_ratio_of_key(torus_ratio_key(ratio));
     return std::max(SHAPE_REACH, std::abs(1.0 - r) + r);
 }
@@ -222,6 +239,10 @@ Viewport::PickCulling Viewport::_pick_culling(const PickPass& pass) {
                                    fb.height(), widened(pass.block, pixels));
     };
     PickCulling culling;
+    if (!pass.left_eye) {
+        culling.projection = matrices;
+        culling.framebuffer = fb;
+    }
     culling.glyphs = planes(PICK_WINDOW_SLACK_PX);
     // Point glyphs are drawn a fixed number of pixels wide at any depth.
     const double point_size = _scan().max_point_size;
@@ -234,7 +255,7 @@ void Viewport::_draw_pick_nodes(const PickCulling& culling) {
     const NodeList& list = scene_->nodes();
     const DrawArrays& data = scene_->draw_data();
     std::int64_t counted = 0;
-    std::size_t drawn = 0;
+    std::vector<PickCandidate> candidates;
     for (std::size_t row = 0; row < list.size() && row < data.size(); ++row) {
         const Node& n = *list[row];
         if (is_non_visual_type(n.type) || n.type == NODE_TYPE_LINK) continue;
@@ -245,24 +266,7 @@ void Viewport::_draw_pick_nodes(const PickCulling& culling) {
         if (n.type == NODE_TYPE_GRID) {
             // A solid World Grid hides what is behind it but is never picked itself; a
             // wire one neither picks nor hides.
-            if (is_wire_geometry(n.geometry)) continue;
-            glPushMatrix();
-            glMultMatrixf(data.gl_matrix[row].data());
-            set_pick_colour(0);
-            if (grid_is_globe(n)) {
-                geo_.draw(GEO_SPHERE, 1.0, 1.0, 1.0);
-            } else {
-                // Both faces of the grid's window, ±1 in its local x and y.
-                glDisable(GL_CULL_FACE);
-                glBegin(GL_QUADS);
-                glVertex3d(-1.0, -1.0, 0.0);
-                glVertex3d(1.0, -1.0, 0.0);
-                glVertex3d(1.0, 1.0, 0.0);
-                glVertex3d(-1.0, 1.0, 0.0);
-                glEnd();
-                glEnable(GL_CULL_FACE);
-            }
-            glPopMatrix();
+            if (!is_wire_geometry(n.geometry)) candidates.push_back({row, n.geometry, true});
             continue;
         }
         if (!within_limit && !selected_node_ids.contains(n.id)) continue;
@@ -277,14 +281,97 @@ void Viewport::_draw_pick_nodes(const PickCulling& culling) {
                                     shape_reach(solid, n.ratio)))
                 continue;
         }
-        glPushMatrix();
-        glMultMatrixf(data.gl_matrix[row].data());
-        set_pick_colour(n.id);
-        geo_.draw(solid, 1.0, 1.0, 1.0, n.ratio, 0, n.mesh_id);
-        glPopMatrix();
-        ++drawn;
+        candidates.push_back({row, solid, false});
+    }
+    const std::vector<bool> unseen = _unseen_candidates(candidates, culling);
+    std::size_t drawn = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (unseen[i]) continue;
+        _draw_pick_candidate(candidates[i]);
+        if (!candidates[i].grid) ++drawn;
     }
     stats_.last_pick_drawn = drawn;
+}
+
+void Viewport::_draw_pick_candidate(const PickCandidate& candidate) {
+    const Node& n = *scene_->nodes()[candidate.row];
+    glPushMatrix();
+    glMultMatrixf(scene_->draw_data().gl_matrix[candidate.row].data());
+    if (!candidate.grid) {
+        set_pick_colour(n.id);
+        geo_.draw(candidate.solid, 1.0, 1.0, 1.0, n.ratio, 0, n.mesh_id);
+    } else {
+        set_pick_colour(0);
+        if (grid_is_globe(n)) {
+            geo_.draw(GEO_SPHERE, 1.0, 1.0, 1.0);
+        } else {
+            // Both faces of the grid's window, ±1 in its local x and y.
+            glDisable(GL_CULL_FACE);
+            glBegin(GL_QUADS);
+            glVertex3d(-1.0, -1.0, 0.0);
+            glVertex3d(1.0, -1.0, 0.0);
+            glVertex3d(1.0, 1.0, 0.0);
+            glVertex3d(-1.0, 1.0, 0.0);
+            glEnd();
+            glEnable(GL_CULL_FACE);
+        }
+    }
+    glPopMatrix();
+}
+
+// Far from the camera most nodes are smaller than a pixel, and a triangle that covers no pixel
+// centre writes nothing; yet the software rasteriser pays for every vertex. So a node whose
+// projected bounding ball (a rigorous box around it, widened by a margin for the rasteriser's
+// sub-pixel snapping) holds no pixel centre is left out: the read-back is the same without it.
+std::vector<bool> Viewport::_unseen_candidates(const std::vector<PickCandidate>& candidates,
+                                               const PickCulling& culling) {
+    std::vector<bool> unseen(candidates.size(), false);
+    if (!culling.projection) return unseen;
+    const RowMatrix4& P = culling.projection->projection;
+    const RowMatrix4& MV = culling.projection->modelview;
+    const double fb_w = culling.framebuffer.width(), fb_h = culling.framebuffer.height();
+    const double focal_x = P[0] * fb_w / 2.0, focal_y = P[5] * fb_h / 2.0;
+    const double near_distance = P[11] / (P[10] - 1.0);  // the eye distance of window depth 0
+    const DrawArrays& data = scene_->draw_data();
+    auto row_dot = [](const RowMatrix4& M, int r, const std::array<double, 4>& v) {
+        return M[r * 4] * v[0] + M[r * 4 + 1] * v[1] + M[r * 4 + 2] * v[2] + M[r * 4 + 3] * v[3];
+    };
+    // Whether [low, high] holds a pixel centre, i + 0.5.
+    auto holds_centre = [](double low, double high) {
+        return std::floor(high - 0.5) >= std::ceil(low - 0.5);
+    };
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        // Grids are occluders, and points are at least a pixel wide at any depth.
+        if (candidates[i].grid || candidates[i].solid == GEO_POINT) continue;
+        const Node& n = *scene_->nodes()[candidates[i].row];
+        const Mat34& m = data.matrix[candidates[i].row];
+        // The matrix's largest stretch, from the largest eigenvalue of M·Mᵀ.
+        const Eigen::Matrix3d linear = m.template leftCols<3>();
+        Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> stretch;
+        stretch.computeDirect(linear * linear.transpose(), Eigen::EigenvaluesOnly);
+        const double radius = shape_reach(candidates[i].solid, n.ratio) *
+                              std::sqrt(std::max(0.0, stretch.eigenvalues().maxCoeff())) *
+                              (1.0 + 1e-9);
+        const std::array<double, 4> world{m(0, 3), m(1, 3), m(2, 3), 1.0};
+        const std::array<double, 4> eye{row_dot(MV, 0, world), row_dot(MV, 1, world),
+                                        row_dot(MV, 2, world), row_dot(MV, 3, world)};
+        const double distance = -eye[2];
+        // Balls reaching the near plane project without a bound.
+        if (!std::isfinite(radius) || !(distance - radius > near_distance)) continue;
+        const double clip_w = row_dot(P, 3, eye);
+        const double x = (row_dot(P, 0, eye) / clip_w * 0.5 + 0.5) * fb_w;
+        const double y = (row_dot(P, 1, eye) / clip_w * 0.5 + 0.5) * fb_h;
+        // A point a of the ball lands at most f·R·√(d² + X²) / (d·(d − R)) from the centre's
+        // image along x (likewise y), for eye coordinates X, Y and distance d.
+        const double scale = radius / (distance * (distance - radius));
+        const double half_x = focal_x * scale * std::hypot(distance, eye[0]) + PIXEL_SNAP_MARGIN;
+        const double half_y = focal_y * scale * std::hypot(distance, eye[1]) + PIXEL_SNAP_MARGIN;
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(half_x) ||
+            !std::isfinite(half_y))
+            continue;
+        unseen[i] = !holds_centre(x - half_x, x + half_x) || !holds_centre(y - half_y, y + half_y);
+    }
+    return unseen;
 }
 
 void Viewport::_draw_pick_links() {

@@ -231,15 +231,18 @@ TEST_F(ViewportPickingTest, CullingNeverChangesThePick) {
         GEO_POINT, GEO_CYLINDER,  GEO_GRID,   GEO_STAR, GEO_ICOSA, GEO_MESH,       GEO_TETRA};
     Random random(20261215);
     auto real = [&](double lo, double hi) { return random.uniform_real(lo, hi); };
-    for (int scene = 0; scene < 3; ++scene) {
+    // The last scene's nodes are mostly smaller than a pixel: the pass leaves out those that
+    // cover no pixel centre.
+    for (int scene = 0; scene < 4; ++scene) {
+        const double size = scene == 3 ? 0.02 : 1.0;
         NodeList list;
         for (std::int64_t id = 1; id <= 400; ++id) {
             NodePtr n = make_node(id, {real(-40, 40), real(-40, 40), real(-40, 40)},
                                   random.choice<std::int64_t>(geometries), {255, 255, 255},
                                   real(0.05, 1.5));
-            n->scale_x = real(-3, 3);
-            n->scale_y = real(0.1, 3);
-            n->scale_z = real(0.1, 6);
+            n->scale_x = size * real(-3, 3);
+            n->scale_y = size * real(0.1, 3);
+            n->scale_z = size * real(0.1, 6);
             n->rotate_x = real(0, 360);
             n->rotate_y = real(0, 360);
             n->rotate_z = real(0, 360);
@@ -277,8 +280,11 @@ TEST_F(ViewportPickingTest, CullingNeverChangesThePick) {
                 EXPECT_EQ(culled, full) << "at " << int(x) << "," << int(y);
                 hits += full != 0;
             }
-            EXPECT_GT(hits, 0);
+            if (scene < 3) {
+                EXPECT_GT(hits, 0);
+            }
             EXPECT_LT(culled_drawn * 4, full_drawn);
+            std::size_t rect_hits = 0;
             for (int i = 0; i < 6; ++i) {
                 const double x1 = real(0, 400), y1 = real(0, 300);
                 const double x2 = x1 + real(-120, 120), y2 = y1 + real(-90, 90);
@@ -286,7 +292,9 @@ TEST_F(ViewportPickingTest, CullingNeverChangesThePick) {
                 const QSet<qint64> culled = view._pick_nodes_in_rect(x1, y1, x2, y2);
                 view.pick_culling = false;
                 EXPECT_EQ(culled, view._pick_nodes_in_rect(x1, y1, x2, y2));
+                rect_hits += culled.size();
             }
+            EXPECT_GT(rect_hits, 0u);
             view.pick_culling = true;
         }
     }
