@@ -58,8 +58,25 @@ std::int64_t solid_geometry(std::int64_t geometry) {
     return solid_form_of(geometry).value_or(geometry);
 }
 
+// The farthest point of a profile or a flat outline from the shape's origin, with a little room.
+double outline_reach(const std::vector<Point2>& points) {
+    double reach = 0.0;
+    for (const Point2& p : points) reach = std::max(reach, std::hypot(p[0], p[1]));
+    return reach * UNIT_SPHERE_REACH;
+}
+
+double cross_reach() {
+    std::vector<Point2> corners;
+    for (const auto& bar : cross_bars()) corners.insert(corners.end(), bar.begin(), bar.end());
+    return outline_reach(corners);
+}
+
 // A torus keeps its outer radius 1 up to ratio 1; fatter ones swell beyond it.
 double shape_reach(std::int64_t solid, double ratio) {
+    static const double pin = outline_reach(pin_outline());
+    static const double circle = outline_reach(circle_outline());
+    static const double star = outline_reach(star_outline());
+    static const double cross = cross_reach();
     switch (solid) {
         case GEO_SPHERE:
         case GEO_CUBE:
@@ -68,6 +85,14 @@ double shape_reach(std::int64_t solid, double ratio) {
         case GEO_DODECA:
         case GEO_ICOSA:
             return UNIT_SPHERE_REACH;
+        case GEO_PIN:
+            return pin;
+        case GEO_CIRCLE:
+            return circle;
+        case GEO_STAR:
+            return star;
+        case GEO_CROSS:
+            return cross;
         case GEO_TORUS:
             break;
         default:

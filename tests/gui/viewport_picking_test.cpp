@@ -226,9 +226,10 @@ TEST_F(ViewportPickingTest, EmptySceneOrNoContextFindsNothing) {
 
 // Culling draws only what can reach the picked pixels; it must never change what is picked.
 TEST_F(ViewportPickingTest, CullingNeverChangesThePick) {
-    constexpr std::array<std::int64_t, 14> geometries = {
-        GEO_CUBE,  GEO_CUBE_WIRE, GEO_SPHERE, GEO_CONE, GEO_TORUS, GEO_TORUS_WIRE, GEO_PIN,
-        GEO_POINT, GEO_CYLINDER,  GEO_GRID,   GEO_STAR, GEO_ICOSA, GEO_MESH,       GEO_TETRA};
+    constexpr std::array<std::int64_t, 16> geometries = {
+        GEO_CUBE, GEO_CUBE_WIRE, GEO_SPHERE,   GEO_CONE, GEO_TORUS, GEO_TORUS_WIRE,
+        GEO_PIN,  GEO_POINT,     GEO_CYLINDER, GEO_GRID, GEO_STAR,  GEO_ICOSA,
+        GEO_MESH, GEO_TETRA,     GEO_CIRCLE,   GEO_CROSS};
     Random random(20261215);
     auto real = [&](double lo, double hi) { return random.uniform_real(lo, hi); };
     // The last scene's nodes are mostly smaller than a pixel: the pass leaves out those that
