@@ -34,12 +34,6 @@ constexpr std::array<Gradient, 13> GRADIENTS = {{
     {{0, 0, 0}, {255, 255, 255}},
 }};
 
-// Modulo that never goes negative.
-std::int64_t wrap(std::int64_t value, std::int64_t divisor) {
-    const std::int64_t r = value % divisor;
-    return r < 0 ? r + divisor : r;
-}
-
 int channel(double unit) {
     return static_cast<int>(std::lround(unit * 255.0));
 }
@@ -82,9 +76,9 @@ Rgb resolve_palette_color(std::int64_t palette_id, std::int64_t color_index) {
     const std::int64_t base = id - id % 2;
     Rgb color;
     if (base == PALETTE_20) {
-        color = DISTINCT_COLORS[wrap(color_index, 20)];
+        color = DISTINCT_COLORS[wrap_index(color_index, 20)];
     } else {
-        const double t = static_cast<double>(wrap(color_index, 128)) / 127.0;
+        const double t = static_cast<double>(wrap_index(color_index, 128)) / 127.0;
         if (base == PALETTE_RAINBOW) {
             color = hue_color(t);
         } else {

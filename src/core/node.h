@@ -144,6 +144,17 @@ struct Rgba {
     friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 
+// A colour field as a byte: files may hold anything, drawing and display take 0..255.
+[[nodiscard]] constexpr int colour_byte(std::int64_t value) {
+    return static_cast<int>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+// `index` modulo `count` (> 0), never negative: -1 is the last of `count`.
+[[nodiscard]] constexpr std::int64_t wrap_index(std::int64_t index, std::int64_t count) {
+    const std::int64_t r = index % count;
+    return r < 0 ? r + count : r;
+}
+
 inline constexpr std::int64_t TAG_COLOR_MODE_UNIFORM = 0;
 inline constexpr std::int64_t TAG_COLOR_MODE_NODE = 1;
 inline constexpr int TAG_COLOR_MODE_COUNT = 2;

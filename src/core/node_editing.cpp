@@ -103,8 +103,7 @@ NodePtr sibling_target(const NodeList& nodes, const NodePtr& node, int step) {
     const auto at = std::find(siblings.begin(), siblings.end(), node);
     if (at == siblings.end()) return nullptr;
     const auto count = static_cast<std::ptrdiff_t>(siblings.size());
-    const std::ptrdiff_t index = ((at - siblings.begin()) + step % count + count) % count;
-    return siblings[static_cast<std::size_t>(index)];
+    return siblings[static_cast<std::size_t>(wrap_index((at - siblings.begin()) + step, count))];
 }
 
 PlacementXY next_root_position(const NodeList& nodes, double step) {

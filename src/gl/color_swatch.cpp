@@ -17,8 +17,12 @@ void _set_color_btn(QPushButton* button, int r, int g, int b, int a) {
                               .arg(g)
                               .arg(b)
                               .arg(a));
+    button->setText(colour_hex(r, g, b));
+}
+
+QString colour_hex(int r, int g, int b) {
     const auto hex = [](int channel) { return QString("%1").arg(channel, 2, 16, QChar('0')); };
-    button->setText(("#" + hex(r) + hex(g) + hex(b)).toUpper());
+    return ("#" + hex(r) + hex(g) + hex(b)).toUpper();
 }
 
 }  // namespace solvane

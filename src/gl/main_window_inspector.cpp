@@ -27,12 +27,6 @@ namespace solvane {
 
 namespace {
 
-// Modulo that never goes negative.
-std::int64_t wrap_index(std::int64_t index, std::int64_t count) {
-    const std::int64_t r = index % count;
-    return r < 0 ? r + count : r;
-}
-
 void resolve_color(Node& node) {
     const Rgb color = resolve_palette_color(node.palette_id, node.color_index);
     node.color_r = color.r;
@@ -40,13 +34,9 @@ void resolve_color(Node& node) {
     node.color_b = color.b;
 }
 
-int channel(std::int64_t value) {
-    return static_cast<int>(std::clamp<std::int64_t>(value, 0, 255));
-}
-
 void paint_swatch(QPushButton* button, const Node& node) {
-    _set_color_btn(button, channel(node.color_r), channel(node.color_g), channel(node.color_b),
-                   channel(node.color_a));
+    _set_color_btn(button, colour_byte(node.color_r), colour_byte(node.color_g),
+                   colour_byte(node.color_b), colour_byte(node.color_a));
 }
 
 // The entry whose data is `value`, else the first.
@@ -298,9 +288,10 @@ void MainWindow::_on_insp_color_index_changed(int value) {
 void MainWindow::_on_insp_color_clicked() {
     if (_selected_nodes.empty()) return;
     const Node& primary = *_selected_nodes.front();
-    const QColor chosen = _pick_color(QColor(channel(primary.color_r), channel(primary.color_g),
-                                             channel(primary.color_b), channel(primary.color_a)),
-                                      "Node Color");
+    const QColor chosen =
+        _pick_color(QColor(colour_byte(primary.color_r), colour_byte(primary.color_g),
+                           colour_byte(primary.color_b), colour_byte(primary.color_a)),
+                    "Node Color");
     if (!chosen.isValid()) return;
     _edit_selection([&chosen](Node& node) {
         node.color_r = chosen.red();

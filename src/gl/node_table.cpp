@@ -1,5 +1,7 @@
 #include "gl/node_table.h"
 
+#include "gl/color_swatch.h"
+
 #include <QColor>
 #include <QHeaderView>
 #include <QItemSelection>
@@ -51,14 +53,6 @@ std::int64_t packed_rgb(const Node& n) {
     return n.color_r * 65536 + n.color_g * 256 + n.color_b;
 }
 
-int channel(std::int64_t value) {
-    return static_cast<int>(std::clamp<std::int64_t>(value, 0, 255));
-}
-
-QString hex2(std::int64_t value) {
-    return QString("%1").arg(channel(value), 2, 16, QChar('0')).toUpper();
-}
-
 QString display_text(const Column& column, const Node& n) {
     switch (column.form) {
         case Form::Integer:
@@ -70,7 +64,7 @@ QString display_text(const Column& column, const Node& n) {
         case Form::Color:
             break;
     }
-    return "#" + hex2(n.color_r) + hex2(n.color_g) + hex2(n.color_b);
+    return colour_hex(colour_byte(n.color_r), colour_byte(n.color_g), colour_byte(n.color_b));
 }
 
 // The permutation that orders `keys`, stable in both directions. Not-a-number keys go last
@@ -161,8 +155,8 @@ QVariant NodeTableModel::data(const QModelIndex& index, int role) const {
             return n.*column.real;
         case Qt::DecorationRole:
             if (column.form != Form::Color) return {};
-            return QColor(channel(n.color_r), channel(n.color_g), channel(n.color_b),
-                          channel(n.color_a));
+            return QColor(colour_byte(n.color_r), colour_byte(n.color_g), colour_byte(n.color_b),
+                          colour_byte(n.color_a));
         default:
             return {};
     }

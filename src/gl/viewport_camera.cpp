@@ -95,7 +95,7 @@ bool Viewport::active_camera_locked() const {
 void Viewport::select_camera(int index) {
     if (views_.empty()) return;
     const int count = static_cast<int>(views_.size());
-    index = ((index % count) + count) % count;
+    index = static_cast<int>(wrap_index(index, count));
     _reconcile();
     store_rig(views_[active_view_], live_);
     active_view_ = index;

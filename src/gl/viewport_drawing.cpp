@@ -251,7 +251,7 @@ void Viewport::_draw_node(const Node& n, const float* gl_matrix) {
 }
 
 float Viewport::_channel(std::int64_t value) {
-    return static_cast<float>(std::clamp<std::int64_t>(value, 0, 255)) / 255.0f;
+    return static_cast<float>(colour_byte(value)) / 255.0f;
 }
 
 void Viewport::_set_colour(const Node& n) {
