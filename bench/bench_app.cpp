@@ -1,6 +1,7 @@
 #include "bench_app.h"
 
 #include <QApplication>
+#include <QStatusBar>
 #include <random>
 #include <string>
 
@@ -27,6 +28,12 @@ std::unique_ptr<MainWindow> make_window() {
     window->viewport()->resize(1280, 800);
     (void)window->viewport()->grabFramebuffer();
     return window;
+}
+
+bool open_or_skip(MainWindow& window, const QString& file, benchmark::State& state) {
+    if (window._load_csv_path(file)) return true;
+    state.SkipWithError(window.statusBar()->currentMessage().toStdString().c_str());
+    return false;
 }
 
 SceneCopy::SceneCopy(int nodes) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QString>
 #include <filesystem>
 #include <memory>
@@ -15,6 +17,9 @@ void ensure_application();
 
 // A window with its 1280 × 800 view's GL context made before timing starts.
 [[nodiscard]] std::unique_ptr<MainWindow> make_window();
+
+// Opens `file` in the window; a failure skips the benchmark with the window's message.
+[[nodiscard]] bool open_or_skip(MainWindow& window, const QString& file, benchmark::State& state);
 
 // A copy of the shared scene of `nodes` nodes in a private folder, so that stamped saves land
 // beside it; removed with the object.

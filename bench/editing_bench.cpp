@@ -63,10 +63,7 @@ void BM_delete_subtree_10k(benchmark::State& state) {
     const auto window = make_window();
     for (auto _ : state) {
         state.PauseTiming();
-        if (!window->_load_csv_path(file)) {
-            state.SkipWithError(window->statusBar()->currentMessage().toStdString().c_str());
-            break;
-        }
+        if (!open_or_skip(*window, file, state)) break;
         window->node_table()->select_by_id(1);
         QCoreApplication::processEvents();  // the previous scene is let go
         state.ResumeTiming();

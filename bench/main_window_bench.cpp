@@ -16,10 +16,7 @@ void BM_open_100k(benchmark::State& state) {
     const SceneCopy scene;
     const auto window = make_window();
     for (auto _ : state) {
-        if (!window->_load_csv_path(scene.file())) {
-            state.SkipWithError(window->statusBar()->currentMessage().toStdString().c_str());
-            break;
-        }
+        if (!open_or_skip(*window, scene.file(), state)) break;
         benchmark::DoNotOptimize(window->viewport()->grabFramebuffer());
         // What the event loop does after the frame (the previous scene is let go), untimed.
         state.PauseTiming();
@@ -33,10 +30,7 @@ BENCHMARK(BM_open_100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_save_100k(benchmark::State& state) {
     const SceneCopy scene;
     const auto window = make_window();
-    if (!window->_load_csv_path(scene.file())) {
-        state.SkipWithError("the scene did not load");
-        return;
-    }
+    if (!open_or_skip(*window, scene.file(), state)) return;
     for (auto _ : state) window->_save_csv();
     const std::string message = window->statusBar()->currentMessage().toStdString();
     if (!message.starts_with("Saved 100000 nodes")) state.SkipWithError(message.c_str());

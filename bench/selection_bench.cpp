@@ -40,10 +40,7 @@ BENCHMARK(BM_table_sort_100k)
 void BM_select_all_100k(benchmark::State& state) {
     const SceneCopy scene;
     const auto window = make_window();
-    if (!window->_load_csv_path(scene.file())) {
-        state.SkipWithError("the scene did not load");
-        return;
-    }
+    if (!open_or_skip(*window, scene.file(), state)) return;
     for (auto _ : state) {
         window->_on_select_all();
         state.PauseTiming();

@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "random_scene.h"
+#include "test_nodes.h"
 
 namespace solvane {
 namespace {
@@ -14,16 +15,9 @@ constexpr double TOLERANCE = 1e-12;
 
 NodePtr glyph(std::int64_t id, std::int64_t parent_id, Vec3 translate = Vec3::Zero(),
               std::int64_t topo = TOPO_NONE) {
-    return std::make_shared<Node>(Node{.id = id,
-                                       .type = NODE_TYPE_GLYPH,
-                                       .parent_id = parent_id,
-                                       .translate_x = translate.x(),
-                                       .translate_y = translate.y(),
-                                       .translate_z = translate.z(),
-                                       .scale_x = 1,
-                                       .scale_y = 1,
-                                       .scale_z = 1,
-                                       .topo = topo});
+    NodePtr n = testing::make_node(id, parent_id, translate);
+    n->topo = topo;
+    return n;
 }
 
 void expect_near(const Vec3& actual, const Vec3& expected) {
