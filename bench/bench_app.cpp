@@ -5,10 +5,10 @@
 #include <random>
 #include <string>
 
+#include "app/application.h"
 #include "bench_data.h"
-#include "gl/application.h"
-#include "gl/main_window.h"
-#include "gl/viewport.h"
+#include "gl/view/viewport.h"
+#include "gl/window/main_window.h"
 
 namespace solvane::bench {
 

@@ -7,7 +7,7 @@
 
 #include "bench_app.h"
 #include "bench_data.h"
-#include "core/csv_reader.h"
+#include "core/files/csv_reader.h"
 
 namespace solvane::bench {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/node.h"
-#include "gl/viewport.h"
+#include "core/records/node.h"
+#include "gl/view/viewport.h"
 
 namespace solvane::bench {
 

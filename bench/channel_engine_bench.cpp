@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/channel_engine.h"
+#include "core/channels/channel_engine.h"
 
 namespace solvane {
 namespace {

@@ -4,7 +4,8 @@
 #include <filesystem>
 
 #include "bench_data.h"
-#include "core/csv_reader.h"
+#include "core/files/csv_reader.h"
+#include "core/files/csv_writer.h"
 
 namespace solvane {
 namespace {

@@ -7,9 +7,10 @@
 #include <random>
 
 #include "bench_app.h"
-#include "core/csv_reader.h"
-#include "gl/main_window.h"
-#include "gl/node_table.h"
+#include "core/files/csv_reader.h"
+#include "core/files/csv_writer.h"
+#include "gl/window/main_window.h"
+#include "gl/window/node_table.h"
 
 namespace solvane::bench {
 namespace {

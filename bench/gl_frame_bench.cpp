@@ -11,10 +11,10 @@
 
 #include "bench_data.h"
 #include "bench_view.h"
-#include "core/orbit_camera.h"
-#include "core/rate_animation.h"
-#include "core/scene.h"
-#include "gl/geometry.h"
+#include "core/camera/orbit_camera.h"
+#include "core/spatial/rate_animation.h"
+#include "core/spatial/scene.h"
+#include "gl/render/geometry.h"
 
 namespace solvane::bench {
 namespace {

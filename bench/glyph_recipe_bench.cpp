@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "core/glyph_recipe.h"
+#include "core/glyphs/glyph_recipe.h"
 
 namespace solvane {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/drop_router.h"
-#include "core/mesh_loader.h"
-#include "core/pdb_loader.h"
+#include "core/import/drop_router.h"
+#include "core/import/mesh_loader.h"
+#include "core/import/pdb_loader.h"
 
 namespace {
 

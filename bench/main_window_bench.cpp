@@ -5,8 +5,8 @@
 #include <QStatusBar>
 
 #include "bench_app.h"
-#include "gl/main_window.h"
-#include "gl/viewport.h"
+#include "gl/view/viewport.h"
+#include "gl/window/main_window.h"
 
 namespace solvane::bench {
 namespace {

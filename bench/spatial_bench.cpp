@@ -8,10 +8,10 @@
 #include <unordered_set>
 
 #include "bench_data.h"
-#include "core/csv_reader.h"
-#include "core/scene.h"
-#include "core/selection_export.h"
-#include "core/world_transforms.h"
+#include "core/editing/selection_export.h"
+#include "core/files/csv_reader.h"
+#include "core/spatial/scene.h"
+#include "core/spatial/world_transforms.h"
 
 namespace solvane {
 namespace {

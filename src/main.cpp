@@ -1,4 +1,4 @@
-#include "gl/cli.h"
+#include "app/cli.h"
 
 int main(int argc, char** argv) {
     return solvane::run_command_line(argc, argv);

@@ -1,6 +1,6 @@
 // The application object itself: it must be the process's only QApplication, so this suite has
 // its own main.
-#include "gl/application.h"
+#include "app/application.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <QStatusBar>
 #include <QUrl>
 
-#include "../core/temp_dir.h"
-#include "core/demo_scene.h"
-#include "core/version.h"
-#include "gl/main_window.h"
+#include "core/base/version.h"
+#include "core/records/demo_scene.h"
+#include "gl/window/main_window.h"
+#include "support/temp_dir.h"
 
 namespace solvane {
 namespace {

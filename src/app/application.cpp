@@ -1,0 +1,133 @@
+#include "app/application.h"
+
+#include <QFileOpenEvent>
+#include <QStatusBar>
+#include <QSurfaceFormat>
+#include <QUrl>
+#include <filesystem>
+#include <iostream>
+
+#include "app/environment_report.h"
+#include "core/base/version.h"
+#include "core/records/demo_scene.h"
+#include "gl/view/viewport.h"
+#include "gl/window/main_window.h"
+
+namespace solvane {
+
+namespace {
+
+constexpr int EXIT_FAILURE_CODE = 1;
+constexpr int EXIT_NO_SUCH_FILE = 2;
+
+std::filesystem::path expand_home(const std::string& path) {
+    if (path == "~" || path.starts_with("~/")) {
+        const QByteArray home = qgetenv("HOME");
+        if (!home.isEmpty())
+            return std::filesystem::path(home.toStdString()) / path.substr(path.size() > 1 ? 2 : 1);
+    }
+    return path;
+}
+
+// The start file: the csv argument, or the demo written now. Empty when there is none.
+std::optional<std::filesystem::path> start_file(const CliOptions& options) {
+    if (options.demo) {
+        if (options.csv) std::cerr << "--demo overrides the CSV argument\n";
+        return write_demo_scene();
+    }
+    if (options.csv) return expand_home(*options.csv);
+    return std::nullopt;
+}
+
+int render_screenshot(MainWindow& window, const CliOptions& options) {
+    try {
+        window.viewport()->export_png(QString::fromStdString(*options.screenshot), options.width,
+                                      options.height);
+    } catch (const std::exception& e) {
+        std::cerr << "solvane: " << e.what() << '\n';
+        return EXIT_FAILURE_CODE;
+    }
+    return 0;
+}
+
+}  // namespace
+
+SolvaneApplication::SolvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(PRODUCT_NAME);
+    setOrganizationName(PRODUCT_NAME);
+    setApplicationVersion(PRODUCT_VERSION);
+}
+
+void SolvaneApplication::set_window(MainWindow* window) {
+    window_ = window;
+    while (!queue_.empty()) {
+        const QString path = queue_.front();
+        queue_.pop_front();
+        (void)window_->_load_csv_path(path);
+    }
+}
+
+bool SolvaneApplication::event(QEvent* event) {
+    if (event->type() == QEvent::FileOpen) {
+        auto* open = static_cast<QFileOpenEvent*>(event);
+        QString path = open->file();
+        if (path.isEmpty()) path = open->url().toLocalFile();
+        if (!path.isEmpty()) {
+            if (window_) {
+                (void)window_->_load_csv_path(path);
+            } else {
+                queue_.push_back(path);
+            }
+            return true;
+        }
+    }
+    return QApplication::event(event);
+}
+
+void use_fixed_function_gl_format() {
+    QSurfaceFormat format;
+    format.setVersion(2, 1);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setDepthBufferSize(24);
+    QSurfaceFormat::setDefaultFormat(format);
+}
+
+int run_application(int argc, char** argv, const CliOptions& options) {
+    if (!display_reachable()) {
+        std::cerr << "solvane: no display to show the window on (DISPLAY is not set); "
+                     "run it under xvfb-run, as scripts/run does\n";
+        return EXIT_FAILURE_CODE;
+    }
+    use_fixed_function_gl_format();
+    SolvaneApplication app(argc, argv);
+    MainWindow window;
+    // A screenshot renders off screen: the window is never shown.
+    if (!options.screenshot) window.show();
+    app.set_window(&window);
+
+    std::optional<std::filesystem::path> file;
+    try {
+        file = start_file(options);
+    } catch (const std::exception& e) {
+        std::cerr << "solvane: " << e.what() << '\n';
+        return EXIT_FAILURE_CODE;
+    }
+    if (file) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(*file, ec)) {
+            std::cerr << "solvane: no such file: " << file->string() << '\n';
+            return EXIT_NO_SUCH_FILE;
+        }
+        const std::filesystem::path resolved = std::filesystem::canonical(*file, ec);
+        const bool loaded = window._load_csv_path(
+            QString::fromStdString((ec ? std::filesystem::absolute(*file) : resolved).string()));
+        if (!loaded && options.screenshot) {
+            std::cerr << "solvane: " << window.statusBar()->currentMessage().toStdString() << '\n';
+            return EXIT_FAILURE_CODE;
+        }
+    }
+    if (options.screenshot) return render_screenshot(window, options);
+    return app.exec();
+}
+
+}  // namespace solvane

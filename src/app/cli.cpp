@@ -1,0 +1,159 @@
+#include "app/cli.h"
+
+#include <charconv>
+#include <iostream>
+#include <string_view>
+
+#include "app/application.h"
+#include "app/environment_report.h"
+#include "core/base/version.h"
+
+namespace solvane {
+
+namespace {
+
+constexpr int EXIT_USAGE = 2;
+constexpr int MAX_IMAGE_SIDE = 16384;
+
+std::optional<int> positive_int(std::string_view text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value <= 0) return std::nullopt;
+    return value;
+}
+
+// "1280x800" -> {1280, 800}; sides from 1 to MAX_IMAGE_SIDE.
+std::optional<std::pair<int, int>> image_size(std::string_view text) {
+    const std::size_t cross = text.find('x');
+    if (cross == std::string_view::npos) return std::nullopt;
+    const auto width = positive_int(text.substr(0, cross));
+    const auto height = positive_int(text.substr(cross + 1));
+    if (!width || !height || *width > MAX_IMAGE_SIDE || *height > MAX_IMAGE_SIDE)
+        return std::nullopt;
+    return std::pair{*width, *height};
+}
+
+ParsedCommandLine usage_error(std::string message) {
+    ParsedCommandLine parsed;
+    parsed.action = ParsedCommandLine::Action::UsageError;
+    parsed.error = std::move(message);
+    return parsed;
+}
+
+}  // namespace
+
+std::string usage_text() {
+    return "usage: solvane [-h] [--version] [--demo] [--check] [--screenshot PATH]\n"
+           "               [--size WIDTHxHEIGHT] [csv]\n";
+}
+
+std::string help_text() {
+    return usage_text() +
+           "\n"
+           "Solvane - 3D node-graph visualizer for Ortavo/Hollin-style CSV scenes.\n"
+           "\n"
+           "positional arguments:\n"
+           "  csv                  node CSV to open on launch\n"
+           "\n"
+           "options:\n"
+           "  -h, --help           show this help message and exit\n"
+           "  --version            show program's version number and exit\n"
+           "  --demo               launch with a small built-in scene instead of an empty window\n"
+           "  --check              print an environment/OpenGL report and exit (no window)\n"
+           "  --screenshot PATH    render the start scene (csv or --demo) to a PNG file and exit\n"
+           "  --size WIDTHxHEIGHT  size of the --screenshot image (default 1280x800)\n"
+           "\n"
+           "environment:\n"
+           "  SOLVANE_GL_DEBUG     when not empty, check for OpenGL errors after each drawing "
+           "pass\n";
+}
+
+ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
+    ParsedCommandLine parsed;
+    CliOptions& options = parsed.options;
+    std::optional<std::string> size_text;
+    bool help = false;
+    bool version = false;
+    bool options_ended = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool is_option = !options_ended && arg.size() > 1 && arg[0] == '-';
+        if (!is_option) {
+            if (options.csv) return usage_error("unrecognized arguments: " + arg);
+            options.csv = arg;
+            continue;
+        }
+        // --name=value or --name value for the two options that take one.
+        auto value_of = [&](std::string_view name) -> std::optional<std::string> {
+            if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=')
+                return arg.substr(name.size() + 1);
+            if (arg == name && i + 1 < args.size()) return args[++i];
+            return std::nullopt;
+        };
+        if (arg == "--") {
+            options_ended = true;
+        } else if (arg == "-h" || arg == "--help") {
+            help = true;
+        } else if (arg == "--version") {
+            version = true;
+        } else if (arg == "--demo") {
+            options.demo = true;
+        } else if (arg == "--check") {
+            options.check = true;
+        } else if (arg == "--screenshot" || arg.starts_with("--screenshot=")) {
+            options.screenshot = value_of("--screenshot");
+            if (!options.screenshot || options.screenshot->empty())
+                return usage_error("argument --screenshot: expected one argument");
+        } else if (arg == "--size" || arg.starts_with("--size=")) {
+            size_text = value_of("--size");
+            if (!size_text) return usage_error("argument --size: expected one argument");
+        } else {
+            return usage_error("unrecognized arguments: " + arg);
+        }
+    }
+    // Help and version answer even beside otherwise wrong arguments, as they come first.
+    if (help) parsed.action = ParsedCommandLine::Action::Help;
+    if (version && !help) parsed.action = ParsedCommandLine::Action::Version;
+    if (help || version) return parsed;
+    if (size_text) {
+        const auto size = image_size(*size_text);
+        if (!size) {
+            return usage_error("argument --size: expected WIDTHxHEIGHT with sides from 1 to " +
+                               std::to_string(MAX_IMAGE_SIDE) + ", got '" + *size_text + "'");
+        }
+        if (!options.screenshot) return usage_error("argument --size: needs --screenshot");
+        options.width = size->first;
+        options.height = size->second;
+    }
+    return parsed;
+}
+
+std::vector<std::string> user_arguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!arg.starts_with("-psn_")) args.emplace_back(arg);
+    }
+    return args;
+}
+
+int run_command_line(int argc, char** argv) {
+    const ParsedCommandLine parsed = parse_command_line(user_arguments(argc, argv));
+    switch (parsed.action) {
+        case ParsedCommandLine::Action::Help:
+            std::cout << help_text();
+            return 0;
+        case ParsedCommandLine::Action::Version:
+            std::cout << PRODUCT_NAME << ' ' << PRODUCT_VERSION << '\n';
+            return 0;
+        case ParsedCommandLine::Action::UsageError:
+            std::cerr << usage_text() << "solvane: error: " << parsed.error << '\n';
+            return EXIT_USAGE;
+        case ParsedCommandLine::Action::Run:
+            break;
+    }
+    if (parsed.options.check) return run_environment_report(std::cout, argc, argv);
+    return run_application(argc, argv, parsed.options);
+}
+
+}  // namespace solvane

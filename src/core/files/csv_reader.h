@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/records/node.h"
+
+namespace solvane {
+
+// ---------------------------------------------------------------------------------------------
+// Generic typed tables (channel, ratings and tag files)
+// ---------------------------------------------------------------------------------------------
+
+// One column of a parsed CSV file. Its kind is inferred from all of its cells: whole numbers
+// only give an integer column; a fraction, an exponent or an empty cell give a real column (empty
+// and "nan" cells are not-a-number); any cell that does not read as a number gives a text
+// column, whose empty cells are missing (nullopt).
+struct CsvColumn {
+    enum class Kind : std::uint8_t { Integer, Real, Text };
+
+    std::string name;
+    Kind kind = Kind::Integer;
+    std::vector<std::int64_t> integers{};             // Kind::Integer
+    std::vector<double> reals{};                      // Kind::Real
+    std::vector<std::optional<std::string>> texts{};  // Kind::Text
+
+    // The cell as an extras value, keeping the kinds apart.
+    [[nodiscard]] ExtraValue value(std::size_t row) const;
+    // The cell as a real: not-a-number for missing or non-numeric text.
+    [[nodiscard]] double real(std::size_t row) const;
+};
+
+struct CsvTable {
+    std::vector<CsvColumn> columns;  // header order; a repeated name keeps only its first column
+    std::vector<std::size_t> lines;  // 1-based line on which each row starts, for messages
+
+    [[nodiscard]] std::size_t row_count() const { return lines.size(); }
+    [[nodiscard]] const CsvColumn* find(std::string_view name) const;
+};
+
+// Parses a whole CSV file: UTF-8, an optional byte-order mark, CRLF or LF rows, blank lines
+// skipped, quoted fields with commas, doubled quotes and line breaks. Columns named in
+// `text_columns` are always text. A row with more cells than the header fails unless the extra
+// cells are empty; a row with fewer cells gets empty cells. Fails with an Error naming the file
+// and line when the file cannot be read, has no header, or a row is malformed.
+[[nodiscard]] CsvTable read_csv_table(const std::filesystem::path& path,
+                                      std::span<const std::string_view> text_columns = {});
+
+// ---------------------------------------------------------------------------------------------
+// Node and tag files
+// ---------------------------------------------------------------------------------------------
+
+// Loads a node CSV (and its companion tag file when the node file has neither a `text` nor a
+// `link` column). Nodes come in file row order. Errors name the file, line and column.
+[[nodiscard]] NodeList load_node_csv(const std::filesystem::path& path);
+
+// The companion tag file of a node file ("scene_node.csv" -> "scene_tag.csv"), whether or not it
+// exists; nothing when the stem does not end in "node".
+[[nodiscard]] std::optional<std::filesystem::path> companion_tag_path(
+    const std::filesystem::path& node_path);
+
+// The stem without a trailing 14-digit save stamp.
+[[nodiscard]] std::string unstamped_stem(const std::filesystem::path& path);
+
+// The local date and time as YYYYMMDDHHMMSS.
+[[nodiscard]] std::string save_stamp();
+
+struct StampedPaths {
+    std::filesystem::path node;
+    std::optional<std::filesystem::path> tag;  // nothing when the stem does not end in "node"
+};
+// A node path and a tag path sharing one fresh save stamp, replacing any earlier stamp.
+[[nodiscard]] StampedPaths stamp_node_and_tag_paths(const std::filesystem::path& path);
+
+}  // namespace solvane

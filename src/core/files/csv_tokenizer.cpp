@@ -1,0 +1,245 @@
+#include "core/files/csv_tokenizer.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cmath>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "core/base/error.h"
+#include "core/base/numeric.h"
+
+namespace solvane {
+
+FileText::FileText(const std::filesystem::path& path) {
+    auto fail = [&](const char* why) {
+        throw Error("Cannot read '" + path.string() + "': " + why);
+    };
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) fail("it is a folder");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail(std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        size_ = static_cast<std::size_t>(info.st_size);
+        void* map = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (map != MAP_FAILED) {
+            data_ = static_cast<const char*>(map);
+            mapped_ = true;
+            ::close(fd);
+            return;
+        }
+    }
+    // Not mappable: read it through.
+    char chunk[1 << 16];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            fail(std::strerror(error));
+        }
+        copy_.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    data_ = copy_.data();
+    size_ = copy_.size();
+}
+
+FileText::~FileText() {
+    if (mapped_) ::munmap(const_cast<char*>(data_), size_);
+}
+
+CsvTokenizer::CsvTokenizer(std::string_view text, std::string file_name)
+    : text_(text), file_name_(std::move(file_name)) {
+    if (text_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
+}
+
+bool CsvTokenizer::next_row(std::vector<std::string_view>& cells) {
+    cells.clear();
+    unescaped_used_ = 0;
+    // Blank lines are skipped, whatever their line ending.
+    while (pos_ < text_.size() && (text_[pos_] == '\n' || text_[pos_] == '\r')) {
+        if (text_[pos_] == '\n' || pos_ + 1 >= text_.size() || text_[pos_ + 1] != '\n') ++line_;
+        ++pos_;
+    }
+    if (pos_ >= text_.size()) return false;
+    row_line_ = line_;
+    if (split_simple_row(cells)) return true;
+    while (true) {
+        cells.push_back(pos_ < text_.size() && text_[pos_] == '"' ? read_quoted() : read_plain());
+        if (pos_ >= text_.size()) return true;
+        const char c = text_[pos_++];
+        if (c == ',') continue;
+        // End of row: LF, CRLF or a lone CR.
+        if (c == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+        ++line_;
+        return true;
+    }
+}
+
+// Most rows have no quotes and end in LF or CRLF: such a row splits with memchr alone, which
+// scans many bytes per step.
+bool CsvTokenizer::split_simple_row(std::vector<std::string_view>& cells) {
+    const char* begin = text_.data() + pos_;
+    const char* text_end = text_.data() + text_.size();
+    const char* line_end = static_cast<const char*>(std::memchr(begin, '\n', text_end - begin));
+    const bool has_newline = line_end != nullptr;
+    if (!has_newline) line_end = text_end;
+    const char* row_end = line_end > begin && line_end[-1] == '\r' ? line_end - 1 : line_end;
+    if (std::memchr(begin, '"', row_end - begin) != nullptr ||
+        std::memchr(begin, '\r', row_end - begin) != nullptr)
+        return false;
+    // Cells are short, so commas are found eight bytes at a time rather than by a call per cell.
+    const char* cell = begin;
+    auto split_at = [&](const char* comma) {
+        cells.emplace_back(cell, static_cast<std::size_t>(comma - cell));
+        cell = comma + 1;
+    };
+    const char* p = begin;
+    for (; row_end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const std::uint64_t x = word ^ 0x2C2C2C2C2C2C2C2CULL;  // comma bytes become zero
+        // High bit set for each zero byte (and possibly bytes above one, which are checked).
+        std::uint64_t zeros = (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+        for (; zeros != 0; zeros &= zeros - 1) {
+            const char* candidate = p + (__builtin_ctzll(zeros) >> 3);
+            if (*candidate == ',') split_at(candidate);
+        }
+    }
+    for (; p < row_end; ++p)
+        if (*p == ',') split_at(p);
+    cells.emplace_back(cell, static_cast<std::size_t>(row_end - cell));
+    pos_ = static_cast<std::size_t>(line_end - text_.data()) + (has_newline ? 1 : 0);
+    if (has_newline) ++line_;
+    return true;
+}
+
+std::string_view CsvTokenizer::read_plain() {
+    const std::size_t start = pos_;
+    const char* p = text_.data() + pos_;
+    const char* end = text_.data() + text_.size();
+    // Cell ends are rare bytes: one unsigned comparison rejects every byte above '\r' but ','.
+    while (p < end) {
+        const char c = *p;
+        if (static_cast<unsigned char>(c) <= '\r' || c == ',') {
+            if (c == ',' || c == '\n' || c == '\r') break;
+        }
+        ++p;
+    }
+    pos_ = static_cast<std::size_t>(p - text_.data());
+    return text_.substr(start, pos_ - start);
+}
+
+std::string_view CsvTokenizer::read_quoted() {
+    const std::size_t open_line = line_;
+    ++pos_;  // opening quote
+    const std::size_t start = pos_;
+    std::string* unescaped = nullptr;
+    while (true) {
+        const std::size_t quote = text_.find('"', pos_);
+        if (quote == std::string_view::npos)
+            throw Error(file_name_ + " line " + std::to_string(open_line) +
+                        ": a quoted field is never closed");
+        for (std::size_t i = pos_; i < quote; ++i)
+            if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 >= quote || text_[i + 1] != '\n')))
+                ++line_;
+        if (quote + 1 < text_.size() && text_[quote + 1] == '"') {
+            // A doubled quote stands for one: collect the cell in our own storage.
+            if (unescaped == nullptr) {
+                if (unescaped_used_ == unescaped_.size()) unescaped_.emplace_back();
+                unescaped = &unescaped_[unescaped_used_++];
+                unescaped->assign(text_.substr(start, quote - start));
+            } else {
+                unescaped->append(text_.substr(pos_, quote - pos_));
+            }
+            unescaped->push_back('"');
+            pos_ = quote + 2;
+            continue;
+        }
+        std::string_view cell;
+        if (unescaped != nullptr) {
+            unescaped->append(text_.substr(pos_, quote - pos_));
+            cell = *unescaped;
+        } else {
+            cell = text_.substr(start, quote - start);
+        }
+        pos_ = quote + 1;
+        // Text after the closing quote (a"b"c) is kept, as lenient readers do.
+        if (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\n' &&
+            text_[pos_] != '\r') {
+            if (unescaped == nullptr) {
+                if (unescaped_used_ == unescaped_.size()) unescaped_.emplace_back();
+                unescaped = &unescaped_[unescaped_used_++];
+                unescaped->assign(cell);
+            }
+            unescaped->append(read_plain());
+            cell = *unescaped;
+        }
+        return cell;
+    }
+}
+
+namespace {
+
+// Whole numbers of up to 18 digits (every one of which fits 64 bits) are by far the most common
+// cells: read them in one pass without the general parser.
+std::optional<std::int64_t> read_short_integer(std::string_view cell) {
+    const char* p = cell.data();
+    const char* end = p + cell.size();
+    const bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
+    if (p == end || end - p > 18) return std::nullopt;
+    std::int64_t value = 0;
+    for (; p < end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit > 9) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+bool is_integer_syntax(std::string_view cell) {
+    std::size_t i = (cell[0] == '-' || cell[0] == '+') ? 1 : 0;
+    if (i == cell.size()) return false;
+    for (; i < cell.size(); ++i)
+        if (cell[i] < '0' || cell[i] > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+CellValue read_cell(std::string_view cell) {
+    if (cell.empty()) return {};
+    if (auto value = read_short_integer(cell)) return {CellValue::Kind::Integer, *value, 0.0};
+    if (cell.size() > 18 && is_integer_syntax(cell)) {
+        if (auto value = parse_int64(cell)) return {CellValue::Kind::Integer, *value, 0.0};
+    }
+    if (auto value = parse_real(cell)) {
+        if (std::isnan(*value)) return {};
+        return {CellValue::Kind::Real, 0, *value};
+    }
+    return {CellValue::Kind::Text, 0, 0.0};
+}
+
+std::string quote_for_message(std::string_view cell) {
+    constexpr std::size_t limit = 40;
+    std::size_t cut = std::min(cell.size(), limit);
+    while (cut < cell.size() && cut > 0 && (static_cast<unsigned char>(cell[cut]) & 0xC0) == 0x80)
+        --cut;  // never split a UTF-8 sequence
+    std::string quoted;
+    quoted.reserve(cut + 5);
+    quoted.push_back('"');
+    quoted.append(cell.substr(0, cut));
+    if (cut < cell.size()) quoted.append("...");
+    quoted.push_back('"');
+    return quoted;
+}
+
+}  // namespace solvane

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/records/node.h"
+
+namespace solvane {
+
+// Writes text to `path` through a temporary file in the same folder that is renamed over the
+// target only once everything is written, so a failure never leaves a half-written file.
+void write_file_atomically(const std::filesystem::path& path, std::string_view contents);
+
+// Appends one CSV cell to `out`, quoted only when it holds a comma, quote, CR or LF.
+void append_csv_cell(std::string& out, std::string_view cell);
+
+// Writes the 94 standard columns and the optional columns some node needs, CRLF rows.
+void save_node_csv(const NodeList& nodes, const std::filesystem::path& path);
+
+// Writes one tag row per node with a text or a link.
+void save_tag_csv(const NodeList& nodes, const std::filesystem::path& path);
+
+}  // namespace solvane

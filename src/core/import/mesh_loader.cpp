@@ -1,0 +1,195 @@
+#include "core/import/mesh_loader.h"
+
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <assimp/Importer.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+#include "core/base/error.h"
+#include "core/base/path_text.h"
+
+namespace solvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Vec3 = std::array<double, 3>;
+
+// Below this radius every vertex sits on one point: scaling would only amplify noise.
+constexpr double MIN_RADIUS = 1e-12;
+
+[[noreturn]] void fail_unusable(const std::string& shown) {
+    throw Error("No usable triangle mesh found in '" + shown + "'");
+}
+
+bool is_finite(const aiVector3D& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+Vec3 cross(const Vec3& a, const Vec3& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+Vec3 minus(const Vec3& a, const Vec3& b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+double length(const Vec3& v) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+// Every triangle of every part in one list; the reader has already applied the parts' node
+// transforms. Point and line primitives are dropped.
+struct JoinedMesh {
+    std::vector<Vec3> positions;
+    std::vector<std::array<std::int32_t, 3>> faces;
+    std::vector<std::array<float, 3>> normals;
+    std::vector<bool> normal_missing;
+};
+
+JoinedMesh join_meshes(const aiScene& scene, const std::string& shown) {
+    JoinedMesh joined;
+    constexpr auto max_index = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+        const aiMesh* mesh = scene.mMeshes[m];
+        if (mesh == nullptr || (mesh->mPrimitiveTypes & aiPrimitiveType_TRIANGLE) == 0) continue;
+        const std::size_t base = joined.positions.size();
+        if (base + mesh->mNumVertices > max_index) fail_unusable(shown);
+
+        const bool has_normals =
+            mesh->mNormals != nullptr &&
+            std::all_of(mesh->mNormals, mesh->mNormals + mesh->mNumVertices, is_finite);
+        for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+            const aiVector3D& p = mesh->mVertices[v];
+            if (!is_finite(p)) fail_unusable(shown);
+            joined.positions.push_back({p.x, p.y, p.z});
+            if (has_normals) {
+                const aiVector3D& n = mesh->mNormals[v];
+                joined.normals.push_back({n.x, n.y, n.z});
+            } else {
+                joined.normals.push_back({0.0F, 0.0F, 0.0F});
+            }
+            joined.normal_missing.push_back(!has_normals);
+        }
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            const aiFace& face = mesh->mFaces[f];
+            if (face.mNumIndices != 3) continue;
+            std::array<std::int32_t, 3> triangle{};
+            for (int corner = 0; corner < 3; ++corner) {
+                const unsigned index = face.mIndices[corner];
+                if (index >= mesh->mNumVertices) fail_unusable(shown);
+                triangle[corner] = static_cast<std::int32_t>(base + index);
+            }
+            joined.faces.push_back(triangle);
+        }
+    }
+    if (joined.positions.empty() || joined.faces.empty()) fail_unusable(shown);
+    return joined;
+}
+
+// Smooth normals, weighted by triangle area, for the vertices whose part came without any.
+void fill_missing_normals(JoinedMesh& mesh) {
+    if (std::none_of(mesh.normal_missing.begin(), mesh.normal_missing.end(),
+                     [](bool missing) { return missing; }))
+        return;
+    std::vector<Vec3> sums(mesh.positions.size(), Vec3{});
+    for (const auto& face : mesh.faces) {
+        const Vec3& a = mesh.positions[face[0]];
+        const Vec3 area_normal =
+            cross(minus(mesh.positions[face[1]], a), minus(mesh.positions[face[2]], a));
+        for (const std::int32_t corner : face)
+            for (int axis = 0; axis < 3; ++axis) sums[corner][axis] += area_normal[axis];
+    }
+    for (std::size_t v = 0; v < mesh.positions.size(); ++v) {
+        if (!mesh.normal_missing[v]) continue;
+        const double len = length(sums[v]);
+        // A vertex only on degenerate triangles has no direction; any unit vector will do.
+        mesh.normals[v] = len > 0.0 ? std::array<float, 3>{static_cast<float>(sums[v][0] / len),
+                                                           static_cast<float>(sums[v][1] / len),
+                                                           static_cast<float>(sums[v][2] / len)}
+                                    : std::array<float, 3>{0.0F, 0.0F, 1.0F};
+    }
+}
+
+// Centres the positions on their bounding box and scales the farthest to distance 1.
+std::vector<std::array<float, 3>> normalised(std::vector<Vec3> positions) {
+    Vec3 low = positions.front();
+    Vec3 high = positions.front();
+    for (const Vec3& p : positions) {
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], p[axis]);
+            high[axis] = std::max(high[axis], p[axis]);
+        }
+    }
+    double radius = 0.0;
+    for (Vec3& p : positions) {
+        for (int axis = 0; axis < 3; ++axis) p[axis] -= (low[axis] + high[axis]) / 2.0;
+        radius = std::max(radius, length(p));
+    }
+    const double scale = radius > MIN_RADIUS ? 1.0 / radius : 1.0;
+    std::vector<std::array<float, 3>> out;
+    out.reserve(positions.size());
+    for (const Vec3& p : positions)
+        out.push_back({static_cast<float>(p[0] * scale), static_cast<float>(p[1] * scale),
+                       static_cast<float>(p[2] * scale)});
+    return out;
+}
+
+// The reader loops forever on a PLY header that never ends, so that is checked first.
+bool ply_header_is_complete(const fs::path& path) {
+    constexpr std::size_t max_header_bytes = 1 << 20;
+    std::ifstream in(path, std::ios::binary);
+    std::string header(max_header_bytes, '\0');
+    in.read(header.data(), static_cast<std::streamsize>(header.size()));
+    header.resize(static_cast<std::size_t>(in.gcount()));
+    return header.find("\nend_header") != std::string::npos;
+}
+
+std::string lower_extension(const fs::path& path) {
+    std::string ext = path_to_utf8(path.extension());
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+}  // namespace
+
+MeshData load_mesh_file(const fs::path& path) {
+    const std::string shown = path_to_utf8(path);
+    const std::string ext = lower_extension(path);
+    if (std::find(SUPPORTED_EXTENSIONS.begin(), SUPPORTED_EXTENSIONS.end(), ext) ==
+        SUPPORTED_EXTENSIONS.end())
+        throw Error("Unsupported mesh file '" + shown + "': use .obj, .stl, .ply, .glb or .gltf");
+
+    if (ext == ".ply" && fs::is_regular_file(path) && !ply_header_is_complete(path))
+        throw Error("Cannot read mesh file '" + shown + "': the PLY header has no end");
+
+    Assimp::Importer importer;
+    const unsigned flags = aiProcess_ValidateDataStructure | aiProcess_Triangulate |
+                           aiProcess_JoinIdenticalVertices | aiProcess_PreTransformVertices |
+                           aiProcess_SortByPType;
+    const aiScene* scene = importer.ReadFile(shown, flags);
+    if (scene == nullptr) {
+        // Validation rejects what parsed but is no usable mesh: no faces, indices out of range.
+        const std::string reason = importer.GetErrorString();
+        if (reason.starts_with("Validation failed")) fail_unusable(shown);
+        throw Error("Cannot read mesh file '" + shown + "': " + reason);
+    }
+
+    JoinedMesh joined = join_meshes(*scene, shown);
+    fill_missing_normals(joined);
+
+    MeshData mesh;
+    mesh.name = path_to_utf8(path.stem());
+    mesh.vertices = normalised(std::move(joined.positions));
+    mesh.faces = std::move(joined.faces);
+    mesh.normals = std::move(joined.normals);
+    return mesh;
+}
+
+}  // namespace solvane

@@ -1,0 +1,76 @@
+#include "core/spatial/rate_animation.h"
+
+#include <algorithm>
+
+namespace solvane {
+
+namespace {
+
+bool advance(double& x, double& y, double& z, double rx, double ry, double rz, double cycles) {
+    if (rx == 0.0 && ry == 0.0 && rz == 0.0) return false;
+    x += rx * cycles;
+    y += ry * cycles;
+    z += rz * cycles;
+    return true;
+}
+
+}  // namespace
+
+bool has_rate(const Node& n) {
+    return n.translate_rate_x != 0.0 || n.translate_rate_y != 0.0 || n.translate_rate_z != 0.0 ||
+           n.rotate_rate_x != 0.0 || n.rotate_rate_y != 0.0 || n.rotate_rate_z != 0.0 ||
+           n.scale_rate_x != 0.0 || n.scale_rate_y != 0.0 || n.scale_rate_z != 0.0;
+}
+
+bool is_frozen(const Node& n) {
+    const ExtraValue* freeze = n.extras.find("freeze");
+    if (freeze == nullptr) return false;
+    const auto value = freeze->as_number();
+    return value && *value != 0.0;
+}
+
+bool advance_rates(Node& n, double dt_ms) {
+    const double cycles = dt_ms / RATE_CYCLE_MS;
+    if (!(cycles > 0.0) || is_frozen(n)) return false;
+    bool moved = advance(n.translate_x, n.translate_y, n.translate_z, n.translate_rate_x,
+                         n.translate_rate_y, n.translate_rate_z, cycles);
+    moved |= advance(n.rotate_x, n.rotate_y, n.rotate_z, n.rotate_rate_x, n.rotate_rate_y,
+                     n.rotate_rate_z, cycles);
+    moved |= advance(n.scale_x, n.scale_y, n.scale_z, n.scale_rate_x, n.scale_rate_y,
+                     n.scale_rate_z, cycles);
+    return moved;
+}
+
+std::vector<std::size_t> rows_with_descendants(std::span<const std::int64_t> parent_rows,
+                                               std::span<const std::size_t> rows) {
+    const std::size_t n = parent_rows.size();
+    std::vector<std::vector<std::size_t>> children(n);
+    for (std::size_t row = 0; row < n; ++row) {
+        const std::int64_t parent = parent_rows[row];
+        if (parent >= 0 && static_cast<std::size_t>(parent) < n &&
+            static_cast<std::size_t>(parent) != row)
+            children[parent].push_back(row);
+    }
+    std::vector<bool> taken(n, false);
+    std::vector<std::size_t> pending;
+    for (std::size_t row : rows)
+        if (row < n && !taken[row]) {
+            taken[row] = true;
+            pending.push_back(row);
+        }
+    while (!pending.empty()) {
+        const std::size_t row = pending.back();
+        pending.pop_back();
+        for (std::size_t child : children[row])
+            if (!taken[child]) {
+                taken[child] = true;
+                pending.push_back(child);
+            }
+    }
+    std::vector<std::size_t> closure;
+    for (std::size_t row = 0; row < n; ++row)
+        if (taken[row]) closure.push_back(row);
+    return closure;
+}
+
+}  // namespace solvane

@@ -1,0 +1,445 @@
+// The input side of the view: key bindings, click and drag rules, free-form Move / Rotate /
+// Size drags and the draw limit.
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <algorithm>
+#include <climits>
+#include <iostream>
+
+#include "core/editing/manipulation.h"
+#include "core/spatial/scene.h"
+#include "gl/view/viewport.h"
+
+namespace solvane {
+
+namespace {
+
+double& manipulated_field(Node& n, GizmoMode mode, int axis) {
+    switch (mode) {
+        case GizmoMode::Move:
+            return axis == 0 ? n.translate_x : axis == 1 ? n.translate_y : n.translate_z;
+        case GizmoMode::Rotate:
+            return axis == 0 ? n.rotate_x : axis == 1 ? n.rotate_y : n.rotate_z;
+        case GizmoMode::Size:
+            break;
+    }
+    return axis == 0 ? n.scale_x : axis == 1 ? n.scale_y : n.scale_z;
+}
+
+int as_signal_count(std::int64_t n) {
+    return static_cast<int>(std::min<std::int64_t>(n, INT_MAX));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Qt entry points: nothing thrown may reach the event loop.
+// ---------------------------------------------------------------------------------------------
+
+bool Viewport::event(QEvent* e) {
+    // Tab and Shift+Tab walk the hierarchy; Qt's focus traversal must not see them first.
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            _run_guarded("key", [&] {
+                if (key == Qt::Key_Tab)
+                    emit navNextSibling();
+                else
+                    emit navPrevSibling();
+            });
+            return true;
+        }
+    }
+    return QOpenGLWidget::event(e);
+}
+
+void Viewport::keyPressEvent(QKeyEvent* e) {
+    bool handled = false;
+    _run_guarded("key", [&] { handled = _key(e); });
+    if (!handled) QOpenGLWidget::keyPressEvent(e);
+}
+
+// A gesture whose step failed is dropped whole, so that the next press starts clean instead of
+// inheriting a half-finished band, stroke or drag.
+void Viewport::mousePressEvent(QMouseEvent* e) {
+    if (!_run_guarded("mouse press", [&] { _press(e); })) _abandon_gesture();
+}
+
+void Viewport::mouseReleaseEvent(QMouseEvent* e) {
+    if (!_run_guarded("mouse release", [&] { _release(e); })) _abandon_gesture();
+}
+
+void Viewport::mouseMoveEvent(QMouseEvent* e) {
+    if (!_run_guarded("mouse move", [&] { _move(e); })) _abandon_gesture();
+}
+
+void Viewport::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (!_run_guarded("double click", [&] { _double_click(e); })) _abandon_gesture();
+}
+
+void Viewport::_abandon_gesture() {
+    drag_button_.reset();
+    moved_ = false;
+    two_buttons_ = false;
+    rubber_band_ = false;
+    band_start_.reset();
+    band_end_.reset();
+    stroke_point_.reset();
+    flight_anchor_.reset();
+    flight_cursor_.reset();
+    if (draw_mode_)
+        setCursor(Qt::CrossCursor);
+    else
+        unsetCursor();
+    _run_guarded("timer", [this] { _update_timer(); });
+    update();
+}
+
+void Viewport::wheelEvent(QWheelEvent* e) {
+    _run_guarded("wheel", [&] {
+        _wheel(e->angleDelta().y());
+        update();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+// ---------------------------------------------------------------------------------------------
+
+bool Viewport::_key(QKeyEvent* e) {
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    const bool alt = e->modifiers() & Qt::AltModifier;
+    switch (e->key()) {
+        case Qt::Key_Up:
+            emit navParent();
+            break;
+        case Qt::Key_Down:
+            emit navChild();
+            break;
+        case Qt::Key_N:
+            shift ? emit createChildNode() : emit createNode();
+            break;
+        case Qt::Key_Backslash:
+            _step_draw_limit(shift ? 2.0 : 0.5);
+            break;
+        case Qt::Key_Bar:
+            _step_draw_limit(2.0);
+            break;
+        case Qt::Key_T:
+            show_tags = !show_tags;
+            emit tagToggled(show_tags);
+            update();
+            break;
+        case Qt::Key_B:
+            emit bgToggleRequested();
+            break;
+        case Qt::Key_8:
+            emit renderModeCycleRequested();
+            break;
+        case Qt::Key_K:
+            emit quickSaveRequested();
+            break;
+        case Qt::Key_G:
+            emit gridSelectRequested();
+            break;
+        case Qt::Key_O:
+            emit geoCycleRequested(shift ? -1 : 1);
+            break;
+        case Qt::Key_J:
+            emit topoCycleRequested(shift ? -1 : 1);
+            break;
+        case Qt::Key_Equal:
+            alt ? emit paletteCycleRequested(1) : emit colorIndexCycleRequested(1);
+            break;
+        case Qt::Key_Minus:
+            alt ? emit paletteCycleRequested(-1) : emit colorIndexCycleRequested(-1);
+            break;
+        case Qt::Key_H:
+            shift ? emit showAllRequested() : emit hideSelectedRequested();
+            break;
+        case Qt::Key_I:
+            emit isolateSelectedRequested();
+            break;
+        case Qt::Key_Space:
+            shift ? emit channelStopRequested() : emit channelPlayToggleRequested();
+            break;
+        case Qt::Key_D:
+            toggle_draw_mode();
+            break;
+        case Qt::Key_Escape:
+            set_draw_mode(false);
+            emit escapePressed();
+            break;
+        case Qt::Key_C:
+            shift ? cycle_camera(1) : toggle_fly_mode();
+            break;
+        default:
+            return false;
+    }
+    return true;
+}
+
+void Viewport::_step_draw_limit(double factor) {
+    std::int64_t total = 0;
+    for (const NodePtr& n : scene_->nodes())
+        if (!is_non_visual_type(n->type) && (show_hidden || n->hide == 0)) ++total;
+    if (total == 0) return;
+    draw_limit_ = next_draw_limit(draw_limit_, total, factor);
+    emit drawLimitChanged(as_signal_count(draw_limit_.value_or(total)), as_signal_count(total));
+    update();
+}
+
+void Viewport::set_draw_mode(bool on) {
+    if (on == draw_mode_) return;
+    // Both modes claim the left button.
+    if (on) set_fly_mode(false);
+    draw_mode_ = on;
+    stroke_point_.reset();
+    if (on)
+        setCursor(Qt::CrossCursor);
+    else
+        unsetCursor();
+    emit drawModeChanged(on);
+    update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse
+// ---------------------------------------------------------------------------------------------
+
+void Viewport::_set_flight_anchor_from(Qt::MouseButtons buttons, QPoint at) {
+    if (buttons == Qt::LeftButton) {
+        flight_anchor_ = at;
+        flight_cursor_ = at;
+    } else {
+        flight_anchor_.reset();
+        flight_cursor_.reset();
+    }
+}
+
+void Viewport::_press(QMouseEvent* e) {
+    const QPoint pos = e->position().toPoint();
+    const Qt::MouseButtons buttons = e->buttons();
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    if (e->button() == Qt::LeftButton && (mods & Qt::ShiftModifier) && !stereo_mode) {
+        rubber_band_ = true;
+        band_start_ = pos;
+        band_end_ = pos;
+        setCursor(Qt::CrossCursor);
+        return;
+    }
+    if (e->button() == Qt::LeftButton && !(mods & Qt::ControlModifier) && draw_mode_ &&
+        !stereo_mode) {
+        stroke_point_ = pos;
+        drag_button_ = Qt::LeftButton;
+        moved_ = false;
+        emit drawStampRequested(static_cast<float>(pos.x()), static_cast<float>(pos.y()));
+        return;
+    }
+    last_pos_ = pos;
+    press_pos_ = pos;
+    drag_button_ = e->button();
+    moved_ = false;
+    const bool both = (buttons & Qt::LeftButton) && (buttons & Qt::RightButton);
+    if (both && !two_buttons_) _snap_pivot();
+    two_buttons_ = both;
+    if (fly_mode_) {
+        _set_flight_anchor_from(buttons, pos);
+        _update_timer();
+    }
+}
+
+void Viewport::_release(QMouseEvent* e) {
+    const QPoint pos = e->position().toPoint();
+    const Qt::MouseButtons buttons = e->buttons();
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    const bool left_released = e->button() == Qt::LeftButton;
+    if (rubber_band_ && left_released) {
+        if (draw_mode_)
+            setCursor(Qt::CrossCursor);
+        else
+            unsetCursor();
+        if (band_start_ && band_end_ &&
+            (std::abs(band_end_->x() - band_start_->x()) > 2 ||
+             std::abs(band_end_->y() - band_start_->y()) > 2)) {
+            const QSet<qint64> ids = _pick_nodes_in_rect(band_start_->x(), band_start_->y(),
+                                                         band_end_->x(), band_end_->y());
+            if (mods & Qt::ControlModifier)
+                emit nodesSelectedAdditive(ids);
+            else
+                emit nodesSelected(ids);
+        }
+        rubber_band_ = false;
+        band_start_.reset();
+        band_end_.reset();
+        update();
+        return;
+    }
+    if (stroke_point_ && left_released) {
+        stroke_point_.reset();
+        drag_button_.reset();
+        moved_ = false;
+        emit drawStrokeFinished();
+        return;
+    }
+    if (!moved_ && drag_button_ == Qt::LeftButton && left_released) _click(pos, mods);
+
+    drag_button_.reset();
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        if (buttons & b) {
+            drag_button_ = b;
+            break;
+        }
+    if (!drag_button_) moved_ = false;
+    two_buttons_ = (buttons & Qt::LeftButton) && (buttons & Qt::RightButton);
+    if (fly_mode_) {
+        _set_flight_anchor_from(buttons, pos);
+        _update_timer();
+    }
+}
+
+void Viewport::_click(QPoint at, Qt::KeyboardModifiers mods) {
+    const NodePtr node = _pick_node(at.x(), at.y());
+    std::cout << "[pick] (" << at.x() << "," << at.y() << ") -> "
+              << (node ? "Node " + std::to_string(node->id) : std::string("miss")) << '\n';
+    if (node) {
+        const std::int64_t id = node->id;
+        if (mods & Qt::ControlModifier) {
+            emit nodeClickedAdditive(id);
+            return;
+        }
+        emit nodeClicked(id);
+        if (mods & Qt::AltModifier) emit nodeLinkActivated(id);
+    } else if (!(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+        emit nodesSelected({});
+    }
+}
+
+void Viewport::_move(QMouseEvent* e) {
+    const QPoint pos = e->position().toPoint();
+    const Qt::MouseButtons buttons = e->buttons();
+    if (rubber_band_) {
+        band_end_ = pos;
+        update();
+        return;
+    }
+    if (stroke_point_) {
+        if (buttons & Qt::LeftButton) {
+            const QPoint d = pos - *stroke_point_;
+            const double spacing = draw_stamp_spacing_px;
+            if (double(d.x()) * d.x() + double(d.y()) * d.y() >= spacing * spacing) {
+                emit drawStampRequested(static_cast<float>(pos.x()), static_cast<float>(pos.y()));
+                stroke_point_ = pos;
+            }
+        }
+        return;
+    }
+    if (!drag_button_) return;
+
+    const double dx = pos.x() - last_pos_.x();
+    const double dy = pos.y() - last_pos_.y();
+    if (!moved_) {
+        const QPoint d = pos - press_pos_;
+        if (d.x() * d.x() + d.y() * d.y() >= DRAG_THRESHOLD_PX * DRAG_THRESHOLD_PX) moved_ = true;
+    }
+    const bool manipulating = gizmo_mode.has_value() && !selected_node_ids.empty();
+    std::vector<int> axes;
+    for (int a = 0; a < 3; ++a)
+        if (gizmo_axes[a]) axes.push_back(a);
+    const bool left = buttons & Qt::LeftButton;
+    const bool right = buttons & Qt::RightButton;
+
+    if (fly_mode_ && (left || right)) {
+        if (left && right) {
+            fly_strafe(live_, dx, dy);
+            _snap_goal();
+        } else if (left) {
+            if (!flight_anchor_) {
+                flight_anchor_ = pos;
+                flight_cursor_ = pos;
+                _update_timer();
+            }
+            flight_cursor_ = pos;
+        } else {
+            fly_look(live_, dx, dy);
+            _snap_goal();
+        }
+    } else if (left && right) {
+        _orbit_and_zoom(dx, dy);
+    } else if (left) {
+        if (manipulating && !axes.empty()) {
+            std::vector<std::pair<int, double>> changes{{axes[0], dx}};
+            if (axes.size() >= 2) changes.emplace_back(axes[1], -dy);
+            _manipulate(changes);
+        } else {
+            _orbit(dx, dy);
+        }
+    } else if (right) {
+        if (manipulating && axes.size() == 3)
+            _manipulate({{axes[2], -dy}});
+        else
+            _orbit(dx, dy);
+    } else if ((buttons & Qt::MiddleButton) && !active_camera_locked()) {
+        _pan(dx, dy);
+    }
+    last_pos_ = pos;
+    update();
+}
+
+void Viewport::_double_click(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    const QPointF at = e->position();
+    const NodePtr node = _pick_node(at.x(), at.y());
+    if (!node) return;
+    emit nodeClicked(node->id);
+    focus_on_node(*node);
+}
+
+void Viewport::_manipulate(const std::vector<std::pair<int, double>>& changes) {
+    if (changes.empty() || selected_node_ids.empty() || !gizmo_mode) return;
+    const GizmoMode mode = *gizmo_mode;
+    std::vector<std::pair<int, double>> applied = changes;
+    if (mode == GizmoMode::Size && uniform_scale) {
+        const double c = changes.front().second;
+        applied = {{0, c}, {1, c}, {2, c}};
+    }
+    QSet<qint64> visited;
+    for (std::int64_t id : selected_node_ids) {
+        const NodePtr node = scene_->node_by_id(id);
+        if (!node) continue;
+        visited.insert(id);
+        Point3 divisors{1.0, 1.0, 1.0};
+        if (mode == GizmoMode::Move) {
+            const NodePtr parent = node->parent_id != 0 && node->parent_id != node->id
+                                       ? scene_->node_by_id(node->parent_id)
+                                       : nullptr;
+            std::optional<Point3> parent_scale;
+            if (parent)
+                if (const auto s = scene_->world_scale(parent->id))
+                    parent_scale = Point3{(*s)[0], (*s)[1], (*s)[2]};
+            divisors = move_divisors(parent.get(), parent_scale);
+        }
+        for (const auto& [axis, c] : applied) {
+            double& field = manipulated_field(*node, mode, axis);
+            switch (mode) {
+                case GizmoMode::Move:
+                    field += c * live_.distance * MOVE_PER_PIXEL / divisors[axis];
+                    break;
+                case GizmoMode::Rotate:
+                    field += c * ROTATE_PER_PIXEL;
+                    break;
+                case GizmoMode::Size:
+                    field = sized_scale(field, 1.0 + c * SIZE_PER_PIXEL);
+                    break;
+            }
+        }
+    }
+    if (visited.isEmpty()) return;
+    scene_->invalidate();
+    update();
+    emit nodesManipulated(visited);
+}
+
+}  // namespace solvane

@@ -1,0 +1,261 @@
+// The real executable, run as a user would.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace solvane {
+namespace {
+
+struct ProcessResult {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+enum class Display { Keep, None };
+
+ProcessResult run(const QStringList& args, Display display = Display::Keep) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (display == Display::None) {
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+    } else {
+        env.insert("QT_QPA_PLATFORM", "xcb");
+    }
+    process.setProcessEnvironment(env);
+    process.start(SOLVANE_EXECUTABLE, args);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    ProcessResult result;
+    result.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput().toStdString();
+    result.err = process.readAllStandardError().toStdString();
+    return result;
+}
+
+bool have_display() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(Cli, VersionWithoutAnyDisplay) {
+    const ProcessResult result = run({"--version"}, Display::None);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, "Solvane 2026.8.6\n");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(Cli, HelpWithoutAnyDisplay) {
+    for (const char* flag : {"-h", "--help"}) {
+        SCOPED_TRACE(flag);
+        const ProcessResult result = run({flag}, Display::None);
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_TRUE(result.out.starts_with("usage: solvane [-h] [--version] [--demo] [--check]"));
+        for (
+            const char* text :
+            {"Solvane - 3D node-graph visualizer for Ortavo/Hollin-style CSV scenes.",
+             "  csv                  node CSV to open on launch",
+             "  --demo               launch with a small built-in scene instead of an empty window",
+             "  --check              print an environment/OpenGL report and exit (no window)",
+             "  --screenshot PATH    render the start scene (csv or --demo) to a PNG file and exit",
+             "  --size WIDTHxHEIGHT  size of the --screenshot image (default 1280x800)",
+             "  SOLVANE_GL_DEBUG     when not empty, check for OpenGL errors after each drawing "
+             "pass"}) {
+            EXPECT_NE(result.out.find(text), std::string::npos) << text;
+        }
+    }
+}
+
+TEST(Cli, ProcessSerialNumberIsNotAUsageError) {
+    const ProcessResult result = run({"-psn_0_12345", "--version"}, Display::None);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, "Solvane 2026.8.6\n");
+}
+
+TEST(Cli, UsageErrorsExitWithTwoBeforeAnythingElse) {
+    struct Case {
+        QStringList args;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {{"--bogus"}, "unrecognized arguments: --bogus"},
+        {{"a.csv", "b.csv"}, "unrecognized arguments: b.csv"},
+        {{"--screenshot"}, "argument --screenshot: expected one argument"},
+        {{"--size", "640x480"}, "argument --size: needs --screenshot"},
+        {{"--screenshot", "x.png", "--size", "640"},
+         "argument --size: expected WIDTHxHEIGHT with sides from 1 to 16384, got '640'"},
+        {{"--screenshot", "x.png", "--size=0x10"},
+         "argument --size: expected WIDTHxHEIGHT with sides from 1 to 16384, got '0x10'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ProcessResult result = run(c.args, Display::None);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(result.err.starts_with("usage: solvane "));
+        EXPECT_TRUE(result.err.ends_with("solvane: error: " + c.error + "\n")) << result.err;
+    }
+}
+
+void expect_report_head(const std::vector<std::string>& lines) {
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "Solvane           2026.8.6");
+    EXPECT_TRUE(lines[1].starts_with("C++ runtime       "));
+    EXPECT_NE(lines[1].find("solvane)"), std::string::npos);
+    EXPECT_TRUE(lines[2].starts_with("Platform          "));
+    EXPECT_TRUE(lines[3].starts_with("Machine           "));
+    EXPECT_TRUE(lines[4].starts_with("Qt                6."));
+    EXPECT_TRUE(lines[5].starts_with("GLU               "));
+}
+
+TEST(Cli, CheckReportsAUsableContextUnderADisplay) {
+    if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    // --check wins over --demo and a start file: only the report is printed.
+    const ProcessResult result = run({"--check", "--demo", "missing-scene.csv"});
+    EXPECT_EQ(result.exit_code, 0) << result.out;
+    EXPECT_EQ(result.err, "");
+    const std::vector<std::string> lines = lines_of(result.out);
+    expect_report_head(lines);
+    ASSERT_EQ(lines.size(), 13u) << result.out;
+    EXPECT_TRUE(lines[6].starts_with("GL vendor         "));
+    EXPECT_TRUE(lines[7].starts_with("GL renderer       "));
+    EXPECT_TRUE(lines[8].starts_with("GL version        "));
+    EXPECT_TRUE(lines[9].starts_with("GLSL version      "));
+    EXPECT_TRUE(lines[10].starts_with("Context profile   CompatibilityProfile ")) << lines[10];
+    EXPECT_EQ(lines[11], "");
+    EXPECT_EQ(lines[12], "OpenGL context OK - Solvane's fixed-function renderer should work here.");
+}
+
+TEST(Cli, CheckWithoutAnyDisplayFailsCleanly) {
+    const ProcessResult result = run({"--check"}, Display::None);
+    EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+    const std::vector<std::string> lines = lines_of(result.out);
+    expect_report_head(lines);
+    ASSERT_EQ(lines.size(), 9u) << result.out;
+    EXPECT_EQ(lines[6], "OpenGL            FAILED to create a context");
+    EXPECT_EQ(lines[7], "");
+    EXPECT_EQ(lines[8], "Solvane needs a working OpenGL 2.1-era (fixed-function) context.");
+}
+
+TEST(Cli, MissingStartFileExitsWithTwo) {
+    if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const testing::TempDir dir;
+    const std::string home = qEnvironmentVariable("HOME").toStdString();
+    struct Case {
+        QString arg;
+        std::string shown;
+    };
+    const std::vector<Case> cases{
+        {QString::fromStdString((dir / "missing_node.csv").string()),
+         (dir / "missing_node.csv").string()},
+        {QString::fromStdString(dir.path().string()), dir.path().string()},  // a folder
+        {"~/solvane-surely-missing/scene.csv", home + "/solvane-surely-missing/scene.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const ProcessResult result =
+            run({c.arg, "--screenshot", QString::fromStdString((dir / "x.png").string())});
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.err, "solvane: no such file: " + c.shown + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
+    }
+}
+
+// Pixels of a hue: a lit surface keeps its colour's proportions roughly, whatever its shade.
+int count_pixels(const QImage& image, bool (*matches)(const QColor&)) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (matches(image.pixelColor(x, y))) ++count;
+    return count;
+}
+
+TEST(Cli, DemoScreenshotShowsTheSphereAndTheTori) {
+    if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const testing::TempDir dir;
+    const std::filesystem::path png = dir / "out.png";
+    const ProcessResult result =
+        run({"--demo", "--screenshot", QString::fromStdString(png.string())});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const QImage image(QString::fromStdString(png.string()));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(1280, 800));
+    // The large dark-blue sphere fills the middle of the framed view.
+    const QColor centre = image.pixelColor(640, 400);
+    EXPECT_GT(centre.blue(), centre.red()) << centre.name().toStdString();
+    EXPECT_GT(centre.blue(), centre.green()) << centre.name().toStdString();
+    // Red, yellow and green tori around its equator.
+    const int red = count_pixels(image, [](const QColor& c) {
+        return c.red() > 80 && c.red() > 2 * c.green() && c.red() > 2 * c.blue();
+    });
+    const int yellow = count_pixels(image, [](const QColor& c) {
+        return c.red() > 100 && c.green() > 100 && c.blue() * 2 < c.green();
+    });
+    const int green = count_pixels(image, [](const QColor& c) {
+        return c.green() > 80 && c.green() > c.red() * 3 / 2 && c.green() > 2 * c.blue();
+    });
+    EXPECT_GT(red, 50);
+    EXPECT_GT(yellow, 50);
+    EXPECT_GT(green, 50);
+}
+
+TEST(Cli, ScreenshotSizeAndDemoOverridingTheArgument) {
+    if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const testing::TempDir dir;
+    const std::filesystem::path png = dir / "small.png";
+    const ProcessResult result = run({"--demo", "other.csv", "--screenshot",
+                                      QString::fromStdString(png.string()), "--size", "320x200"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    // The first line is ours; Qt may log after it.
+    EXPECT_TRUE(result.err.starts_with("--demo overrides the CSV argument\n")) << result.err;
+    EXPECT_EQ(QImage(QString::fromStdString(png.string())).size(), QSize(320, 200));
+}
+
+TEST(Cli, ScreenshotOfAnUnreadableSceneExitsWithOne) {
+    if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const testing::TempDir dir;
+    const auto csv = dir.write("broken_node.csv", "id,parent_id\n1,2,3\n");
+    const std::filesystem::path png = dir / "never.png";
+    const ProcessResult result = run({QString::fromStdString(csv.string()), "--screenshot",
+                                      QString::fromStdString(png.string())});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_TRUE(result.err.starts_with("solvane: Error: ")) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+TEST(Cli, WindowWithoutAnyDisplayExitsWithOneAndSaysWhy) {
+    const testing::TempDir dir;
+    const ProcessResult result =
+        run({"--demo", "--screenshot", QString::fromStdString((dir / "x.png").string())},
+            Display::None);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err,
+              "solvane: no display to show the window on (DISPLAY is not set); run it under "
+              "xvfb-run, as scripts/run does\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
+}
+
+}  // namespace
+}  // namespace solvane

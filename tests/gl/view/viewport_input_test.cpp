@@ -1,0 +1,421 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+#include <functional>
+
+#include "gl/view/viewport.h"
+#include "support/viewport_fixture.h"
+
+namespace solvane {
+namespace {
+
+using test::make_node;
+
+class ViewportInputTest : public test::ViewportTest {
+  protected:
+    // The world point drawn at a pixel of the view of look_from_x(100).
+    static Point3 world_at(QPoint p) {
+        const double pixels_per_unit = 150.0 / (100.0 * std::tan(M_PI / 8.0));
+        return {0.0, (p.x() - 200) / pixels_per_unit, (150 - p.y()) / pixels_per_unit};
+    }
+    // Node 7, a cube around (50, 50); points 21 and 31 inside the band (10, 10)-(40, 30) and
+    // 41 beside it; nothing on the right half.
+    void show_click_targets() {
+        NodePtr cube = make_node(7, world_at({50, 50}), GEO_CUBE);
+        cube->scale_x = cube->scale_y = cube->scale_z = 4.0;
+        load({cube, make_node(21, world_at({20, 20}), GEO_POINT, {255, 0, 0}, 0.2),
+              make_node(31, world_at({32, 24}), GEO_POINT, {255, 0, 0}, 0.2),
+              make_node(41, world_at({60, 20}), GEO_POINT, {255, 0, 0}, 0.2)});
+        (void)frame();  // picking needs the context of a first frame
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(&view, k, mods);
+    }
+};
+
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    std::function<QMetaObject::Connection(Viewport&, std::vector<QVariant>&)> listen;
+    std::vector<QVariant> expected;
+};
+
+template <typename... Args>
+std::function<QMetaObject::Connection(Viewport&, std::vector<QVariant>&)> on(
+    void (Viewport::*signal)(Args...)) {
+    return [signal](Viewport& v, std::vector<QVariant>& seen) {
+        return QObject::connect(&v, signal, [&seen](Args... args) {
+            if constexpr (sizeof...(Args) == 0)
+                seen.emplace_back(QStringLiteral("emitted"));
+            else
+                (seen.emplace_back(QVariant::fromValue(args)), ...);
+        });
+    };
+}
+
+class KeyBindingTest : public ViewportInputTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyBindingTest, EmitsItsSignal) {
+    const KeyCase& c = GetParam();
+    std::vector<QVariant> seen;
+    c.listen(view, seen);
+    key(c.key, c.mods);
+    EXPECT_EQ(seen, c.expected);
+}
+
+const std::vector<QVariant> EMITTED{QStringLiteral("emitted")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyBindingTest,
+    ::testing::Values(
+        KeyCase{"tab", Qt::Key_Tab, Qt::NoModifier, on(&Viewport::navNextSibling), EMITTED},
+        KeyCase{"backtab", Qt::Key_Backtab, Qt::ShiftModifier, on(&Viewport::navPrevSibling),
+                EMITTED},
+        KeyCase{"up", Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier, on(&Viewport::navParent),
+                EMITTED},
+        KeyCase{"down", Qt::Key_Down, Qt::ShiftModifier, on(&Viewport::navChild), EMITTED},
+        KeyCase{"n", Qt::Key_N, Qt::NoModifier, on(&Viewport::createNode), EMITTED},
+        KeyCase{"shift_n", Qt::Key_N, Qt::ShiftModifier, on(&Viewport::createChildNode), EMITTED},
+        KeyCase{"shift_n_not_plain", Qt::Key_N, Qt::ShiftModifier, on(&Viewport::createNode), {}},
+        KeyCase{"t", Qt::Key_T, Qt::NoModifier, on(&Viewport::tagToggled), {QVariant(true)}},
+        KeyCase{"b", Qt::Key_B, Qt::NoModifier, on(&Viewport::bgToggleRequested), EMITTED},
+        KeyCase{"8", Qt::Key_8, Qt::NoModifier, on(&Viewport::renderModeCycleRequested), EMITTED},
+        KeyCase{"k", Qt::Key_K, Qt::NoModifier, on(&Viewport::quickSaveRequested), EMITTED},
+        KeyCase{"g", Qt::Key_G, Qt::NoModifier, on(&Viewport::gridSelectRequested), EMITTED},
+        KeyCase{"o", Qt::Key_O, Qt::NoModifier, on(&Viewport::geoCycleRequested), {QVariant(1)}},
+        KeyCase{"shift_o",
+                Qt::Key_O,
+                Qt::ShiftModifier,
+                on(&Viewport::geoCycleRequested),
+                {QVariant(-1)}},
+        KeyCase{"j", Qt::Key_J, Qt::NoModifier, on(&Viewport::topoCycleRequested), {QVariant(1)}},
+        KeyCase{"shift_j",
+                Qt::Key_J,
+                Qt::ShiftModifier,
+                on(&Viewport::topoCycleRequested),
+                {QVariant(-1)}},
+        KeyCase{"equal",
+                Qt::Key_Equal,
+                Qt::NoModifier,
+                on(&Viewport::colorIndexCycleRequested),
+                {QVariant(1)}},
+        KeyCase{"alt_equal",
+                Qt::Key_Equal,
+                Qt::AltModifier,
+                on(&Viewport::paletteCycleRequested),
+                {QVariant(1)}},
+        KeyCase{"minus",
+                Qt::Key_Minus,
+                Qt::NoModifier,
+                on(&Viewport::colorIndexCycleRequested),
+                {QVariant(-1)}},
+        KeyCase{"alt_minus",
+                Qt::Key_Minus,
+                Qt::AltModifier,
+                on(&Viewport::paletteCycleRequested),
+                {QVariant(-1)}},
+        KeyCase{"h", Qt::Key_H, Qt::NoModifier, on(&Viewport::hideSelectedRequested), EMITTED},
+        KeyCase{"shift_h", Qt::Key_H, Qt::ShiftModifier, on(&Viewport::showAllRequested), EMITTED},
+        KeyCase{"i", Qt::Key_I, Qt::NoModifier, on(&Viewport::isolateSelectedRequested), EMITTED},
+        KeyCase{"space", Qt::Key_Space, Qt::NoModifier, on(&Viewport::channelPlayToggleRequested),
+                EMITTED},
+        KeyCase{"shift_space", Qt::Key_Space, Qt::ShiftModifier,
+                on(&Viewport::channelStopRequested), EMITTED},
+        KeyCase{"d", Qt::Key_D, Qt::NoModifier, on(&Viewport::drawModeChanged), {QVariant(true)}},
+        KeyCase{"escape", Qt::Key_Escape, Qt::NoModifier, on(&Viewport::escapePressed), EMITTED},
+        KeyCase{"c", Qt::Key_C, Qt::NoModifier, on(&Viewport::flyModeChanged), {QVariant(true)}},
+        KeyCase{
+            "shift_c", Qt::Key_C, Qt::ShiftModifier, on(&Viewport::cameraChanged), {QVariant(1)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ViewportInputTest, EscapeLeavesDrawModeFirst) {
+    std::vector<std::string> order;
+    QObject::connect(&view, &Viewport::drawModeChanged,
+                     [&](bool on) { order.push_back(on ? "draw on" : "draw off"); });
+    QObject::connect(&view, &Viewport::escapePressed, [&] { order.push_back("escape"); });
+    key(Qt::Key_D);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(order, (std::vector<std::string>{"draw on", "draw off", "escape"}));
+}
+
+TEST_F(ViewportInputTest, DrawLimitHalvesAndDoubles) {
+    NodeList list;
+    for (int i = 1; i <= 7; ++i) list.push_back(make_node(i, {0, double(i), 0}));
+    load(list);
+    QSignalSpy changed(&view, &Viewport::drawLimitChanged);
+    for (int i = 0; i < 4; ++i) key(Qt::Key_Backslash);
+    EXPECT_EQ(view.draw_limit(), 1);
+    for (int i = 0; i < 3; ++i) key(Qt::Key_Bar);
+    ASSERT_EQ(changed.count(), 7);
+    const std::vector<std::pair<int, int>> expected{{4, 7}, {2, 7}, {1, 7}, {1, 7},
+                                                    {2, 7}, {4, 7}, {7, 7}};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(changed[i][0].toInt(), expected[i].first);
+        EXPECT_EQ(changed[i][1].toInt(), expected[i].second);
+    }
+    EXPECT_FALSE(view.draw_limit());
+    key(Qt::Key_Backslash, Qt::ShiftModifier);  // doubling from no limit stays unlimited
+    EXPECT_FALSE(view.draw_limit());
+}
+
+TEST_F(ViewportInputTest, DrawLimitDrawsTheFirstNodesInSceneOrder) {
+    NodeList list;
+    for (int i = 1; i <= 20; ++i) list.push_back(make_node(i, {0, double(i) - 10.0, 0}));
+    auto hidden = make_node(21, {0, 0, 5});
+    hidden->hide = 1;
+    list.insert(list.begin(), hidden);
+    load(list);
+    key(Qt::Key_Backslash);  // 20 countable -> 10
+    EXPECT_EQ(view.draw_limit(), 10);
+    const QImage image = frame();
+    EXPECT_EQ(view.frame_stats().last_drawn, 10u);
+    EXPECT_EQ(image.pixelColor(project({0, -9, 0})), QColor(255, 0, 0));
+    EXPECT_NE(image.pixelColor(project({0, 10, 0})), QColor(255, 0, 0));
+}
+
+TEST_F(ViewportInputTest, SmallWiggleIsStillAClick) {
+    show_click_targets();
+    QSignalSpy clicked(&view, &Viewport::nodeClicked);
+    press({50, 50});
+    move({53, 50}, Qt::LeftButton);
+    release({53, 50});
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked[0][0].value<qint64>(), 7);
+
+    press({50, 50});
+    move({54, 50}, Qt::LeftButton);
+    release({54, 50});
+    EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST_F(ViewportInputTest, ClickModifiers) {
+    show_click_targets();
+    QSignalSpy clicked(&view, &Viewport::nodeClicked);
+    QSignalSpy additive(&view, &Viewport::nodeClickedAdditive);
+    QSignalSpy link(&view, &Viewport::nodeLinkActivated);
+    QSignalSpy selected(&view, &Viewport::nodesSelected);
+
+    auto click = [&](QPoint at, Qt::KeyboardModifiers mods) {
+        press(at, Qt::LeftButton, mods);
+        release(at, Qt::LeftButton, mods);
+    };
+    click({50, 50}, Qt::ControlModifier);
+    EXPECT_EQ(additive.count(), 1);
+    EXPECT_EQ(clicked.count(), 0);
+    click({50, 50}, Qt::AltModifier);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked[0][0].value<qint64>(), 7);
+    EXPECT_EQ(link.count(), 1);
+
+    click({300, 50}, Qt::ControlModifier);  // empty space
+    click({300, 50}, Qt::AltModifier);
+    EXPECT_EQ(selected.count(), 0);
+    click({300, 50}, Qt::NoModifier);
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_TRUE(selected[0][0].value<QSet<qint64>>().isEmpty());
+}
+
+TEST_F(ViewportInputTest, RubberBand) {
+    show_click_targets();
+    QSignalSpy selected(&view, &Viewport::nodesSelected);
+    QSignalSpy additive(&view, &Viewport::nodesSelectedAdditive);
+    drag({10, 10}, {12, 12}, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(selected.count(), 0);
+    drag({10, 10}, {40, 30}, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected[0][0].value<QSet<qint64>>(), (QSet<qint64>{31, 21}));
+    drag({40, 30}, {10, 10}, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);
+    ASSERT_EQ(additive.count(), 1);
+    EXPECT_EQ(additive[0][0].value<QSet<qint64>>(), (QSet<qint64>{31, 21}));
+}
+
+TEST_F(ViewportInputTest, RubberBandIsDrawnOverTheScene) {
+    load({});
+    press({100, 100}, Qt::LeftButton, Qt::ShiftModifier);
+    move({200, 200}, Qt::LeftButton, Qt::ShiftModifier);
+    const QImage image = frame();
+    EXPECT_NE(image.pixelColor(150, 150), QColor(20, 20, 31));
+    EXPECT_EQ(image.pixelColor(250, 250), QColor(20, 20, 31));
+    release({200, 200}, Qt::LeftButton, Qt::ShiftModifier);
+}
+
+TEST_F(ViewportInputTest, ShiftDragInStereoOrbits) {
+    view.stereo_mode = true;
+    QSignalSpy selected(&view, &Viewport::nodesSelected);
+    const double azimuth = view.camera().azimuth;
+    drag({10, 10}, {40, 10}, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(selected.count(), 0);
+    EXPECT_DOUBLE_EQ(view.camera().azimuth, azimuth - 12.0);
+}
+
+TEST_F(ViewportInputTest, DragsOrbitPanAndZoom) {
+    const CameraRig start = view.camera();
+    drag({100, 100}, {110, 90});
+    EXPECT_DOUBLE_EQ(view.camera().azimuth, start.azimuth - 4.0);
+    EXPECT_DOUBLE_EQ(view.camera().elevation, start.elevation - 4.0);
+    drag({100, 100}, {110, 100}, Qt::RightButton);
+    EXPECT_DOUBLE_EQ(view.camera().azimuth, start.azimuth - 8.0);
+    drag({100, 100}, {100, 110}, Qt::MiddleButton);
+    EXPECT_NE(view.camera().target, start.target);
+    wheel(120);
+    EXPECT_DOUBLE_EQ(view.camera().distance, 440.0);
+    wheel(-120);
+    EXPECT_DOUBLE_EQ(view.camera().distance, 440.0 * 1.14);
+}
+
+TEST_F(ViewportInputTest, TwoButtonDragOrbitsAboutTheSelection) {
+    load({make_node(1, {0, 0, 0}), make_node(2, {30, 0, 0})});
+    view.selected_node_ids = {2};
+    press({100, 100}, Qt::LeftButton);
+    press({100, 100}, Qt::RightButton, Qt::NoModifier, Qt::LeftButton);
+    EXPECT_EQ(view.camera().target, (Point3{30, 0, 0}));
+    move({100, 110}, Qt::LeftButton | Qt::RightButton);
+    EXPECT_DOUBLE_EQ(view.camera().distance, 105.0);
+    release({100, 110}, Qt::RightButton, Qt::NoModifier, Qt::LeftButton);
+    // The left button takes the drag over without a new press.
+    const double azimuth = view.camera().azimuth;
+    move({110, 110}, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(view.camera().azimuth, azimuth - 4.0);
+    release({110, 110});
+}
+
+TEST_F(ViewportInputTest, MoveDragUsesTheFirstEnabledAxis) {
+    auto node = make_node(1, {0, 0, 0});
+    load({node});
+    view.selected_node_ids = {1};
+    view.gizmo_mode = GizmoMode::Move;
+    view.gizmo_axes = {false, true, false};
+    QSignalSpy manipulated(&view, &Viewport::nodesManipulated);
+    drag({100, 100}, {110, 130});
+    EXPECT_DOUBLE_EQ(node->translate_y, 10 * 0.0015 * 100.0);
+    EXPECT_EQ(node->translate_x, 0.0);
+    EXPECT_EQ(node->translate_z, 0.0);
+    ASSERT_EQ(manipulated.count(), 1);
+    EXPECT_EQ(manipulated[0][0].value<QSet<qint64>>(), QSet<qint64>{1});
+    EXPECT_DOUBLE_EQ((*view.world_position(1))[1], node->translate_y);
+
+    const double azimuth = view.camera().azimuth;
+    drag({100, 100}, {110, 100}, Qt::RightButton);
+    EXPECT_DOUBLE_EQ(view.camera().azimuth, azimuth - 4.0);
+}
+
+TEST_F(ViewportInputTest, MoveDragDividesByTheParentsScale) {
+    auto parent = make_node(5, {0, 0, 0});
+    parent->scale_x = 4.0;
+    parent->topo_scale = 2.0;
+    auto child = make_node(1, {0, 0, 0});
+    child->parent_id = 5;
+    // parent_id 0 names no parent, even beside a node whose id is 0.
+    auto zero = make_node(0, {0, 0, 0});
+    zero->topo_scale = 2.0;
+    auto root = make_node(2, {0, 0, 0});
+    load({parent, child, zero, root});
+    view.selected_node_ids = {1, 2};
+    view.gizmo_mode = GizmoMode::Move;
+    view.gizmo_axes = {true, false, false};
+    drag({100, 100}, {110, 100});
+    const double step = 10 * 0.0015 * 100.0;
+    EXPECT_DOUBLE_EQ(child->translate_x, step / (2.0 * 4.0));
+    EXPECT_DOUBLE_EQ(root->translate_x, step);
+}
+
+TEST_F(ViewportInputTest, RotateDragOnAllAxes) {
+    auto node = make_node(1, {0, 0, 0});
+    load({node});
+    view.selected_node_ids = {1, 99};
+    view.gizmo_mode = GizmoMode::Rotate;
+    drag({100, 100}, {110, 95});
+    EXPECT_DOUBLE_EQ(node->rotate_x, 4.0);
+    EXPECT_DOUBLE_EQ(node->rotate_y, 2.0);
+    drag({100, 100}, {100, 90}, Qt::RightButton);
+    EXPECT_DOUBLE_EQ(node->rotate_z, 4.0);
+}
+
+TEST_F(ViewportInputTest, UniformSizeDragKeepsMirroredScalesAndTheFloor) {
+    auto node = make_node(1, {0, 0, 0});
+    node->scale_x = -1.0;
+    load({node});
+    view.selected_node_ids = {1};
+    view.gizmo_mode = GizmoMode::Size;
+    view.uniform_scale = true;
+    drag({100, 100}, {150, 100});
+    EXPECT_DOUBLE_EQ(node->scale_x, -1.2);
+    EXPECT_DOUBLE_EQ(node->scale_y, 1.2);
+    EXPECT_DOUBLE_EQ(node->scale_z, 1.2);
+    drag({399, 100}, {0, 100});  // a factor below zero
+    EXPECT_DOUBLE_EQ(node->scale_x, -0.001);
+    EXPECT_DOUBLE_EQ(node->scale_y, 0.001);
+    EXPECT_DOUBLE_EQ(node->scale_z, 0.001);
+}
+
+TEST_F(ViewportInputTest, DoubleClickSelectsAndFocuses) {
+    load({make_node(7, {10, 20, 30})});
+    (void)frame();
+    QSignalSpy clicked(&view, &Viewport::nodeClicked);
+    const QPointF at = project({10, 20, 30});
+    QMouseEvent event(QEvent::MouseButtonDblClick, at, view.mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked[0][0].value<qint64>(), 7);
+    EXPECT_EQ(view.camera().target, (Point3{10, 20, 30}));
+}
+
+TEST_F(ViewportInputTest, FlightDragFliesWhileHeld) {
+    view.set_camera(0.0, 0.0, 100.0, Point3{0, 0, 0});
+    key(Qt::Key_C);
+    ASSERT_TRUE(view.fly_mode());
+    press({100, 100});
+    EXPECT_TRUE(view.is_animating());
+    move({100, 98}, Qt::LeftButton);  // within the dead zone
+    (void)frame();
+    EXPECT_EQ(view.camera().target, (Point3{0, 0, 0}));
+    move({100, 80}, Qt::LeftButton);
+    QTest::qWait(20);
+    (void)frame();
+    EXPECT_LT(view.camera().target[0], 0.0);  // forward, towards -X
+    EXPECT_EQ(view.camera().target[2], 0.0);
+    release({100, 80});
+    EXPECT_FALSE(view.is_animating());
+}
+
+TEST_F(ViewportInputTest, FailuresStayInsideTheHandler) {
+    show_click_targets();
+    // A failing handler of the selection signals fails the click and the band that emit them.
+    int failures = 0;
+    QObject::connect(&view, &Viewport::nodesSelected, [&](const QSet<qint64>&) {
+        ++failures;
+        throw std::runtime_error("lost");
+    });
+    ::testing::internal::CaptureStderr();
+    press({300, 50});
+    release({300, 50});
+    drag({10, 10}, {40, 30}, Qt::LeftButton, Qt::ShiftModifier);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[Viewport] mouse release failed: lost"), std::string::npos);
+    EXPECT_EQ(failures, 2);
+    // The view still answers afterwards.
+    const double azimuth = view.camera().azimuth;
+    drag({100, 100}, {110, 100});
+    EXPECT_DOUBLE_EQ(view.camera().azimuth, azimuth - 4.0);
+}
+
+TEST_F(ViewportInputTest, DrawModeStampsAStroke) {
+    key(Qt::Key_D);
+    QSignalSpy stamps(&view, &Viewport::drawStampRequested);
+    QSignalSpy finished(&view, &Viewport::drawStrokeFinished);
+    QSignalSpy clicked(&view, &Viewport::nodeClicked);
+    press({0, 100});
+    for (int x = 1; x <= 100; ++x) move({x, 100}, Qt::LeftButton);
+    release({100, 100});
+    ASSERT_EQ(stamps.count(), 4);
+    EXPECT_EQ(stamps[3][0].toFloat(), 90.0f);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(clicked.count(), 0);
+}
+
+}  // namespace
+}  // namespace solvane
