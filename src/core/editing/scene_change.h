@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "core/records/node.h"
+
+namespace solvane {
+
+// Undo records: what one user gesture changed in the node list, stored as differences so that
+// undoing and redoing restore the records exactly (fields, extras, ids, order) without keeping
+// copies of the scene. Rows are positions in the list at the time of the step; steps replay in
+// order, so they are valid whenever the list is in the state the step left it (or found it).
+
+// Changed field values of records edited in place, column by column: one column per field that
+// changed, listing the rows and both values. A one-field edit of n records costs about 20 bytes
+// a record. Index 0..51 are the fields of node_fields(); `text` and `link` keep their strings;
+// changed extras keep both whole maps per row.
+struct FieldEdits {
+    struct NumberColumn {
+        std::size_t field = 0;  // index into node_fields()
+        std::vector<std::uint32_t> rows;
+        std::vector<std::int64_t> before, after;  // reals kept as their bit patterns
+    };
+    struct TextColumn {
+        std::size_t field = 0;
+        std::vector<std::uint32_t> rows;
+        std::vector<std::string> before, after;
+    };
+    struct ExtrasColumn {
+        std::vector<std::uint32_t> rows;
+        std::vector<Extras> before, after;
+    };
+    std::vector<NumberColumn> numbers;
+    std::vector<TextColumn> texts;
+    ExtrasColumn extras;
+
+    [[nodiscard]] bool empty() const;
+    // Every row that some column names, ascending and without repeats.
+    [[nodiscard]] std::vector<std::size_t> rows() const;
+    // The indices (into node_fields()) of the changed fields; extras are not among them.
+    [[nodiscard]] std::vector<std::size_t> fields() const;
+    [[nodiscard]] bool changes_extras() const { return !extras.rows.empty(); }
+};
+
+// Records put into the list at these rows of the list after the step (ascending).
+struct Insertion {
+    std::vector<std::size_t> rows;
+    NodeList nodes;
+};
+
+// Records taken out of the list from these rows of the list before the step (ascending).
+struct Removal {
+    std::vector<std::size_t> rows;
+    NodeList nodes;
+};
+
+using ChangeStep = std::variant<FieldEdits, Insertion, Removal>;
+
+// One undo entry: a gesture's steps, what to call it ("Move", "Delete 3 Nodes") and the selection
+// (node ids) before the gesture and after it, which undo and redo give back.
+struct SceneChange {
+    std::string label;
+    std::vector<ChangeStep> steps;
+    std::vector<std::int64_t> selection_before;
+    std::vector<std::int64_t> selection_after;
+
+    [[nodiscard]] bool empty() const;
+    // Whether a step inserts or removes records (rather than only editing them in place).
+    [[nodiscard]] bool changes_structure() const;
+    // The heap and inline bytes the entry holds for itself; records shared with the list (those
+    // of insertions and removals) count at their full size, since the entry may be their last
+    // holder.
+    [[nodiscard]] std::size_t memory_bytes() const;
+};
+
+// Redo: the steps in order. Undo: the steps reversed, each undone.
+void apply_change(NodeList& nodes, const SceneChange& change);
+void revert_change(NodeList& nodes, const SceneChange& change);
+
+// Builds FieldEdits from records edited in place: call `before(row)` ahead of changing a row (a
+// row seen again keeps its first snapshot), then `finish()` compares each snapshot with the
+// record now in that row. Rows must not move in between.
+class EditRecorder {
+  public:
+    void before(const NodeList& nodes, std::size_t row);
+    [[nodiscard]] bool empty() const { return snapshots_.empty(); }
+    [[nodiscard]] FieldEdits finish(const NodeList& nodes);
+
+  private:
+    std::unordered_map<std::size_t, Node> snapshots_;
+};
+
+// Steps of structural changes, for the list as it is now.
+[[nodiscard]] Insertion append_step(const NodeList& nodes, const NodeList& added);
+// The records of these rows (any order; repeats ignored).
+[[nodiscard]] Removal removal_step(const NodeList& nodes, std::vector<std::size_t> rows);
+
+}  // namespace solvane
