@@ -15,6 +15,7 @@ namespace solvane {
 // undoing and redoing restore the records exactly (fields, extras, ids, order) without keeping
 // copies of the scene. Rows are positions in the list at the time of the step; steps replay in
 // order, so they are valid whenever the list is in the state the step left it (or found it).
+// Members carry `{}` so that designated initializers may leave any of them out without a warning.
 
 // Changed field values of records edited in place, column by column: one column per field that
 // changed, listing the rows and both values. A one-field edit of n records costs about 20 bytes
@@ -23,21 +24,21 @@ namespace solvane {
 struct FieldEdits {
     struct NumberColumn {
         std::size_t field = 0;  // index into node_fields()
-        std::vector<std::uint32_t> rows;
-        std::vector<std::int64_t> before, after;  // reals kept as their bit patterns
+        std::vector<std::uint32_t> rows{};
+        std::vector<std::int64_t> before{}, after{};  // reals kept as their bit patterns
     };
     struct TextColumn {
         std::size_t field = 0;
-        std::vector<std::uint32_t> rows;
-        std::vector<std::string> before, after;
+        std::vector<std::uint32_t> rows{};
+        std::vector<std::string> before{}, after{};
     };
     struct ExtrasColumn {
-        std::vector<std::uint32_t> rows;
-        std::vector<Extras> before, after;
+        std::vector<std::uint32_t> rows{};
+        std::vector<Extras> before{}, after{};
     };
-    std::vector<NumberColumn> numbers;
-    std::vector<TextColumn> texts;
-    ExtrasColumn extras;
+    std::vector<NumberColumn> numbers{};
+    std::vector<TextColumn> texts{};
+    ExtrasColumn extras{};
 
     [[nodiscard]] bool empty() const;
     // Every row that some column names, ascending and without repeats.
@@ -49,14 +50,14 @@ struct FieldEdits {
 
 // Records put into the list at these rows of the list after the step (ascending).
 struct Insertion {
-    std::vector<std::size_t> rows;
-    NodeList nodes;
+    std::vector<std::size_t> rows{};
+    NodeList nodes{};
 };
 
 // Records taken out of the list from these rows of the list before the step (ascending).
 struct Removal {
-    std::vector<std::size_t> rows;
-    NodeList nodes;
+    std::vector<std::size_t> rows{};
+    NodeList nodes{};
 };
 
 using ChangeStep = std::variant<FieldEdits, Insertion, Removal>;
@@ -64,10 +65,10 @@ using ChangeStep = std::variant<FieldEdits, Insertion, Removal>;
 // One undo entry: a gesture's steps, what to call it ("Move", "Delete 3 Nodes") and the selection
 // (node ids) before the gesture and after it, which undo and redo give back.
 struct SceneChange {
-    std::string label;
-    std::vector<ChangeStep> steps;
-    std::vector<std::int64_t> selection_before;
-    std::vector<std::int64_t> selection_after;
+    std::string label{};
+    std::vector<ChangeStep> steps{};
+    std::vector<std::int64_t> selection_before{};
+    std::vector<std::int64_t> selection_after{};
 
     [[nodiscard]] bool empty() const;
     // Whether a step inserts or removes records (rather than only editing them in place).
@@ -78,13 +79,17 @@ struct SceneChange {
     [[nodiscard]] std::size_t memory_bytes() const;
 };
 
-// Redo: the steps in order. Undo: the steps reversed, each undone.
+// Redo: the steps in order. Undo: the steps reversed, each undone. Records edited in place stay
+// the same objects; removed records come back as the very objects taken out. Fails with an Error
+// when a step's rows do not fit the list (the list is not in the state the step expects); the
+// failing step leaves the list as it was.
 void apply_change(NodeList& nodes, const SceneChange& change);
 void revert_change(NodeList& nodes, const SceneChange& change);
 
 // Builds FieldEdits from records edited in place: call `before(row)` ahead of changing a row (a
 // row seen again keeps its first snapshot), then `finish()` compares each snapshot with the
-// record now in that row. Rows must not move in between.
+// record now in that row, and leaves the recorder empty for the next gesture. Rows must not move
+// in between.
 class EditRecorder {
   public:
     void before(const NodeList& nodes, std::size_t row);
@@ -95,7 +100,8 @@ class EditRecorder {
     std::unordered_map<std::size_t, Node> snapshots_;
 };
 
-// Steps of structural changes, for the list as it is now.
+// Steps of structural changes, built from the list as it is now, before the change; applying the
+// step (apply_change) then makes the change.
 [[nodiscard]] Insertion append_step(const NodeList& nodes, const NodeList& added);
 // The records of these rows (any order; repeats ignored).
 [[nodiscard]] Removal removal_step(const NodeList& nodes, std::vector<std::size_t> rows);

@@ -1,0 +1,76 @@
+#include "core/editing/scene_history.h"
+
+#include <utility>
+
+namespace solvane {
+
+void SceneHistory::push(SceneChange change) {
+    if (change.empty()) return;
+    // The states after the dropped entries cannot be reached again, a clean one included.
+    if (clean_ && *clean_ > position_) clean_.reset();
+    for (std::size_t i = position_; i < entries_.size(); ++i) bytes_ -= entry_bytes_[i];
+    entries_.resize(position_);
+    entry_bytes_.resize(position_);
+
+    entry_bytes_.push_back(change.memory_bytes());
+    bytes_ += entry_bytes_.back();
+    entries_.push_back(std::move(change));
+    ++position_;
+    drop_oldest_over_limit();
+}
+
+void SceneHistory::drop_oldest_over_limit() {
+    std::size_t dropped = 0;
+    std::size_t bytes = bytes_;
+    while (bytes > byte_limit_ && dropped + 1 < position_) bytes -= entry_bytes_[dropped++];
+    if (dropped == 0) return;
+    entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(dropped));
+    entry_bytes_.erase(entry_bytes_.begin(),
+                       entry_bytes_.begin() + static_cast<std::ptrdiff_t>(dropped));
+    position_ -= dropped;
+    bytes_ = bytes;
+    if (clean_ && *clean_ < dropped)
+        clean_.reset();
+    else if (clean_)
+        *clean_ -= dropped;
+}
+
+std::string SceneHistory::undo_label() const {
+    return can_undo() ? entries_[position_ - 1].label : std::string();
+}
+
+std::string SceneHistory::redo_label() const {
+    return can_redo() ? entries_[position_].label : std::string();
+}
+
+const SceneChange* SceneHistory::undo(NodeList& nodes, std::vector<std::int64_t> selection_now) {
+    if (!can_undo()) return nullptr;
+    SceneChange& entry = entries_[position_ - 1];
+    revert_change(nodes, entry);
+    --position_;
+    entry.selection_after = std::move(selection_now);
+    // The selection changed the entry's size. The limit applies at the next push: undo must not
+    // drop the entry that redo is about to need.
+    bytes_ -= entry_bytes_[position_];
+    entry_bytes_[position_] = entry.memory_bytes();
+    bytes_ += entry_bytes_[position_];
+    return &entry;
+}
+
+const SceneChange* SceneHistory::redo(NodeList& nodes) {
+    if (!can_redo()) return nullptr;
+    const SceneChange& entry = entries_[position_];
+    apply_change(nodes, entry);
+    ++position_;
+    return &entry;
+}
+
+void SceneHistory::clear() {
+    entries_.clear();
+    entry_bytes_.clear();
+    position_ = 0;
+    clean_ = 0;
+    bytes_ = 0;
+}
+
+}  // namespace solvane
