@@ -181,9 +181,13 @@ SceneChange random_gesture(Random& rng, NodeList& nodes, const NodeList& incomin
             change.steps.emplace_back(edit_fields(rng, nodes));
             continue;
         }
-        ChangeStep step = kind < 0.7 && nodes.size() > 60 ? ChangeStep(remove_rows(rng, nodes))
-                          : kind < 0.85                   ? ChangeStep(insert_rows(rng, nodes))
-                                        : ChangeStep(merge_rows(rng, nodes, incoming));
+        ChangeStep step;
+        if (kind < 0.7 && nodes.size() > 60)
+            step = remove_rows(rng, nodes);
+        else if (kind < 0.85)
+            step = insert_rows(rng, nodes);
+        else
+            step = merge_rows(rng, nodes, incoming);
         apply_change(nodes, SceneChange{.steps = {step}});
         change.steps.push_back(std::move(step));
     }
