@@ -41,6 +41,9 @@ bool identical(const ExtraValue& a, const ExtraValue& b) {
 }
 
 bool identical(const Extras& a, const Extras& b) {
+    // The usual case, a record on its file's row with no changes of its own, needs no lookups.
+    if (a.table() == b.table() && a.row() == b.row() && a.changes().empty() && b.changes().empty())
+        return true;
     return a.size() == b.size() && std::all_of(a.begin(), a.end(), [&](const Extras::Entry& e) {
                const ExtraValue* other = b.find(e.key.name());
                return other != nullptr && identical(*other, e.value);
