@@ -25,7 +25,7 @@ constexpr int REPAINT_INTERVAL_MS = 33;
 
 Viewport::Viewport(QWidget* parent)
     : QOpenGLWidget(parent),
-      scene_(std::make_unique<Scene>(std::make_shared<NodeList>(), base_scale_, NO_SCALE_FLOOR)),
+      scene_(std::make_shared<Scene>(std::make_shared<NodeList>(), base_scale_, NO_SCALE_FLOOR)),
       views_(default_camera_views(live_, CAMERA_DEFAULT_AXIS_DISTANCE)) {
     setMinimumSize(400, 300);
     setFocusPolicy(Qt::StrongFocus);
@@ -69,10 +69,18 @@ const NodeList& Viewport::nodes() const {
 
 void Viewport::set_nodes(std::shared_ptr<NodeList> nodes) {
     if (!nodes) nodes = std::make_shared<NodeList>();
+    set_scene(std::make_shared<Scene>(std::move(nodes), base_scale_,
+                                      enforce_scale_floor_ ? DEFAULT_SCALE_FLOOR : NO_SCALE_FLOOR));
+}
+
+void Viewport::set_scene(std::shared_ptr<Scene> scene) {
     draw_limit_.reset();
     ++assets_revision_;
-    scene_ = std::make_unique<Scene>(std::move(nodes), base_scale_,
-                                     enforce_scale_floor_ ? DEFAULT_SCALE_FLOOR : NO_SCALE_FLOOR);
+    scene_ = std::move(scene);
+    // The display scale belongs to the view; a scene that already has it is not invalidated.
+    const double floor = enforce_scale_floor_ ? DEFAULT_SCALE_FLOOR : NO_SCALE_FLOOR;
+    if (scene_->base_scale() != base_scale_) scene_->set_base_scale(base_scale_);
+    if (scene_->scale_floor() != floor) scene_->set_scale_floor(floor);
     scan_.reset();
     compiled_key_.reset();
     previous_key_.reset();

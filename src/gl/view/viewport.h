@@ -28,6 +28,7 @@
 namespace solvane {
 
 class Scene;
+class SceneDocument;
 
 enum class GizmoMode { Move, Rotate, Size };
 
@@ -74,8 +75,13 @@ class Viewport : public QOpenGLWidget {
     double stereo_separation_pct = 3.0;
     double draw_stamp_spacing_px = 30.0;
 
-    // The scene. The list is shared with the window; the scene is rebuilt over it.
+    // The scene to show. The window hands over its document's scene (shared, not copied) and
+    // the document itself, through which drags edit nodes; a view without a document (tests,
+    // benchmarks) builds its own scene over a list and edits it directly. Either starts the
+    // view over: framing, default cameras, no draw limit.
+    void set_scene(std::shared_ptr<Scene> scene);
     void set_nodes(std::shared_ptr<NodeList> nodes);
+    void set_document(SceneDocument* document) { document_ = document; }
     void register_node(const NodePtr& node);
     void register_nodes(const NodeList& nodes);
     void remove_nodes(const std::unordered_set<std::int64_t>& ids);
@@ -320,7 +326,8 @@ class Viewport : public QOpenGLWidget {
     void _manipulate(const std::vector<std::pair<int, double>>& changes);
     void _step_draw_limit(double factor);
 
-    std::unique_ptr<Scene> scene_;
+    std::shared_ptr<Scene> scene_;
+    SceneDocument* document_ = nullptr;
     double base_scale_ = 1.0;
     bool enforce_scale_floor_ = false;
     std::optional<SceneScan> scan_;

@@ -5,11 +5,13 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <iostream>
 
 #include "core/editing/manipulation.h"
 #include "core/spatial/scene.h"
+#include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
 
 namespace solvane {
@@ -80,6 +82,7 @@ void Viewport::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void Viewport::_abandon_gesture() {
+    if (document_ != nullptr) document_->end_gesture();
     drag_button_.reset();
     moved_ = false;
     two_buttons_ = false;
@@ -285,6 +288,7 @@ void Viewport::_release(QMouseEvent* e) {
         return;
     }
     if (!moved_ && drag_button_ == Qt::LeftButton && left_released) _click(pos, mods);
+    if (document_ != nullptr) document_->end_gesture();
 
     drag_button_.reset();
     for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
@@ -405,27 +409,33 @@ void Viewport::_manipulate(const std::vector<std::pair<int, double>>& changes) {
         const double c = changes.front().second;
         applied = {{0, c}, {1, c}, {2, c}};
     }
+    NodeList targets;
     QSet<qint64> visited;
-    for (std::int64_t id : selected_node_ids) {
-        const NodePtr node = scene_->node_by_id(id);
-        if (!node) continue;
-        visited.insert(id);
+    for (std::int64_t id : selected_node_ids)
+        if (NodePtr node = scene_->node_by_id(id)) {
+            targets.push_back(std::move(node));
+            visited.insert(id);
+        }
+    if (targets.empty()) return;
+    const double distance = live_.distance;
+    Scene& scene = *scene_;
+    const auto change = [&](Node& node) {
         Point3 divisors{1.0, 1.0, 1.0};
         if (mode == GizmoMode::Move) {
-            const NodePtr parent = node->parent_id != 0 && node->parent_id != node->id
-                                       ? scene_->node_by_id(node->parent_id)
+            const NodePtr parent = node.parent_id != 0 && node.parent_id != node.id
+                                       ? scene.node_by_id(node.parent_id)
                                        : nullptr;
             std::optional<Point3> parent_scale;
             if (parent)
-                if (const auto s = scene_->world_scale(parent->id))
+                if (const auto s = scene.world_scale(parent->id))
                     parent_scale = Point3{(*s)[0], (*s)[1], (*s)[2]};
             divisors = move_divisors(parent.get(), parent_scale);
         }
         for (const auto& [axis, c] : applied) {
-            double& field = manipulated_field(*node, mode, axis);
+            double& field = manipulated_field(node, mode, axis);
             switch (mode) {
                 case GizmoMode::Move:
-                    field += c * live_.distance * MOVE_PER_PIXEL / divisors[axis];
+                    field += c * distance * MOVE_PER_PIXEL / divisors[axis];
                     break;
                 case GizmoMode::Rotate:
                     field += c * ROTATE_PER_PIXEL;
@@ -435,9 +445,16 @@ void Viewport::_manipulate(const std::vector<std::pair<int, double>>& changes) {
                     break;
             }
         }
+    };
+    if (document_ != nullptr) {
+        // The whole drag is one undo entry; the release ends it.
+        static constexpr std::array<const char*, 3> LABELS{"Move", "Rotate", "Scale"};
+        document_->edit(targets, change, EditKind::Placement, LABELS[static_cast<int>(mode)],
+                        "view drag");
+    } else {
+        for (const NodePtr& node : targets) change(*node);
+        scene_->invalidate();
     }
-    if (visited.isEmpty()) return;
-    scene_->invalidate();
     update();
     emit nodesManipulated(visited);
 }

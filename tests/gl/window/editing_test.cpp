@@ -442,7 +442,8 @@ TEST_F(EditingTest, EditMenuSitsBetweenFileAndView) {
     QStringList entries;
     for (QAction* entry : window.menuBar()->actions()[1]->menu()->actions())
         entries << (entry->isSeparator() ? "-" : entry->text());
-    EXPECT_EQ(entries, QStringList({"&Copy", "&Paste", "-", "&Invert Selection"}));
+    EXPECT_EQ(entries,
+              QStringList({"&Undo", "&Redo", "-", "&Copy", "&Paste", "-", "&Invert Selection"}));
     EXPECT_EQ(action("&Copy")->shortcut(), QKeySequence("Ctrl+C"));
     EXPECT_EQ(action("&Paste")->shortcut(), QKeySequence("Ctrl+V"));
     EXPECT_EQ(action("&Invert Selection")->shortcut(), QKeySequence("Ctrl+I"));

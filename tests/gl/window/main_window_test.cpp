@@ -35,7 +35,8 @@ using MainWindowTest = WindowTest;
 const std::regex STAMP_DIGITS("\\d{14}");
 
 TEST_F(MainWindowTest, StartsEmptyWithTheReadyMessage) {
-    EXPECT_EQ(window.windowTitle(), "Solvane");
+    EXPECT_EQ(window.windowTitle(), "Solvane[*]");  // "[*]" marks unsaved changes when there are
+    EXPECT_FALSE(window.isWindowModified());
     EXPECT_EQ(window.size(), QSize(1280, 800));
     EXPECT_EQ(status(), "Ready — File > Open Node CSV to load data.");
     EXPECT_NE(widget<QLabel>("-- fps"), nullptr);

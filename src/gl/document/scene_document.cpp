@@ -1,0 +1,307 @@
+#include "gl/document/scene_document.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <utility>
+
+#include "core/editing/node_editing.h"
+#include "core/spatial/scene.h"
+#include "gl/document/selection.h"
+
+namespace solvane {
+
+namespace {
+
+// The nine rate fields in the order the pause keeps them.
+constexpr std::array<double Node::*, 9> RATE_FIELDS{
+    &Node::translate_rate_x, &Node::translate_rate_y, &Node::translate_rate_z,
+    &Node::rotate_rate_x,    &Node::rotate_rate_y,    &Node::rotate_rate_z,
+    &Node::scale_rate_x,     &Node::scale_rate_y,     &Node::scale_rate_z,
+};
+
+// Below this many targets a scan per target beats building a set of all of them.
+constexpr std::size_t DIRECT_SCAN_TARGETS = 8;
+
+std::int64_t largest_id(const NodeList& nodes) {
+    std::int64_t largest = 0;
+    for (const NodePtr& node : nodes) largest = std::max(largest, node->id);
+    return largest;
+}
+
+std::vector<std::int64_t> ids_at_rows(const NodeList& nodes, const std::vector<std::size_t>& rows) {
+    std::vector<std::int64_t> ids;
+    ids.reserve(rows.size());
+    for (std::size_t row : rows)
+        if (row < nodes.size()) ids.push_back(nodes[row]->id);
+    return ids;
+}
+
+}  // namespace
+
+SceneDocument::SceneDocument(QObject* parent)
+    : QObject(parent),
+      nodes_(std::make_shared<NodeList>()),
+      scene_(std::make_shared<Scene>(nodes_)) {}
+
+SceneDocument::~SceneDocument() = default;
+
+NodePtr SceneDocument::node_by_id(std::int64_t id) const {
+    return scene_->node_by_id(id);
+}
+
+std::vector<std::int64_t> SceneDocument::selection_ids() const {
+    return selection_ != nullptr ? selection_->ids() : std::vector<std::int64_t>{};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole scenes and ids
+// ---------------------------------------------------------------------------------------------
+
+void SceneDocument::replace(NodeList nodes, DocumentFile file) {
+    open_edit_.reset();
+    rates_paused_ = false;
+    paused_rates_.clear();
+    ++serial_;
+    issued_high_ = 0;
+    file_ = std::move(file);
+    std::shared_ptr<NodeList> previous =
+        std::exchange(nodes_, std::make_shared<NodeList>(std::move(nodes)));
+    std::shared_ptr<Scene> previous_scene = std::exchange(
+        scene_, std::make_shared<Scene>(nodes_, scene_->base_scale(), scene_->scale_floor()));
+    history_.clear();
+    emit replaced();
+    emit historyChanged();
+    // The old records go on the next turn of the event loop, after the new scene's first frame.
+    QTimer::singleShot(
+        0, this, [previous = std::move(previous), previous_scene = std::move(previous_scene)] {});
+}
+
+void SceneDocument::set_file(DocumentFile file) {
+    file_ = std::move(file);
+    emit fileChanged();
+}
+
+std::int64_t SceneDocument::issue_ids(std::int64_t count) {
+    const std::int64_t first = next_node_id(*nodes_, issued_high_, count);
+    issued_high_ = first + (count - 1);
+    return first;
+}
+
+void SceneDocument::_note_issued(const NodeList& added) {
+    issued_high_ = std::max(issued_high_, largest_id(added));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Structural changes
+// ---------------------------------------------------------------------------------------------
+
+void SceneDocument::append(const NodeList& added, const QString& label) {
+    if (added.empty()) return;
+    end_gesture();
+    SceneChange change{label.toStdString(), {}, selection_ids(), {}};
+    change.steps.emplace_back(append_step(*nodes_, added));
+    // Appending copies pointers only: records already held elsewhere do not move.
+    nodes_->insert(nodes_->end(), added.begin(), added.end());
+    _note_issued(added);
+    scene_->register_nodes(added);
+    _record(std::move(change));
+    emit changed(DocumentChange{false, added, {}, {}});
+}
+
+std::unordered_set<std::int64_t> SceneDocument::remove_subtrees(
+    const std::unordered_set<std::int64_t>& ids,
+    const std::function<QString(std::size_t count)>& label) {
+    end_gesture();
+    const std::unordered_set<std::int64_t> doomed = descendants_of(*nodes_, ids);
+    std::vector<std::size_t> rows;
+    for (std::size_t row = 0; row < nodes_->size(); ++row)
+        if (doomed.contains((*nodes_)[row]->id)) rows.push_back(row);
+    if (rows.empty()) return {};
+    SceneChange change{label(rows.size()).toStdString(), {}, selection_ids(), {}};
+    Removal removal = removal_step(*nodes_, std::move(rows));
+    std::erase_if(*nodes_, [&](const NodePtr& node) { return doomed.contains(node->id); });
+    change.steps.emplace_back(std::move(removal));
+    scene_->invalidate();
+    _record(std::move(change));
+    emit changed(DocumentChange{true, {}, {}, {}});
+    return doomed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edits in place
+// ---------------------------------------------------------------------------------------------
+
+std::vector<std::size_t> SceneDocument::rows_of(const NodeList& targets) const {
+    std::vector<std::size_t> rows;
+    const NodeList& list = *nodes_;
+    if (targets.size() <= DIRECT_SCAN_TARGETS) {
+        for (const NodePtr& target : targets) {
+            const auto found = std::find(list.begin(), list.end(), target);
+            if (found != list.end()) rows.push_back(static_cast<std::size_t>(found - list.begin()));
+        }
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        return rows;
+    }
+    std::unordered_set<const Node*> wanted;
+    wanted.reserve(targets.size());
+    for (const NodePtr& target : targets) wanted.insert(target.get());
+    for (std::size_t row = 0; row < list.size(); ++row)
+        if (wanted.contains(list[row].get())) rows.push_back(row);
+    return rows;
+}
+
+bool SceneDocument::edit(const NodeList& targets, const std::function<void(Node&)>& change,
+                         EditKind kind, const QString& label, const QString& gesture) {
+    const std::vector<std::size_t> rows = rows_of(targets);
+    if (rows.empty()) return false;
+    if (open_edit_ && (gesture.isEmpty() || open_edit_->gesture != gesture)) end_gesture();
+    if (!open_edit_) open_edit_ = OpenEdit{label, gesture, kind, selection_ids(), {}, {}};
+    // A gesture that changes several kinds of fields refreshes for the broadest of them.
+    if (kind == EditKind::Placement) open_edit_->kind = kind;
+    for (std::size_t row : rows) {
+        open_edit_->recorder.before(*nodes_, row);
+        change(*(*nodes_)[row]);
+    }
+    _refresh_scene(kind);
+    if (gesture.isEmpty()) end_gesture();
+    emit changed(DocumentChange{false, {}, ids_at_rows(*nodes_, rows), kind});
+    emit historyChanged();
+    return true;
+}
+
+void SceneDocument::end_gesture() {
+    if (!open_edit_) return;
+    OpenEdit open = std::move(*open_edit_);
+    open_edit_.reset();
+    SceneChange change{
+        open.label.toStdString(), std::move(open.steps), std::move(open.selection_before), {}};
+    FieldEdits edits = open.recorder.finish(*nodes_);
+    if (!edits.empty()) change.steps.emplace_back(std::move(edits));
+    _record(std::move(change));
+}
+
+// The one place that decides what a kind of change asks of the scene.
+void SceneDocument::_refresh_scene(EditKind kind) {
+    switch (kind) {
+        case EditKind::Placement:
+            scene_->invalidate();
+            break;
+        case EditKind::Look:
+        case EditKind::Rates:
+            scene_->touch();
+            break;
+        case EditKind::Text:
+            break;
+    }
+}
+
+void SceneDocument::_record(SceneChange change) {
+    change.selection_after = selection_ids();
+    history_.push(std::move(change));
+    emit historyChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rate pause
+// ---------------------------------------------------------------------------------------------
+
+std::size_t SceneDocument::pause_rates() {
+    paused_rates_.clear();
+    for (const NodePtr& node : *nodes_) {
+        std::array<double, 9> rates{};
+        bool moving = false;
+        for (std::size_t i = 0; i < RATE_FIELDS.size(); ++i) {
+            rates[i] = (*node).*RATE_FIELDS[i];
+            moving = moving || rates[i] != 0.0;
+        }
+        if (!moving) continue;
+        paused_rates_[node->id] = rates;
+        for (double Node::*field : RATE_FIELDS) (*node).*field = 0.0;
+    }
+    rates_paused_ = true;
+    _refresh_scene(EditKind::Rates);
+    emit changed(DocumentChange{false, {}, {}, EditKind::Rates});
+    return paused_rates_.size();
+}
+
+void SceneDocument::resume_rates() {
+    for (const NodePtr& node : *nodes_) {
+        const auto stored = paused_rates_.find(node->id);
+        if (stored == paused_rates_.end()) continue;
+        for (std::size_t i = 0; i < RATE_FIELDS.size(); ++i)
+            (*node).*RATE_FIELDS[i] = stored->second[i];
+    }
+    paused_rates_.clear();
+    rates_paused_ = false;
+    _refresh_scene(EditKind::Rates);
+    emit changed(DocumentChange{false, {}, {}, EditKind::Rates});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Undo and redo
+// ---------------------------------------------------------------------------------------------
+
+bool SceneDocument::can_undo() const {
+    return open_edit_.has_value() || history_.can_undo();
+}
+
+bool SceneDocument::can_redo() const {
+    return !open_edit_ && history_.can_redo();
+}
+
+QString SceneDocument::undo_text() const {
+    const std::string label = open_edit_ ? open_edit_->label.toStdString() : history_.undo_label();
+    return can_undo() ? "Undo " + QString::fromStdString(label) : QString("Undo");
+}
+
+QString SceneDocument::redo_text() const {
+    return can_redo() ? "Redo " + QString::fromStdString(history_.redo_label()) : QString("Redo");
+}
+
+bool SceneDocument::undo() {
+    end_gesture();
+    const SceneChange* change = history_.undo(*nodes_, selection_ids());
+    if (change == nullptr) return false;
+    _apply_history_step(*change, change->selection_before);
+    return true;
+}
+
+bool SceneDocument::redo() {
+    end_gesture();
+    const SceneChange* change = history_.redo(*nodes_);
+    if (change == nullptr) return false;
+    _apply_history_step(*change, change->selection_after);
+    return true;
+}
+
+// Undo and redo may touch any field, so the scene recomputes as for a placement edit.
+void SceneDocument::_apply_history_step(const SceneChange& change,
+                                        const std::vector<std::int64_t>& select) {
+    scene_->invalidate();
+    DocumentChange announced;
+    if (change.changes_structure()) {
+        announced.structure = true;
+    } else {
+        for (const ChangeStep& step : change.steps)
+            if (const auto* edits = std::get_if<FieldEdits>(&step)) {
+                const std::vector<std::int64_t> ids = ids_at_rows(*nodes_, edits->rows());
+                announced.ids.insert(announced.ids.end(), ids.begin(), ids.end());
+            }
+    }
+    emit changed(announced);
+    if (selection_ != nullptr) selection_->select(select, SelectMode::Replace);
+    emit historyChanged();
+}
+
+bool SceneDocument::is_modified() const {
+    return open_edit_.has_value() || !history_.is_clean();
+}
+
+void SceneDocument::mark_saved() {
+    end_gesture();
+    history_.mark_clean();
+    emit historyChanged();
+}
+
+}  // namespace solvane

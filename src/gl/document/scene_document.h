@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/editing/scene_change.h"
+#include "core/editing/scene_history.h"
+#include "core/records/node.h"
+
+namespace solvane {
+
+class Scene;
+class Selection;
+
+// What an in-place edit changed, which decides what the scene recomputes.
+enum class EditKind {
+    Placement,  // anything the world transforms or draw matrices read
+    Look,       // only how nodes are drawn (colours, textures, pinned labels)
+    Rates,      // the rate fields: the set of moving nodes
+    Text,       // tag text and links: nothing drawn is retained from them
+};
+
+// What observers of the document refresh after a change. The document has already brought its
+// scene up to date; the view repaints and re-checks its animation, the table updates its rows.
+struct DocumentChange {
+    bool structure = false;         // records were inserted or removed: reload the rows
+    NodeList appended;              // records appended at the end (structure stays false)
+    std::vector<std::int64_t> ids;  // records edited in place
+    // What the edit in place changed; absent when it may be anything (undo, redo).
+    std::optional<EditKind> kind;
+
+    // Hide flags may have changed: what is visible is counted again.
+    [[nodiscard]] bool may_change_visibility() const {
+        return structure || !appended.empty() || !kind || *kind == EditKind::Look;
+    }
+    // The table shows no tag text or links.
+    [[nodiscard]] bool shows_in_table() const { return !kind || *kind != EditKind::Text; }
+};
+
+// The file the scene came from and where saves go.
+struct DocumentFile {
+    std::optional<std::filesystem::path> path;
+    std::optional<std::filesystem::path> tag_path;
+    bool stamped = false;  // `path` already carries a save stamp of this session
+};
+
+// The open scene: the one owner of its node list, its Scene (world transforms), its file, the
+// ids it has handed out and its undo history. Every change of the list goes through here; each
+// is recorded for undo (except replacing the whole scene, which starts a new history) and
+// announced by `changed`, so that the view, the table and the panels observe instead of being
+// told by every caller.
+class SceneDocument : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit SceneDocument(QObject* parent = nullptr);
+    ~SceneDocument() override;
+
+    [[nodiscard]] const NodeList& nodes() const { return *nodes_; }
+    [[nodiscard]] const std::shared_ptr<NodeList>& shared_nodes() const { return nodes_; }
+    [[nodiscard]] const std::shared_ptr<Scene>& scene() const { return scene_; }
+    [[nodiscard]] NodePtr node_by_id(std::int64_t id) const;
+
+    // Undo entries give back the selection they had; the document reads and restores it here.
+    void set_selection(Selection* selection) { selection_ = selection; }
+
+    // A new scene (open, reload, import): the history starts afresh, the ids and the rate
+    // pause with it. The old records stay valid for whoever still holds them.
+    void replace(NodeList nodes, DocumentFile file = {});
+    [[nodiscard]] const DocumentFile& file() const { return file_; }
+    void set_file(DocumentFile file);
+    // Bumped by every replace: tells a paste whether its clipboard came from another scene.
+    [[nodiscard]] std::uint64_t serial() const { return serial_; }
+
+    // The first of `count` fresh ids; an id once handed out never comes back while the scene
+    // lasts, even if its node is deleted (or its creation undone).
+    [[nodiscard]] std::int64_t issue_ids(std::int64_t count = 1);
+    [[nodiscard]] std::int64_t issued_high() const { return issued_high_; }
+
+    // Appends records (their ids count as handed out). One undo entry.
+    void append(const NodeList& added, const QString& label);
+    // Removes these ids with every node below them; returns the ids removed. One undo entry,
+    // named after the number of nodes removed.
+    std::unordered_set<std::int64_t> remove_subtrees(
+        const std::unordered_set<std::int64_t>& ids,
+        const std::function<QString(std::size_t count)>& label);
+    // Runs `change` on each record and records what it changed. Consecutive edits with the same
+    // non-empty `gesture` key make one undo entry until end_gesture() (a drag, a stroke, one
+    // inspector box until it loses focus). Returns false when there was nothing to edit.
+    bool edit(const NodeList& targets, const std::function<void(Node&)>& change, EditKind kind,
+              const QString& label, const QString& gesture = {});
+    void end_gesture();
+
+    // Rate pause: the rates are kept aside and zeroed, then given back. Not an edit: it is
+    // never recorded, and a new scene ends it.
+    [[nodiscard]] bool rates_paused() const { return rates_paused_; }
+    std::size_t pause_rates();
+    void resume_rates();
+
+    // The undo history.
+    [[nodiscard]] bool can_undo() const;
+    [[nodiscard]] bool can_redo() const;
+    [[nodiscard]] QString undo_text() const;  // "Undo Move", or "Undo" when there is none
+    [[nodiscard]] QString redo_text() const;
+    bool undo();
+    bool redo();
+    [[nodiscard]] bool is_modified() const;
+    void mark_saved();
+    [[nodiscard]] const SceneHistory& history() const { return history_; }
+
+  signals:
+    void replaced();
+    void changed(const solvane::DocumentChange& change);
+    void fileChanged();
+    // The undo texts, their availability or the modified flag may have changed.
+    void historyChanged();
+
+  private:
+    struct OpenEdit {
+        QString label;
+        QString gesture;
+        EditKind kind = EditKind::Placement;
+        std::vector<std::int64_t> selection_before;
+        EditRecorder recorder;
+        std::vector<ChangeStep> steps;
+    };
+
+    [[nodiscard]] std::vector<std::int64_t> selection_ids() const;
+    [[nodiscard]] std::vector<std::size_t> rows_of(const NodeList& targets) const;
+    void _refresh_scene(EditKind kind);
+    void _record(SceneChange change);
+    void _apply_history_step(const SceneChange& change, const std::vector<std::int64_t>& select);
+    void _note_issued(const NodeList& added);
+
+    std::shared_ptr<NodeList> nodes_;
+    std::shared_ptr<Scene> scene_;
+    Selection* selection_ = nullptr;
+    DocumentFile file_;
+    std::uint64_t serial_ = 0;
+    std::int64_t issued_high_ = 0;
+    bool rates_paused_ = false;
+    std::unordered_map<std::int64_t, std::array<double, 9>> paused_rates_;
+    SceneHistory history_;
+    std::optional<OpenEdit> open_edit_;
+};
+
+}  // namespace solvane

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <cstdint>
+#include <vector>
+
+#include "core/records/node.h"
+
+namespace solvane {
+
+class NodeTableView;
+
+enum class SelectMode {
+    Replace,  // exactly these
+    Add,      // these as well
+    Toggle,   // flip each
+};
+
+// The application's selection, read and changed in one place. The node table's selection model
+// stays its single owner; this unit is the interface the window's units use, and announces
+// every change once, whoever made it (a click in the view, the table, a command, undo).
+class Selection : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit Selection(NodeTableView* table, QObject* parent = nullptr);
+
+    // The selected records in table order, refreshed on every change.
+    [[nodiscard]] const NodeList& nodes() const { return nodes_; }
+    [[nodiscard]] std::vector<std::int64_t> ids() const;
+    [[nodiscard]] QSet<qint64> id_set() const;
+    [[nodiscard]] bool empty() const { return nodes_.empty(); }
+    [[nodiscard]] std::size_t size() const { return nodes_.size(); }
+    // The one node, when exactly one is selected; else null.
+    [[nodiscard]] NodePtr single() const;
+
+    void select(const QSet<qint64>& ids, SelectMode mode = SelectMode::Replace);
+    void select(const std::vector<std::int64_t>& ids, SelectMode mode = SelectMode::Replace);
+    void select_one(std::int64_t id, SelectMode mode = SelectMode::Replace);
+    void clear();
+
+    // Re-reads the table after its rows were reloaded, which drops the selection silently.
+    void reload();
+
+  signals:
+    void changed();
+
+  private:
+    NodeTableView* table_;
+    NodeList nodes_;
+};
+
+}  // namespace solvane

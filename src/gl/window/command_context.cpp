@@ -1,0 +1,64 @@
+#include "gl/window/command_context.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QStatusBar>
+#include <exception>
+#include <iostream>
+
+namespace solvane {
+
+QWidget* CommandContext::dialog_parent() const {
+    return window_;
+}
+
+QStatusBar* CommandContext::status_bar() const {
+    return window_->statusBar();
+}
+
+void CommandContext::show(const QString& message, int timeout_ms) const {
+    window_->statusBar()->showMessage(message, timeout_ms);
+}
+
+void CommandContext::guarded(const char* what,
+                             const std::function<void()>& command) const noexcept {
+    try {
+        command();
+    } catch (const std::exception& e) {
+        std::cerr << "[MainWindow] " << what << ": " << e.what() << '\n';
+        show(QString("Error: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        std::cerr << "[MainWindow] " << what << ": unknown failure\n";
+        show("Error: unknown failure");
+    }
+}
+
+QAction* CommandContext::add_action(QMenu* menu, const QString& text, std::function<void()> command,
+                                    const QString& shortcut, const QString& tip) const {
+    QAction* action = menu->addAction(text);
+    if (!shortcut.isEmpty()) action->setShortcut(QKeySequence(shortcut));
+    if (!tip.isEmpty()) action->setToolTip(tip);
+    QObject::connect(action, &QAction::triggered, window_,
+                     [this, text, command = std::move(command)] {
+                         guarded(text.toUtf8().constData(), command);
+                     });
+    return action;
+}
+
+QAction* CommandContext::add_toggle(QMenu* menu, const QString& text, bool on,
+                                    std::function<void(bool)> setter, const QString& shortcut,
+                                    const QString& tip) const {
+    QAction* action = menu->addAction(text);
+    action->setCheckable(true);
+    action->setChecked(on);
+    if (!shortcut.isEmpty()) action->setShortcut(QKeySequence(shortcut));
+    if (!tip.isEmpty()) action->setToolTip(tip);
+    QObject::connect(action, &QAction::triggered, window_,
+                     [this, text, setter = std::move(setter)](bool checked) {
+                         guarded(text.toUtf8().constData(), [&] { setter(checked); });
+                     });
+    return action;
+}
+
+}  // namespace solvane

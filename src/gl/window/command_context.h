@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <functional>
+#include <type_traits>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QObject;
+class QStatusBar;
+class QWidget;
+
+namespace solvane {
+
+// What a window unit needs of the window: the status bar for feedback, a parent for dialogs, the
+// colour dialog, and the guard that keeps a failing command from reaching the event loop.
+class CommandContext {
+  public:
+    using ColorPicker = std::function<QColor(const QColor& initial, const QString& title)>;
+
+    CommandContext(QMainWindow* window, const ColorPicker& pick_color)
+        : window_(window), pick_color_(pick_color) {}
+
+    [[nodiscard]] QWidget* dialog_parent() const;
+    [[nodiscard]] QStatusBar* status_bar() const;
+    void show(const QString& message, int timeout_ms = 0) const;
+    // The colour the user chose, or an invalid colour when the dialog was cancelled.
+    [[nodiscard]] QColor pick_color(const QColor& initial, const QString& title) const {
+        return pick_color_(initial, title);
+    }
+
+    // Runs a command from a Qt entry point: a failure is logged with a bracketed prefix and
+    // shown in the status bar, never rethrown.
+    void guarded(const char* what, const std::function<void()>& command) const noexcept;
+    // A slot that runs `handler` through guarded(), with the signal's arguments when it takes
+    // them (a handler may ignore them all, as Qt's own connections allow).
+    template <typename Handler>
+    [[nodiscard]] auto guard(const char* what, Handler handler) const {
+        return [this, what, handler](auto&&... args) {
+            guarded(what, [&] {
+                if constexpr (std::is_invocable_v<const Handler&, decltype(args)...>)
+                    handler(args...);
+                else
+                    handler();
+            });
+        };
+    }
+
+    // Menu entries whose commands run guarded; the action's text names the command in reports.
+    QAction* add_action(QMenu* menu, const QString& text, std::function<void()> command,
+                        const QString& shortcut = {}, const QString& tip = {}) const;
+    QAction* add_toggle(QMenu* menu, const QString& text, bool on, std::function<void(bool)> setter,
+                        const QString& shortcut = {}, const QString& tip = {}) const;
+
+  private:
+    QMainWindow* window_;
+    const ColorPicker& pick_color_;
+};
+
+}  // namespace solvane

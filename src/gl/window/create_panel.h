@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QGroupBox>
+#include <array>
+
+#include "core/editing/node_editing.h"
+#include "core/records/node.h"
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QPushButton;
+class QVBoxLayout;
+
+namespace solvane {
+
+class CommandContext;
+
+// The "Create" group: the New Node and New Child buttons and the New Object Defaults that decide
+// what a new object looks like and where it lands.
+class CreatePanel : public QGroupBox {
+    Q_OBJECT
+
+  public:
+    explicit CreatePanel(const CommandContext& context, QWidget* parent = nullptr);
+
+    [[nodiscard]] NewObjectDefaults _new_object_defaults() const;
+    [[nodiscard]] double _placement_step() const;
+    [[nodiscard]] double _placement_z(bool is_child) const;
+    [[nodiscard]] PlacementXY _next_root_pos(const NodeList& nodes) const;
+    [[nodiscard]] PlacementXY _next_child_pos(const NodeList& nodes, const Node& parent) const;
+    [[nodiscard]] const Rgba& new_obj_color() const { return new_obj_color_; }
+
+  signals:
+    void createRequested();
+    void createChildRequested();
+
+  private:
+    void _build_defaults_form(QVBoxLayout* layout);
+    void _on_default_scale_changed(std::size_t axis);
+    void _pick_new_obj_color();
+    void _on_placement_step_changed();
+    void _update_placement_step_tip();
+
+    const CommandContext& context_;
+    Rgba new_obj_color_{NewObjectDefaults{}.color};
+    QComboBox* default_geometry_ = nullptr;
+    QComboBox* default_topology_ = nullptr;
+    std::array<QDoubleSpinBox*, 3> default_scale_{};
+    QCheckBox* default_scale_lock_ = nullptr;
+    QPushButton* new_obj_color_button_ = nullptr;
+    QDoubleSpinBox* placement_step_ = nullptr;
+    QDoubleSpinBox* placement_z_root_ = nullptr;
+    QDoubleSpinBox* placement_z_child_ = nullptr;
+};
+
+}  // namespace solvane

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QObject>
+#include <array>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QSlider;
+
+namespace solvane {
+
+class CommandContext;
+class Viewport;
+
+// The display switches that have both a View menu entry and a Properties check box.
+enum class DisplayToggle : std::size_t {
+    Axes,
+    Grid,
+    Hidden,
+    Tags,
+    SelectionBox,
+    ScaleFloor,
+    Stereo,
+    Count
+};
+
+// How the scene is shown: the display switches of the View menu and their panel twins, Global
+// Scale, stereo, camera smoothing, fly mode and follow. Each setter keeps the view, the menu
+// entry and the panel control in step.
+class DisplayPanel : public QObject {
+    Q_OBJECT
+
+  public:
+    DisplayPanel(Viewport* viewport, const CommandContext& context, QObject* parent = nullptr);
+
+    // The View menu's switches, from "Show Axes" to "Stereo 3D (Cross-Eye)".
+    void build_menu(QMenu* view);
+    // "Camera Mode (Free Flight)" and "Follow Selected Node".
+    void build_camera_menu(QMenu* view);
+    // The Display, Global Scale, Stereo and Camera groups of the Properties panel, in order.
+    [[nodiscard]] std::vector<QGroupBox*> build_groups();
+
+    void set_display(DisplayToggle toggle, bool on);
+
+  signals:
+    // "Show Hidden Nodes" changed what the visible count covers.
+    void hiddenShownChanged();
+
+  private:
+    QGroupBox* _build_display_group();
+    QGroupBox* _build_global_scale_group();
+    QGroupBox* _build_stereo_group();
+    QGroupBox* _build_camera_group();
+    QCheckBox* _twin_box(DisplayToggle toggle, const QString& text, bool on, QGroupBox* group);
+    void _set_tags_selected_only(bool on);
+    void _set_gizmo_handles(bool on);
+    void _set_follow(bool on);
+    void _update_scale(int value);
+    void _update_stereo_separation(int value);
+    void _update_camera_smoothing();
+    void _on_fly_mode_changed(bool on);
+
+    Viewport* viewport_;
+    const CommandContext& context_;
+    std::array<std::pair<QAction*, QCheckBox*>, static_cast<std::size_t>(DisplayToggle::Count)>
+        twins_{};
+    QAction* fly_action_ = nullptr;
+    QAction* follow_action_ = nullptr;
+    QLabel* scale_label_ = nullptr;
+    QLabel* separation_label_ = nullptr;
+    QSlider* smoothing_slider_ = nullptr;
+    QLabel* smoothing_label_ = nullptr;
+    QComboBox* smoothing_scope_ = nullptr;
+};
+
+}  // namespace solvane

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/records/node.h"
+
+class QAction;
+class QMenu;
+
+namespace solvane {
+
+class CommandContext;
+class SceneDocument;
+class SceneInfoPanel;
+class Selection;
+class Viewport;
+struct MergeResult;
+
+// The File menu and the rate pause: opening, merging, watching and reloading node CSVs, the
+// stamped saves, quick saves and PNG export. Each command shows its own status message and
+// returns whether it succeeded; none throws.
+class FileCommands : public QObject {
+    Q_OBJECT
+
+  public:
+    FileCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
+                 const SceneInfoPanel& info, const CommandContext& context,
+                 const std::filesystem::path& app_dir, QObject* parent = nullptr);
+
+    // The File menu's entries up to (not including) Quit.
+    void build_menu(QMenu* file);
+    // The View menu's "Pause Rate Animation".
+    void build_pause_action(QMenu* view);
+
+    bool _load_csv_path(const QString& path);
+    bool _merge_csv_path(const QString& path);
+    bool _reload_current_csv();
+    void _toggle_watch_reload(bool checked);
+    void _watch_tick();
+    [[nodiscard]] bool watching() const { return watch_timer_.isActive(); }
+
+    void _save_csv();
+    bool _save_csv_as_path(const QString& path);
+    void _quick_save();
+    bool _save_scene_png_path(const QString& path);
+    void _toggle_rates_paused(bool checked);
+
+  private:
+    void _open_csv();
+    void _merge_csv();
+    void _save_csv_as();
+    void _save_scene_png();
+    [[nodiscard]] NodeList _read_nodes(const std::filesystem::path& path);
+    void _sync_pause_action();
+    void _restamp_current_path();
+    void _write_node_and_tag(const std::filesystem::path& node_path,
+                             const std::optional<std::filesystem::path>& tag_path);
+    void _stop_watching();
+    [[nodiscard]] std::string _merge_notes(const MergeResult& result,
+                                           const std::filesystem::path& incoming) const;
+
+    SceneDocument& document_;
+    Selection& selection_;
+    Viewport* viewport_;
+    const SceneInfoPanel& info_;
+    const CommandContext& context_;
+    const std::filesystem::path& app_dir_;
+
+    QTimer watch_timer_;
+    std::optional<std::filesystem::file_time_type> watch_mtime_;
+    bool busy_ = false;  // a file is being read; the watch timer waits
+    QAction* save_action_ = nullptr;
+    QAction* watch_action_ = nullptr;
+    QAction* pause_action_ = nullptr;
+};
+
+}  // namespace solvane

@@ -1,0 +1,75 @@
+#include "gl/window/scene_info_panel.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "gl/document/scene_document.h"
+#include "gl/view/viewport.h"
+#include "gl/window/command_context.h"
+#include "gl/window/text_lines.h"
+
+namespace solvane {
+
+SceneInfoPanel::SceneInfoPanel(SceneDocument& document, Viewport* viewport,
+                               const CommandContext& context, QWidget* parent)
+    : QGroupBox("Scene Info", parent),
+      document_(document),
+      context_(context),
+      file_label_(new QLabel("File: —", this)),
+      nodes_label_(new QLabel("Nodes: —", this)),
+      visible_label_(new QLabel("Visible: —", this)),
+      save_tag_(new QCheckBox("Also Save Tag File", this)) {
+    save_tag_->setChecked(true);
+    save_tag_->setToolTip(
+        lines({"When checked, Save/Save As also writes a companion hl_tag.csv-style",
+               "file (id,table_id,record_id,title) for any node with tag text or a link.",
+               "Only possible when the node file's name ends in 'node' (e.g. hl_node.csv).",
+               "The K key always saves both, regardless of this checkbox."}));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(file_label_);
+    layout->addWidget(nodes_label_);
+    layout->addWidget(visible_label_);
+    layout->addWidget(save_tag_);
+
+    connect(&document_, &SceneDocument::replaced, this,
+            context_.guard("stats", [this] { refresh(); }));
+    connect(&document_, &SceneDocument::fileChanged, this,
+            context_.guard("stats", [this] { refresh(); }));
+    connect(&document_, &SceneDocument::changed, this,
+            context_.guard("stats", [this](const DocumentChange& change) {
+                if (change.may_change_visibility()) refresh();
+            }));
+    connect(viewport, &Viewport::drawLimitChanged, this,
+            context_.guard("draw limit", [this](int visible, int total) {
+                _on_draw_limit_changed(visible, total);
+            }));
+}
+
+bool SceneInfoPanel::save_tag_file() const {
+    return save_tag_->isChecked();
+}
+
+void SceneInfoPanel::refresh() {
+    const NodeList& nodes = document_.nodes();
+    std::size_t visible = 0;
+    for (const NodePtr& node : nodes)
+        if (node->hide == 0 && !is_non_visual_type(node->type)) ++visible;
+    if (const auto& path = document_.file().path)
+        file_label_->setText("File: " + QString::fromStdString(path->filename().string()));
+    nodes_label_->setText("Nodes: " + QString::number(nodes.size()));
+    visible_label_->setText("Visible: " + QString::number(visible));
+}
+
+void SceneInfoPanel::_on_draw_limit_changed(int visible, int total) {
+    visible_label_->setText("Visible: " + QString::number(visible));
+    if (visible >= total) {
+        context_.show(QString("All %1 nodes visible  (Shift+\\ to restore)").arg(total));
+    } else {
+        context_.show(QString("Draw limit: %1 / %2 nodes  (\\ halve · Shift+\\ double)")
+                          .arg(visible)
+                          .arg(total));
+    }
+}
+
+}  // namespace solvane
