@@ -43,12 +43,14 @@ std::string SceneHistory::redo_label() const {
     return can_redo() ? entries_[position_].label : std::string();
 }
 
-const SceneChange* SceneHistory::undo(NodeList& nodes, std::vector<std::int64_t> selection_now) {
+const SceneChange* SceneHistory::undo(NodeList& nodes,
+                                      std::optional<std::vector<std::int64_t>> selection_now) {
     if (!can_undo()) return nullptr;
     SceneChange& entry = entries_[position_ - 1];
     revert_change(nodes, entry);
     --position_;
-    entry.selection_after = std::move(selection_now);
+    if (!selection_now) return &entry;
+    entry.selection_after = std::move(*selection_now);
     // The selection changed the entry's size. The limit applies at the next push: undo must not
     // drop the entry that redo is about to need.
     bytes_ -= entry_bytes_[position_];

@@ -30,8 +30,10 @@ class SceneHistory {
     [[nodiscard]] std::string redo_label() const;
 
     // Reverts (or reapplies) one entry on the list and returns it, or null when there is none.
-    // Undo first stores `selection_now` as the entry's selection after, so redo gives it back.
-    const SceneChange* undo(NodeList& nodes, std::vector<std::int64_t> selection_now);
+    // Undo stores `selection_now`, when given, as the entry's selection after, so that redo
+    // gives back the selection a change ended with (a new node selected after its creation).
+    const SceneChange* undo(NodeList& nodes,
+                            std::optional<std::vector<std::int64_t>> selection_now = {});
     const SceneChange* redo(NodeList& nodes);
 
     // Forgets every entry (a new scene); the new state is clean.

@@ -69,6 +69,7 @@ void SceneDocument::replace(NodeList nodes, DocumentFile file) {
     std::shared_ptr<Scene> previous_scene = std::exchange(
         scene_, std::make_shared<Scene>(nodes_, scene_->base_scale(), scene_->scale_floor()));
     history_.clear();
+    last_entry_fresh_ = false;
     emit replaced();
     emit historyChanged();
     // The old records go on the next turn of the event loop, after the new scene's first frame.
@@ -198,6 +199,7 @@ void SceneDocument::_refresh_scene(EditKind kind) {
 
 void SceneDocument::_record(SceneChange change) {
     change.selection_after = selection_ids();
+    last_entry_fresh_ = !change.empty();
     history_.push(std::move(change));
     emit historyChanged();
 }
@@ -261,7 +263,9 @@ QString SceneDocument::redo_text() const {
 
 bool SceneDocument::undo() {
     end_gesture();
-    const SceneChange* change = history_.undo(*nodes_, selection_ids());
+    const SceneChange* change =
+        history_.undo(*nodes_, last_entry_fresh_ ? std::optional(selection_ids()) : std::nullopt);
+    last_entry_fresh_ = false;
     if (change == nullptr) return false;
     _apply_history_step(*change, change->selection_before);
     return true;
@@ -270,6 +274,7 @@ bool SceneDocument::undo() {
 bool SceneDocument::redo() {
     end_gesture();
     const SceneChange* change = history_.redo(*nodes_);
+    last_entry_fresh_ = false;
     if (change == nullptr) return false;
     _apply_history_step(*change, change->selection_after);
     return true;

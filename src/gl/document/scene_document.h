@@ -152,6 +152,8 @@ class SceneDocument : public QObject {
     std::unordered_map<std::int64_t, std::array<double, 9>> paused_rates_;
     SceneHistory history_;
     std::optional<OpenEdit> open_edit_;
+    // The last entry was just recorded: the selection now is the one its change ended with.
+    bool last_entry_fresh_ = false;
 };
 
 }  // namespace solvane

@@ -157,13 +157,18 @@ TEST(SceneHistory, UndoAndRedoHandBackTheSelections) {
     change.selection_after = {1};
     history.push(std::move(change));
 
-    const SceneChange* undone = history.undo(nodes, {1, 2});
+    const SceneChange* undone = history.undo(nodes, std::vector<std::int64_t>{1, 2});
     ASSERT_NE(undone, nullptr);
     EXPECT_EQ(undone->selection_before, (std::vector<std::int64_t>{1}));
     const SceneChange* redone = history.redo(nodes);
     ASSERT_NE(redone, nullptr);
     EXPECT_EQ(redone->selection_after, (std::vector<std::int64_t>{1, 2}))
         << "the selection as it was when undone";
+
+    undone = history.undo(nodes);
+    ASSERT_NE(undone, nullptr);
+    EXPECT_EQ(undone->selection_after, (std::vector<std::int64_t>{1, 2}))
+        << "kept when undo is given no selection";
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+// The scene document seen through the real window: what a change asks of the view (the rate
+// animation), the ids it hands out, and the order of the panel it feeds.
+#include <gtest/gtest.h>
+
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QScrollArea>
+#include <cstring>
+
+#include "gl/document/scene_document.h"
+#include "gl/document/selection.h"
+#include "gl/view/viewport.h"
+#include "gl/window/main_window.h"
+#include "support/window_fixture.h"
+
+namespace solvane {
+namespace {
+
+std::string without_rates(std::string scene) {
+    for (const char* rate : {",12.5,", ",0.5,"})
+        scene.replace(scene.find(rate), std::strlen(rate), ",0,");
+    return scene;
+}
+
+class SceneDocumentTest : public WindowTest {
+  protected:
+    QDoubleSpinBox* spin(const char* name) const { return window.findChild<QDoubleSpinBox*>(name); }
+    bool animating() const { return window.viewport()->is_animating(); }
+};
+
+TEST_F(SceneDocumentTest, TypingARateStartsTheAnimation) {
+    ASSERT_TRUE(open(write_scene("still.csv", without_rates(SCENE))));
+    ASSERT_FALSE(animating());
+    window.selection().select_one(2);
+    spin("insp_rotate_rate_z")->setValue(3.0);
+    EXPECT_TRUE(animating());
+    spin("insp_rotate_rate_z")->setValue(0.0);
+    EXPECT_FALSE(animating());
+}
+
+// Paused, nothing moves and the repaint timer rests; created nodes do not stop the resume.
+TEST_F(SceneDocumentTest, PauseStopsTheTimerAndResumeRestartsAfterEdits) {
+    ASSERT_TRUE(open(write_scene()));
+    ASSERT_TRUE(animating());
+    window._toggle_rates_paused(true);
+    EXPECT_FALSE(animating());
+    emit window.viewport()->createNode();
+    window.selection().select_one(2);
+    spin("insp_pos_x")->setValue(4.0);
+    EXPECT_FALSE(animating());
+    window._toggle_rates_paused(false);
+    EXPECT_TRUE(animating());
+    EXPECT_EQ(window._node_by_id(3)->rotate_rate_z, 12.5);
+}
+
+TEST_F(SceneDocumentTest, AMergeThatAddsNothingTakesNoIds) {
+    ASSERT_TRUE(open(write_scene()));
+    const path world_only = dir.write(
+        "world.csv", std::string(HEADER) + "1,0,0,0,0,0,0,1,1,1,9,9,9,255,3,0,0,0,0,0,0,0\n");
+    EXPECT_FALSE(merge(world_only));
+    emit window.viewport()->createNode();
+    EXPECT_EQ(window.nodes()->back()->id, 5);
+}
+
+TEST_F(SceneDocumentTest, IdsOfUndoneCreationsAreNotHandedOutAgain) {
+    ASSERT_TRUE(open(write_scene()));
+    emit window.viewport()->createNode();
+    window._undo();
+    emit window.viewport()->createNode();
+    EXPECT_EQ(window.nodes()->back()->id, 6);
+}
+
+TEST_F(SceneDocumentTest, PropertiesGroupsComeInTheirOrder) {
+    auto* scroll = window.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QStringList titles;
+    for (QGroupBox* group : scroll->widget()->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
+        titles << group->title();
+    EXPECT_EQ(titles, QStringList({"Display", "Global Scale", "Stereo 3D (Cross-Eye)", "Camera",
+                                   "Scene Info", "Create", "Delete", "Selected Node"}));
+}
+
+}  // namespace
+}  // namespace solvane
