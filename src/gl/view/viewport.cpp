@@ -9,6 +9,7 @@
 #include <cmath>
 #include <exception>
 #include <iostream>
+#include <utility>
 
 #include "core/base/error.h"
 #include "core/spatial/rate_animation.h"
@@ -60,6 +61,46 @@ bool Viewport::_run_guarded(const char* what, const std::function<void()>& actio
 }
 
 // ---------------------------------------------------------------------------------------------
+// Settings
+// ---------------------------------------------------------------------------------------------
+
+void Viewport::set_display(DisplayToggle toggle, bool on) {
+    _change(settings_.*toggled_field(toggle), on);
+}
+
+void Viewport::set_selected_ids(std::unordered_set<std::int64_t> ids) {
+    _change(settings_.selected_node_ids, std::move(ids));
+}
+
+void Viewport::set_gizmo_mode(std::optional<GizmoMode> mode) {
+    _change(settings_.gizmo_mode, mode);
+}
+
+void Viewport::set_gizmo_axes(const std::array<bool, 3>& axes) {
+    _change(settings_.gizmo_axes, axes);
+}
+
+void Viewport::set_uniform_scale(bool on) {
+    _change(settings_.uniform_scale, on);
+}
+
+void Viewport::set_follow_selected(bool on) {
+    _change(settings_.follow_selected, on);
+}
+
+void Viewport::set_stereo_separation_pct(double percent) {
+    _change(settings_.stereo_separation_pct, percent);
+}
+
+void Viewport::set_draw_stamp_spacing_px(double pixels) {
+    _change(settings_.draw_stamp_spacing_px, pixels);
+}
+
+void Viewport::set_pick_culling(bool on) {
+    _change(settings_.pick_culling, on);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Scene hand-over and edits
 // ---------------------------------------------------------------------------------------------
 
@@ -95,7 +136,7 @@ void Viewport::register_nodes(const NodeList& nodes) {
 
 void Viewport::remove_nodes(const std::unordered_set<std::int64_t>& ids) {
     std::erase_if(scene_->nodes(), [&](const NodePtr& n) { return !n || ids.contains(n->id); });
-    for (std::int64_t id : ids) selected_node_ids.erase(id);
+    for (std::int64_t id : ids) settings_.selected_node_ids.erase(id);
     scene_->invalidate();
     _update_timer();
     update();
@@ -325,7 +366,7 @@ void Viewport::_paint_frame() {
         if (scan_) scan_->revision = scene_->revision();
     }
     _flight_step(dt);
-    if (follow_selected) _follow_step();
+    if (settings_.follow_selected) _follow_step();
     _smoothing_step(dt);
 
     _apply_world_settings();
@@ -333,7 +374,7 @@ void Viewport::_paint_frame() {
     const double dpr = devicePixelRatioF();
     glViewport(0, 0, static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (stereo_mode && width() >= 2)
+    if (settings_.stereo_mode && width() >= 2)
         _draw_stereo();
     else
         _draw_single_eye();

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/camera/camera_smoothing.h"
@@ -24,12 +25,11 @@
 #include "core/import/mesh_loader.h"
 #include "core/records/node.h"
 #include "gl/render/geometry.h"
+#include "gl/view/view_settings.h"
 
 namespace solvane {
 
 class Scene;
-
-enum class GizmoMode { Move, Rotate, Size };
 
 // A snapshot of the camera: the live rig, the saved views, the active one and fly mode.
 struct CameraState {
@@ -57,22 +57,17 @@ class Viewport : public QOpenGLWidget {
     explicit Viewport(QWidget* parent = nullptr);
     ~Viewport() override;
 
-    // Display state the window writes.
-    bool show_axes = true;
-    bool show_grid = true;
-    bool show_hidden = false;
-    std::unordered_set<std::int64_t> selected_node_ids;
-    bool show_selection_box = true;
-    bool show_tags = false;
-    bool show_tags_selected_only = false;
-    std::optional<GizmoMode> gizmo_mode;
-    std::array<bool, 3> gizmo_axes{true, true, true};
-    bool show_gizmo_handles = true;
-    bool uniform_scale = false;
-    bool follow_selected = false;
-    bool stereo_mode = false;
-    double stereo_separation_pct = 3.0;
-    double draw_stamp_spacing_px = 30.0;
+    // What the window chooses for the view. Each setter repaints only when the value changes.
+    [[nodiscard]] const ViewSettings& settings() const { return settings_; }
+    void set_display(DisplayToggle toggle, bool on);
+    void set_selected_ids(std::unordered_set<std::int64_t> ids);
+    void set_gizmo_mode(std::optional<GizmoMode> mode);
+    void set_gizmo_axes(const std::array<bool, 3>& axes);
+    void set_uniform_scale(bool on);
+    void set_follow_selected(bool on);
+    void set_stereo_separation_pct(double percent);
+    void set_draw_stamp_spacing_px(double pixels);
+    void set_pick_culling(bool on);
 
     // The scene. The list is shared with the window; the scene is rebuilt over it.
     void set_nodes(std::shared_ptr<NodeList> nodes);
@@ -136,9 +131,6 @@ class Viewport : public QOpenGLWidget {
     // node has it.
     [[nodiscard]] NodePtr _pick_node(double x, double y);
     [[nodiscard]] QSet<qint64> _pick_nodes_in_rect(double x1, double y1, double x2, double y2);
-    // The pick pass draws only the nodes that can reach the pixels it reads. Off, it draws the
-    // whole scene: tests and benchmarks compare the two.
-    bool pick_culling = true;
 
   signals:
     void glInitialized();
@@ -233,6 +225,13 @@ class Viewport : public QOpenGLWidget {
         bool grid = false;
     };
 
+    template <typename T>
+    void _change(T& field, T value) {
+        if (field == value) return;
+        field = std::move(value);
+        update();
+    }
+
     // Frame (viewport.cpp).
     void _paint_frame();
     void _release_gl();
@@ -320,6 +319,7 @@ class Viewport : public QOpenGLWidget {
     void _manipulate(const std::vector<std::pair<int, double>>& changes);
     void _step_draw_limit(double factor);
 
+    ViewSettings settings_;
     std::unique_ptr<Scene> scene_;
     double base_scale_ = 1.0;
     bool enforce_scale_floor_ = false;

@@ -115,7 +115,7 @@ void Viewport::set_fly_mode(bool on) {
     if (on == fly_mode_) return;
     if (on) {
         _reconcile();
-        follow_selected = false;
+        settings_.follow_selected = false;
         set_draw_mode(false);
     } else {
         flight_anchor_.reset();
@@ -214,7 +214,7 @@ double Viewport::bound_radius(const Node& node) {
         for (const Node* child : it->second) {
             if (!visited.insert(child).second) continue;
             if (is_non_visual_type(child->type) || child->type == NODE_TYPE_LINK) continue;
-            if (child->hide != 0 && !show_hidden) continue;
+            if (child->hide != 0 && !settings_.show_hidden) continue;
             if (const auto p = world_position(child->id); p && finite(*p) && finite(centre)) {
                 const Point3 r = _rendered_radii(*child);
                 radius =
@@ -230,7 +230,7 @@ void Viewport::focus_on(const Point3& point, double radius) {
     // A damaged position would leave the camera looking at nothing, for good.
     if (!finite(point)) return;
     live_.target = point;
-    const double fit = fit_distance(radius, width(), height(), stereo_mode);
+    const double fit = fit_distance(radius, width(), height(), settings_.stereo_mode);
     live_.distance = std::isfinite(fit) ? std::max(fit, CAMERA_MIN_DISTANCE) : live_.distance;
     _snap_goal();
     update();
@@ -242,7 +242,7 @@ void Viewport::focus_on_node(const Node& node) {
 
 NodePtr Viewport::follow_node() const {
     for (const NodePtr& n : scene_->nodes())
-        if (selected_node_ids.contains(n->id) && !is_non_visual_type(n->type)) return n;
+        if (settings_.selected_node_ids.contains(n->id) && !is_non_visual_type(n->type)) return n;
     return nullptr;
 }
 

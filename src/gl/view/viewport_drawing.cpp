@@ -129,7 +129,8 @@ void Viewport::_load_eye_matrices(int width, int height, std::optional<bool> lef
     glLoadIdentity();
     double offset = 0.0;
     if (left_eye) {
-        const StereoEye eye = stereo_eye(live_, stereo_separation_pct, *left_eye, width, height);
+        const StereoEye eye =
+            stereo_eye(live_, settings_.stereo_separation_pct, *left_eye, width, height);
         glFrustum(eye.left, eye.right, eye.bottom, eye.top, CAMERA_NEAR, CAMERA_FAR);
         offset = eye.offset;
     } else {
@@ -167,8 +168,8 @@ void Viewport::_draw_stereo() {
 }
 
 void Viewport::_draw_scene_content(bool culling) {
-    if (show_grid && !_scan().has_grid) _draw_reference_grid();
-    if (show_axes) _draw_axes();
+    if (settings_.show_grid && !_scan().has_grid) _draw_reference_grid();
+    if (settings_.show_axes) _draw_axes();
     check_gl("grid and axes");
     _draw_nodes_retained(culling);
     check_gl("node drawing");
@@ -181,7 +182,7 @@ void Viewport::_draw_scene_content(bool culling) {
 }
 
 void Viewport::_draw_nodes_retained(bool culling) {
-    const FrameKey key{scene_->revision(), assets_revision_, show_hidden, draw_limit_};
+    const FrameKey key{scene_->revision(), assets_revision_, settings_.show_hidden, draw_limit_};
     if (scene_list_ != 0 && compiled_key_ == key) {
         glCallList(scene_list_);
         ++stats_.replayed_frames;
@@ -224,7 +225,7 @@ std::size_t Viewport::_draw_nodes(const Planes* planes) {
     for (std::size_t row = 0; row < list.size() && row < data.size(); ++row) {
         const Node& n = *list[row];
         if (is_non_visual_type(n.type) || n.type == NODE_TYPE_LINK) continue;
-        if (n.hide != 0 && !show_hidden) continue;
+        if (n.hide != 0 && !settings_.show_hidden) continue;
         // The limit decimates in scene order, whatever is on screen.
         if (draw_limit_ && counted >= *draw_limit_) break;
         ++counted;

@@ -128,9 +128,8 @@ bool Viewport::_key(QKeyEvent* e) {
             _step_draw_limit(2.0);
             break;
         case Qt::Key_T:
-            show_tags = !show_tags;
-            emit tagToggled(show_tags);
-            update();
+            set_display(DisplayToggle::Tags, !settings_.show_tags);
+            emit tagToggled(settings_.show_tags);
             break;
         case Qt::Key_B:
             emit bgToggleRequested();
@@ -184,7 +183,7 @@ bool Viewport::_key(QKeyEvent* e) {
 void Viewport::_step_draw_limit(double factor) {
     std::int64_t total = 0;
     for (const NodePtr& n : scene_->nodes())
-        if (!is_non_visual_type(n->type) && (show_hidden || n->hide == 0)) ++total;
+        if (!is_non_visual_type(n->type) && (settings_.show_hidden || n->hide == 0)) ++total;
     if (total == 0) return;
     draw_limit_ = next_draw_limit(draw_limit_, total, factor);
     emit drawLimitChanged(as_signal_count(draw_limit_.value_or(total)), as_signal_count(total));
@@ -223,7 +222,7 @@ void Viewport::_press(QMouseEvent* e) {
     const QPoint pos = e->position().toPoint();
     const Qt::MouseButtons buttons = e->buttons();
     const Qt::KeyboardModifiers mods = e->modifiers();
-    if (e->button() == Qt::LeftButton && (mods & Qt::ShiftModifier) && !stereo_mode) {
+    if (e->button() == Qt::LeftButton && (mods & Qt::ShiftModifier) && !settings_.stereo_mode) {
         rubber_band_ = true;
         band_start_ = pos;
         band_end_ = pos;
@@ -231,7 +230,7 @@ void Viewport::_press(QMouseEvent* e) {
         return;
     }
     if (e->button() == Qt::LeftButton && !(mods & Qt::ControlModifier) && draw_mode_ &&
-        !stereo_mode) {
+        !settings_.stereo_mode) {
         stroke_point_ = pos;
         drag_button_ = Qt::LeftButton;
         moved_ = false;
@@ -328,7 +327,7 @@ void Viewport::_move(QMouseEvent* e) {
     if (stroke_point_) {
         if (buttons & Qt::LeftButton) {
             const QPoint d = pos - *stroke_point_;
-            const double spacing = draw_stamp_spacing_px;
+            const double spacing = settings_.draw_stamp_spacing_px;
             if (double(d.x()) * d.x() + double(d.y()) * d.y() >= spacing * spacing) {
                 emit drawStampRequested(static_cast<float>(pos.x()), static_cast<float>(pos.y()));
                 stroke_point_ = pos;
@@ -344,10 +343,11 @@ void Viewport::_move(QMouseEvent* e) {
         const QPoint d = pos - press_pos_;
         if (d.x() * d.x() + d.y() * d.y() >= DRAG_THRESHOLD_PX * DRAG_THRESHOLD_PX) moved_ = true;
     }
-    const bool manipulating = gizmo_mode.has_value() && !selected_node_ids.empty();
+    const bool manipulating =
+        settings_.gizmo_mode.has_value() && !settings_.selected_node_ids.empty();
     std::vector<int> axes;
     for (int a = 0; a < 3; ++a)
-        if (gizmo_axes[a]) axes.push_back(a);
+        if (settings_.gizmo_axes[a]) axes.push_back(a);
     const bool left = buttons & Qt::LeftButton;
     const bool right = buttons & Qt::RightButton;
 
@@ -398,15 +398,15 @@ void Viewport::_double_click(QMouseEvent* e) {
 }
 
 void Viewport::_manipulate(const std::vector<std::pair<int, double>>& changes) {
-    if (changes.empty() || selected_node_ids.empty() || !gizmo_mode) return;
-    const GizmoMode mode = *gizmo_mode;
+    if (changes.empty() || settings_.selected_node_ids.empty() || !settings_.gizmo_mode) return;
+    const GizmoMode mode = *settings_.gizmo_mode;
     std::vector<std::pair<int, double>> applied = changes;
-    if (mode == GizmoMode::Size && uniform_scale) {
+    if (mode == GizmoMode::Size && settings_.uniform_scale) {
         const double c = changes.front().second;
         applied = {{0, c}, {1, c}, {2, c}};
     }
     QSet<qint64> visited;
-    for (std::int64_t id : selected_node_ids) {
+    for (std::int64_t id : settings_.selected_node_ids) {
         const NodePtr node = scene_->node_by_id(id);
         if (!node) continue;
         visited.insert(id);

@@ -67,7 +67,7 @@ void Viewport::_draw_links() {
     LightingTracker lighting;
     for (std::size_t row : rows) {
         const Node& link = *list[row];
-        if (link.hide != 0 && !show_hidden) continue;
+        if (link.hide != 0 && !settings_.show_hidden) continue;
         const auto ends = _link_ends(link);
         if (!ends) continue;
         const auto& [a, b] = *ends;
@@ -199,10 +199,10 @@ void Viewport::_draw_selection_box(const float* gl_matrix, double lower_z, doubl
 }
 
 void Viewport::_draw_selection_outlines() {
-    if (!show_selection_box || selected_node_ids.empty()) return;
-    auto shown = [this](const Node& n) { return n.hide == 0 || show_hidden; };
+    if (!settings_.show_selection_box || settings_.selected_node_ids.empty()) return;
+    auto shown = [this](const Node& n) { return n.hide == 0 || settings_.show_hidden; };
 
-    for (std::int64_t id : selected_node_ids) {
+    for (std::int64_t id : settings_.selected_node_ids) {
         const NodePtr link = scene_->node_by_id(id);
         if (!link || link->type != NODE_TYPE_LINK || !shown(*link) ||
             !is_glyph_link(link->geometry))
@@ -230,7 +230,7 @@ void Viewport::_draw_selection_outlines() {
             ++counted;
         }
     }
-    for (std::int64_t id : selected_node_ids) {
+    for (std::int64_t id : settings_.selected_node_ids) {
         const NodePtr node = scene_->node_by_id(id);
         if (!node || is_non_visual_type(node->type) || node->type == NODE_TYPE_LINK ||
             !shown(*node) || (drawn && !drawn->contains(id)))

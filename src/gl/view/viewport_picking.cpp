@@ -165,7 +165,7 @@ NodePtr Viewport::_pick_node(double x, double y) {
     if (scene_->nodes().empty() || width() <= 0 || height() <= 0) return nullptr;
     PickPass pass{width(), std::nullopt, {}};
     double local_x = x;
-    if (stereo_mode && width() >= 2) {
+    if (settings_.stereo_mode && width() >= 2) {
         // The click belongs to the eye whose half it falls in.
         const int half = width() / 2;
         const bool left = x < half;
@@ -255,7 +255,7 @@ std::vector<std::uint8_t> Viewport::_run_pick(const PickPass& pass) {
 }
 
 Viewport::PickCulling Viewport::_pick_culling(const PickPass& pass) {
-    if (!pick_culling) return {};
+    if (!settings_.pick_culling) return {};
     const auto matrices = _read_camera_matrices();
     if (!matrices) return {};
     const QSize fb = _pick_framebuffer_size(pass.width);
@@ -284,7 +284,7 @@ void Viewport::_draw_pick_nodes(const PickCulling& culling) {
     for (std::size_t row = 0; row < list.size() && row < data.size(); ++row) {
         const Node& n = *list[row];
         if (is_non_visual_type(n.type) || n.type == NODE_TYPE_LINK) continue;
-        if (n.hide != 0 && !show_hidden) continue;
+        if (n.hide != 0 && !settings_.show_hidden) continue;
         // Counting comes before culling, as in the frame: the limit decimates in scene order.
         const bool within_limit = !draw_limit_ || counted < *draw_limit_;
         if (within_limit) ++counted;
@@ -294,7 +294,7 @@ void Viewport::_draw_pick_nodes(const PickCulling& culling) {
             if (!is_wire_geometry(n.geometry)) candidates.push_back({row, n.geometry, true});
             continue;
         }
-        if (!within_limit && !selected_node_ids.contains(n.id)) continue;
+        if (!within_limit && !settings_.selected_node_ids.contains(n.id)) continue;
         const std::int64_t solid = solid_geometry(n.geometry);
         const std::optional<Planes>& planes = solid == GEO_POINT ? culling.points : culling.glyphs;
         if (planes) {
@@ -411,7 +411,7 @@ void Viewport::_draw_pick_links() {
     };
     for (std::size_t row : _scan().link_rows) {
         const Node& link = *list[row];
-        if (link.hide != 0 && !show_hidden) continue;
+        if (link.hide != 0 && !settings_.show_hidden) continue;
         const auto ends = _link_ends(link);
         if (!ends) continue;
         const auto& [a, b] = *ends;

@@ -187,46 +187,39 @@ void sync_twins(std::pair<QAction*, QCheckBox*>& twins, bool on) {
 }  // namespace
 
 void MainWindow::_set_axes(bool on) {
-    viewport_->show_axes = on;
+    viewport_->set_display(DisplayToggle::Axes, on);
     sync_twins(display_twins_["axes"], on);
-    viewport_->update();
 }
 
 void MainWindow::_set_grid(bool on) {
-    viewport_->show_grid = on;
+    viewport_->set_display(DisplayToggle::Grid, on);
     sync_twins(display_twins_["grid"], on);
-    viewport_->update();
 }
 
 void MainWindow::_set_hidden(bool on) {
-    viewport_->show_hidden = on;
+    viewport_->set_display(DisplayToggle::Hidden, on);
     sync_twins(display_twins_["hidden"], on);
     _update_stats();
-    viewport_->update();
 }
 
 void MainWindow::_set_tags(bool on) {
-    viewport_->show_tags = on;
+    viewport_->set_display(DisplayToggle::Tags, on);
     sync_twins(display_twins_["tags"], on);
-    viewport_->update();
 }
 
 void MainWindow::_set_tags_selected_only(bool on) {
-    viewport_->show_tags_selected_only = on;
-    viewport_->update();
+    viewport_->set_display(DisplayToggle::TagsSelectedOnly, on);
 }
 
 void MainWindow::_set_selection_box(bool on) {
-    viewport_->show_selection_box = on;
+    viewport_->set_display(DisplayToggle::SelectionBox, on);
     sync_twins(display_twins_["selection_box"], on);
-    viewport_->update();
     statusBar()->showMessage(on ? "Selection box shown."
                                 : "Selection box hidden (selection still active).");
 }
 
 void MainWindow::_set_gizmo_handles(bool on) {
-    viewport_->show_gizmo_handles = on;
-    viewport_->update();
+    viewport_->set_display(DisplayToggle::GizmoHandles, on);
     statusBar()->showMessage(on ? "Transform handles shown — drag an axis to constrain the edit."
                                 : "Transform handles hidden (Move/Rotate/Size drags unchanged).");
 }
@@ -240,14 +233,12 @@ void MainWindow::_set_scale_floor(bool on) {
 }
 
 void MainWindow::_set_stereo(bool on) {
-    viewport_->stereo_mode = on;
+    viewport_->set_display(DisplayToggle::Stereo, on);
     sync_twins(display_twins_["stereo"], on);
-    viewport_->update();
 }
 
 void MainWindow::_set_follow(bool on) {
-    viewport_->follow_selected = on;
-    viewport_->update();
+    viewport_->set_follow_selected(on);
 }
 
 void MainWindow::_update_scale(int value) {
@@ -259,8 +250,7 @@ void MainWindow::_update_scale(int value) {
 void MainWindow::_update_stereo_separation(int value) {
     const double percent = value / 10.0;
     separation_label_->setText("Eye Separation: " + QString::number(percent, 'f', 1) + "%");
-    viewport_->stereo_separation_pct = percent;
-    viewport_->update();
+    viewport_->set_stereo_separation_pct(percent);
 }
 
 void MainWindow::_update_camera_smoothing() {

@@ -196,8 +196,7 @@ void MainWindow::_on_insp_triple_changed(std::size_t triple, std::size_t axis) {
 }
 
 void MainWindow::_on_insp_lock_scale(bool on) {
-    viewport_->uniform_scale = on;
-    viewport_->update();
+    viewport_->set_uniform_scale(on);
     if (_gizmo_mode == GizmoMode::Size)
         statusBar()->showMessage(
             on ? "Size drags scale X/Y/Z together." : "Size drags scale each axis on its own.",

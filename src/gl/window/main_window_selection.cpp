@@ -60,9 +60,9 @@ void MainWindow::_build_selection_connections() {
 
 void MainWindow::_on_table_selection() {
     _selected_nodes = _table->selected_nodes();
-    viewport_->selected_node_ids.clear();
-    for (const NodePtr& node : _selected_nodes) viewport_->selected_node_ids.insert(node->id);
-    viewport_->update();
+    std::unordered_set<std::int64_t> selected_ids;
+    for (const NodePtr& node : _selected_nodes) selected_ids.insert(node->id);
+    viewport_->set_selected_ids(std::move(selected_ids));
     const bool any = !_selected_nodes.empty();
     for (auto& [mode, button] : _mode_buttons) button->setEnabled(any);
     for (QWidget* widget : _selection_widgets) widget->setEnabled(any);
@@ -162,7 +162,7 @@ void MainWindow::_on_deselect_all() {
 void MainWindow::_on_invert_selection() {
     QSet<qint64> ids;
     for (const NodePtr& node : _selectable_nodes())
-        if (!viewport_->selected_node_ids.contains(node->id)) ids.insert(node->id);
+        if (!viewport_->settings().selected_node_ids.contains(node->id)) ids.insert(node->id);
     _table->select_by_ids(ids);
 }
 

@@ -243,7 +243,7 @@ TEST_F(ViewportInputTest, RubberBandIsDrawnOverTheScene) {
 }
 
 TEST_F(ViewportInputTest, ShiftDragInStereoOrbits) {
-    view.stereo_mode = true;
+    view.set_display(DisplayToggle::Stereo, true);
     QSignalSpy selected(&view, &Viewport::nodesSelected);
     const double azimuth = view.camera().azimuth;
     drag({10, 10}, {40, 10}, Qt::LeftButton, Qt::ShiftModifier);
@@ -268,7 +268,7 @@ TEST_F(ViewportInputTest, DragsOrbitPanAndZoom) {
 
 TEST_F(ViewportInputTest, TwoButtonDragOrbitsAboutTheSelection) {
     load({make_node(1, {0, 0, 0}), make_node(2, {30, 0, 0})});
-    view.selected_node_ids = {2};
+    view.set_selected_ids({2});
     press({100, 100}, Qt::LeftButton);
     press({100, 100}, Qt::RightButton, Qt::NoModifier, Qt::LeftButton);
     EXPECT_EQ(view.camera().target, (Point3{30, 0, 0}));
@@ -285,9 +285,9 @@ TEST_F(ViewportInputTest, TwoButtonDragOrbitsAboutTheSelection) {
 TEST_F(ViewportInputTest, MoveDragUsesTheFirstEnabledAxis) {
     auto node = make_node(1, {0, 0, 0});
     load({node});
-    view.selected_node_ids = {1};
-    view.gizmo_mode = GizmoMode::Move;
-    view.gizmo_axes = {false, true, false};
+    view.set_selected_ids({1});
+    view.set_gizmo_mode(GizmoMode::Move);
+    view.set_gizmo_axes({false, true, false});
     QSignalSpy manipulated(&view, &Viewport::nodesManipulated);
     drag({100, 100}, {110, 130});
     EXPECT_DOUBLE_EQ(node->translate_y, 10 * 0.0015 * 100.0);
@@ -313,9 +313,9 @@ TEST_F(ViewportInputTest, MoveDragDividesByTheParentsScale) {
     zero->topo_scale = 2.0;
     auto root = make_node(2, {0, 0, 0});
     load({parent, child, zero, root});
-    view.selected_node_ids = {1, 2};
-    view.gizmo_mode = GizmoMode::Move;
-    view.gizmo_axes = {true, false, false};
+    view.set_selected_ids({1, 2});
+    view.set_gizmo_mode(GizmoMode::Move);
+    view.set_gizmo_axes({true, false, false});
     drag({100, 100}, {110, 100});
     const double step = 10 * 0.0015 * 100.0;
     EXPECT_DOUBLE_EQ(child->translate_x, step / (2.0 * 4.0));
@@ -325,8 +325,8 @@ TEST_F(ViewportInputTest, MoveDragDividesByTheParentsScale) {
 TEST_F(ViewportInputTest, RotateDragOnAllAxes) {
     auto node = make_node(1, {0, 0, 0});
     load({node});
-    view.selected_node_ids = {1, 99};
-    view.gizmo_mode = GizmoMode::Rotate;
+    view.set_selected_ids({1, 99});
+    view.set_gizmo_mode(GizmoMode::Rotate);
     drag({100, 100}, {110, 95});
     EXPECT_DOUBLE_EQ(node->rotate_x, 4.0);
     EXPECT_DOUBLE_EQ(node->rotate_y, 2.0);
@@ -338,9 +338,9 @@ TEST_F(ViewportInputTest, UniformSizeDragKeepsMirroredScalesAndTheFloor) {
     auto node = make_node(1, {0, 0, 0});
     node->scale_x = -1.0;
     load({node});
-    view.selected_node_ids = {1};
-    view.gizmo_mode = GizmoMode::Size;
-    view.uniform_scale = true;
+    view.set_selected_ids({1});
+    view.set_gizmo_mode(GizmoMode::Size);
+    view.set_uniform_scale(true);
     drag({100, 100}, {150, 100});
     EXPECT_DOUBLE_EQ(node->scale_x, -1.2);
     EXPECT_DOUBLE_EQ(node->scale_y, 1.2);
