@@ -121,9 +121,10 @@ class Viewport : public QOpenGLWidget {
     [[nodiscard]] std::string_view camera_smoothing_scope() const { return smoothing_scope_; }
     void set_camera_smoothing(double tau, std::optional<std::string_view> scope = {});
 
+    // Draw Mode: left drags stamp instead of selecting. Nothing handles the stamps yet, so no key
+    // arms it.
     [[nodiscard]] bool draw_mode() const { return draw_mode_; }
     void set_draw_mode(bool on);
-    void toggle_draw_mode() { set_draw_mode(!draw_mode_); }
 
     // Colour-ID picking: the scene drawn off screen with each node in a colour that encodes its
     // id. Points are logical pixels from the top left. The node under a point, or null; and every

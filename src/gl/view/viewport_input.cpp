@@ -164,9 +164,6 @@ bool Viewport::_key(QKeyEvent* e) {
         case Qt::Key_Space:
             shift ? emit channelStopRequested() : emit channelPlayToggleRequested();
             break;
-        case Qt::Key_D:
-            toggle_draw_mode();
-            break;
         case Qt::Key_Escape:
             set_draw_mode(false);
             emit escapePressed();

@@ -124,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                 EMITTED},
         KeyCase{"shift_space", Qt::Key_Space, Qt::ShiftModifier,
                 on(&Viewport::channelStopRequested), EMITTED},
-        KeyCase{"d", Qt::Key_D, Qt::NoModifier, on(&Viewport::drawModeChanged), {QVariant(true)}},
+        // Nothing handles Draw Mode yet: D must not arm it and take the clicks away.
+        KeyCase{"d", Qt::Key_D, Qt::NoModifier, on(&Viewport::drawModeChanged), {}},
         KeyCase{"escape", Qt::Key_Escape, Qt::NoModifier, on(&Viewport::escapePressed), EMITTED},
         KeyCase{"c", Qt::Key_C, Qt::NoModifier, on(&Viewport::flyModeChanged), {QVariant(true)}},
         KeyCase{
@@ -136,7 +137,7 @@ TEST_F(ViewportInputTest, EscapeLeavesDrawModeFirst) {
     QObject::connect(&view, &Viewport::drawModeChanged,
                      [&](bool on) { order.push_back(on ? "draw on" : "draw off"); });
     QObject::connect(&view, &Viewport::escapePressed, [&] { order.push_back("escape"); });
-    key(Qt::Key_D);
+    view.set_draw_mode(true);
     key(Qt::Key_Escape);
     EXPECT_EQ(order, (std::vector<std::string>{"draw on", "draw off", "escape"}));
 }
@@ -189,6 +190,17 @@ TEST_F(ViewportInputTest, SmallWiggleIsStillAClick) {
     move({54, 50}, Qt::LeftButton);
     release({54, 50});
     EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST_F(ViewportInputTest, ClickAfterDStillSelects) {
+    show_click_targets();
+    QSignalSpy clicked(&view, &Viewport::nodeClicked);
+    key(Qt::Key_D);
+    press({50, 50});
+    release({50, 50});
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked[0][0].value<qint64>(), 7);
+    EXPECT_FALSE(view.draw_mode());
 }
 
 TEST_F(ViewportInputTest, ClickModifiers) {
@@ -404,7 +416,7 @@ TEST_F(ViewportInputTest, FailuresStayInsideTheHandler) {
 }
 
 TEST_F(ViewportInputTest, DrawModeStampsAStroke) {
-    key(Qt::Key_D);
+    view.set_draw_mode(true);
     QSignalSpy stamps(&view, &Viewport::drawStampRequested);
     QSignalSpy finished(&view, &Viewport::drawStrokeFinished);
     QSignalSpy clicked(&view, &Viewport::nodeClicked);
