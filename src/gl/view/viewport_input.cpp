@@ -87,8 +87,7 @@ void Viewport::_abandon_gesture() {
     band_start_.reset();
     band_end_.reset();
     stroke_point_.reset();
-    flight_anchor_.reset();
-    flight_cursor_.reset();
+    camera_.release_flight();
     if (draw_mode_)
         setCursor(Qt::CrossCursor);
     else
@@ -99,7 +98,7 @@ void Viewport::_abandon_gesture() {
 
 void Viewport::wheelEvent(QWheelEvent* e) {
     _run_guarded("wheel", [&] {
-        _wheel(e->angleDelta().y());
+        _after_navigation(camera_.wheel(e->angleDelta().y()));
         update();
     });
 }
@@ -206,13 +205,10 @@ void Viewport::set_draw_mode(bool on) {
 // ---------------------------------------------------------------------------------------------
 
 void Viewport::_set_flight_anchor_from(Qt::MouseButtons buttons, QPoint at) {
-    if (buttons == Qt::LeftButton) {
-        flight_anchor_ = at;
-        flight_cursor_ = at;
-    } else {
-        flight_anchor_.reset();
-        flight_cursor_.reset();
-    }
+    if (buttons == Qt::LeftButton)
+        camera_.hold_flight(at);
+    else
+        camera_.release_flight();
 }
 
 void Viewport::_press(QMouseEvent* e) {
@@ -241,7 +237,7 @@ void Viewport::_press(QMouseEvent* e) {
     const bool both = (buttons & Qt::LeftButton) && (buttons & Qt::RightButton);
     if (both && !two_buttons_) _snap_pivot();
     two_buttons_ = both;
-    if (fly_mode_) {
+    if (camera_.fly()) {
         _set_flight_anchor_from(buttons, pos);
         _update_timer();
     }
@@ -290,7 +286,7 @@ void Viewport::_release(QMouseEvent* e) {
         }
     if (!drag_button_) moved_ = false;
     two_buttons_ = (buttons & Qt::LeftButton) && (buttons & Qt::RightButton);
-    if (fly_mode_) {
+    if (camera_.fly()) {
         _set_flight_anchor_from(buttons, pos);
         _update_timer();
     }
@@ -348,38 +344,35 @@ void Viewport::_move(QMouseEvent* e) {
     const bool left = buttons & Qt::LeftButton;
     const bool right = buttons & Qt::RightButton;
 
-    if (fly_mode_ && (left || right)) {
+    if (camera_.fly() && (left || right)) {
         if (left && right) {
-            fly_strafe(live_, dx, dy);
-            _snap_goal();
+            camera_.strafe(dx, dy);
         } else if (left) {
-            if (!flight_anchor_) {
-                flight_anchor_ = pos;
-                flight_cursor_ = pos;
+            if (!camera_.flight_held()) {
+                camera_.hold_flight(pos);
                 _update_timer();
             }
-            flight_cursor_ = pos;
+            camera_.steer_flight(pos);
         } else {
-            fly_look(live_, dx, dy);
-            _snap_goal();
+            camera_.look(dx, dy);
         }
     } else if (left && right) {
-        _orbit_and_zoom(dx, dy);
+        _after_navigation(camera_.orbit_and_zoom(dx, dy));
     } else if (left) {
         if (manipulating && !axes.empty()) {
             std::vector<std::pair<int, double>> changes{{axes[0], dx}};
             if (axes.size() >= 2) changes.emplace_back(axes[1], -dy);
             _manipulate(changes);
         } else {
-            _orbit(dx, dy);
+            _after_navigation(camera_.orbit(dx, dy));
         }
     } else if (right) {
         if (manipulating && axes.size() == 3)
             _manipulate({{axes[2], -dy}});
         else
-            _orbit(dx, dy);
-    } else if ((buttons & Qt::MiddleButton) && !active_camera_locked()) {
-        _pan(dx, dy);
+            _after_navigation(camera_.orbit(dx, dy));
+    } else if ((buttons & Qt::MiddleButton) && !camera_.active_locked()) {
+        _after_navigation(camera_.pan(dx, dy));
     }
     last_pos_ = pos;
     update();
@@ -422,7 +415,7 @@ void Viewport::_manipulate(const std::vector<std::pair<int, double>>& changes) {
             double& field = manipulated_field(*node, mode, axis);
             switch (mode) {
                 case GizmoMode::Move:
-                    field += c * live_.distance * MOVE_PER_PIXEL / divisors[axis];
+                    field += c * camera_.live().distance * MOVE_PER_PIXEL / divisors[axis];
                     break;
                 case GizmoMode::Rotate:
                     field += c * ROTATE_PER_PIXEL;
