@@ -76,14 +76,16 @@ void NodePass::compile(const FrameContext& frame, const FrameKey& key) {
 std::size_t NodePass::draw_nodes(const FrameContext& frame, const std::array<Plane, 6>* planes) {
     const NodeList& list = frame.scene.nodes();
     const DrawArrays& data = frame.scene.draw_data();
+    const bool show_hidden = frame.settings.show_hidden;
+    const std::optional<std::int64_t> limit = frame.draw_limit;
     std::int64_t counted = 0;
     std::size_t drawn = 0;
     for (std::size_t row = 0; row < list.size() && row < data.size(); ++row) {
         const Node& n = *list[row];
         if (is_non_visual_type(n.type) || n.type == NODE_TYPE_LINK) continue;
-        if (n.hide != 0 && !frame.settings.show_hidden) continue;
+        if (n.hide != 0 && !show_hidden) continue;
         // The limit decimates in scene order, whatever is on screen.
-        if (frame.draw_limit && counted >= *frame.draw_limit) break;
+        if (limit && counted >= *limit) break;
         ++counted;
         if (planes != nullptr) {
             const Mat34& m = data.matrix[row];

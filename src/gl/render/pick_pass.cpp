@@ -212,14 +212,16 @@ PickPass::Culling PickPass::culling(const FrameContext& frame) {
 void PickPass::draw_nodes(const FrameContext& frame, const Culling& culling) {
     const NodeList& list = frame.scene.nodes();
     const DrawArrays& data = frame.scene.draw_data();
+    const bool show_hidden = frame.settings.show_hidden;
+    const std::optional<std::int64_t> limit = frame.draw_limit;
     std::int64_t counted = 0;
     std::vector<Candidate> candidates;
     for (std::size_t row = 0; row < list.size() && row < data.size(); ++row) {
         const Node& n = *list[row];
         if (is_non_visual_type(n.type) || n.type == NODE_TYPE_LINK) continue;
-        if (n.hide != 0 && !frame.settings.show_hidden) continue;
+        if (n.hide != 0 && !show_hidden) continue;
         // Counting comes before culling, as in the frame: the limit decimates in scene order.
-        const bool within_limit = !frame.draw_limit || counted < *frame.draw_limit;
+        const bool within_limit = !limit || counted < *limit;
         if (within_limit) ++counted;
         if (n.type == NODE_TYPE_GRID) {
             // A solid World Grid hides what is behind it but is never picked itself; a
