@@ -48,8 +48,8 @@ class ViewportTest : public ::testing::Test {
   protected:
     void SetUp() override {
         view.resize(400, 300);
-        view.show_axes = false;
-        view.show_grid = false;
+        view.set_display(DisplayToggle::Axes, false);
+        view.set_display(DisplayToggle::Grid, false);
     }
 
     void load(NodeList list) {

@@ -1,19 +1,23 @@
 #include "gl/view/viewport.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <QImage>
 #include <QOpenGLContext>
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <iostream>
+#include <utility>
 
 #include "core/base/error.h"
 #include "core/spatial/rate_animation.h"
 #include "core/spatial/scene.h"
-#include "gl/render/gl_debug.h"
+#include "gl/render/axes_pass.h"
+#include "gl/render/link_pass.h"
+#include "gl/render/node_pass.h"
+#include "gl/render/pick_pass.h"
+#include "gl/render/reference_grid_pass.h"
+#include "gl/render/rubber_band_pass.h"
+#include "gl/render/selection_pass.h"
 
 namespace solvane {
 
@@ -25,8 +29,18 @@ constexpr int REPAINT_INTERVAL_MS = 33;
 
 Viewport::Viewport(QWidget* parent)
     : QOpenGLWidget(parent),
-      scene_(std::make_shared<Scene>(std::make_shared<NodeList>(), base_scale_, NO_SCALE_FLOOR)),
-      views_(default_camera_views(live_, CAMERA_DEFAULT_AXIS_DISTANCE)) {
+      scene_(std::make_shared<Scene>(std::make_shared<NodeList>(), base_scale_, NO_SCALE_FLOOR)) {
+    passes_.push_back(std::make_unique<ReferenceGridPass>());
+    passes_.push_back(std::make_unique<AxesPass>());
+    passes_.push_back(std::make_unique<NodePass>());
+    // Outlines and links stay outside the retained node list, so that selecting never forces a
+    // recompile.
+    passes_.push_back(std::make_unique<SelectionPass>());
+    passes_.push_back(std::make_unique<LinkPass>());
+    passes_.push_back(std::make_unique<RubberBandPass>());
+    auto pick = std::make_unique<PickPass>();
+    pick_pass_ = pick.get();
+    passes_.push_back(std::move(pick));
     setMinimumSize(400, 300);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -60,6 +74,46 @@ bool Viewport::_run_guarded(const char* what, const std::function<void()>& actio
 }
 
 // ---------------------------------------------------------------------------------------------
+// Settings
+// ---------------------------------------------------------------------------------------------
+
+void Viewport::set_display(DisplayToggle toggle, bool on) {
+    _change(settings_.*toggled_field(toggle), on);
+}
+
+void Viewport::set_selected_ids(std::unordered_set<std::int64_t> ids) {
+    _change(settings_.selected_node_ids, std::move(ids));
+}
+
+void Viewport::set_gizmo_mode(std::optional<GizmoMode> mode) {
+    _change(settings_.gizmo_mode, mode);
+}
+
+void Viewport::set_gizmo_axes(const std::array<bool, 3>& axes) {
+    _change(settings_.gizmo_axes, axes);
+}
+
+void Viewport::set_uniform_scale(bool on) {
+    _change(settings_.uniform_scale, on);
+}
+
+void Viewport::set_follow_selected(bool on) {
+    _change(settings_.follow_selected, on);
+}
+
+void Viewport::set_stereo_separation_pct(double percent) {
+    _change(settings_.stereo_separation_pct, percent);
+}
+
+void Viewport::set_draw_stamp_spacing_px(double pixels) {
+    _change(settings_.draw_stamp_spacing_px, pixels);
+}
+
+void Viewport::set_pick_culling(bool on) {
+    _change(settings_.pick_culling, on);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Scene hand-over and edits
 // ---------------------------------------------------------------------------------------------
 
@@ -82,8 +136,6 @@ void Viewport::set_scene(std::shared_ptr<Scene> scene) {
     if (scene_->base_scale() != base_scale_) scene_->set_base_scale(base_scale_);
     if (scene_->scale_floor() != floor) scene_->set_scale_floor(floor);
     scan_.reset();
-    compiled_key_.reset();
-    previous_key_.reset();
     (void)scene_->transforms();
     _update_timer();
     _frame_on_load();
@@ -103,7 +155,7 @@ void Viewport::register_nodes(const NodeList& nodes) {
 
 void Viewport::remove_nodes(const std::unordered_set<std::int64_t>& ids) {
     std::erase_if(scene_->nodes(), [&](const NodePtr& n) { return !n || ids.contains(n->id); });
-    for (std::int64_t id : ids) selected_node_ids.erase(id);
+    for (std::int64_t id : ids) settings_.selected_node_ids.erase(id);
     scene_->invalidate();
     _update_timer();
     update();
@@ -141,22 +193,8 @@ void Viewport::set_enforce_scale_floor(bool on) {
     update();
 }
 
-const Viewport::SceneScan& Viewport::_scan() {
-    if (scan_ && scan_->revision == scene_->revision()) return *scan_;
-    SceneScan scan;
-    scan.revision = scene_->revision();
-    const NodeList& list = scene_->nodes();
-    for (std::size_t row = 0; row < list.size(); ++row) {
-        const Node& n = *list[row];
-        if (has_rate(n)) scan.rate_rows.push_back(row);
-        if (n.type == NODE_TYPE_LINK) scan.link_rows.push_back(row);
-        if (n.type == NODE_TYPE_GRID) scan.has_grid = true;
-        if (n.geometry == GEO_POINT && n.type != NODE_TYPE_LINK)
-            scan.max_point_size = std::max(scan.max_point_size, point_glyph_size(n.ratio));
-    }
-    if (!scan.rate_rows.empty())
-        scan.rate_closure = rows_with_descendants(scene_->transforms().eff_parent, scan.rate_rows);
-    scan_ = std::move(scan);
+const SceneScan& Viewport::_scan() {
+    if (!scan_ || scan_->revision != scene_->revision()) scan_ = scan_scene(*scene_);
     return *scan_;
 }
 
@@ -169,7 +207,7 @@ std::vector<std::int64_t> Viewport::_animate_rates(double dt_ms) {
 }
 
 void Viewport::_update_timer() {
-    bool animating = flight_anchor_.has_value() || !_camera_settled();
+    bool animating = camera_.flight_held() || !camera_.settled();
     if (!animating) {
         const NodeList& list = scene_->nodes();
         for (std::size_t row : _scan().rate_rows)
@@ -231,128 +269,6 @@ void Viewport::export_png(const QString& path, int width, int height) {
         image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (image.isNull() || !image.save(path))
         throw Error("Failed to save screenshot to " + path.toStdString());
-}
-
-// ---------------------------------------------------------------------------------------------
-// GL entry points
-// ---------------------------------------------------------------------------------------------
-
-void Viewport::_release_gl() {
-    geo_.release();
-    _release_pick_target();
-    if (scene_list_ != 0) glDeleteLists(scene_list_, 1);
-    scene_list_ = 0;
-    compiled_key_.reset();
-    previous_key_.reset();
-}
-
-void Viewport::_on_context_destroyed() {
-    makeCurrent();
-    _release_gl();
-    doneCurrent();
-}
-
-void Viewport::initializeGL() {
-    _run_guarded("GL initialisation", [this] {
-        // The lists belong to this context; free them while it is still current.
-        connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
-                &Viewport::_on_context_destroyed, Qt::UniqueConnection);
-        scene_list_ = 0;
-        compiled_key_.reset();
-        previous_key_.reset();
-        glClearColor(WORLD_DEFAULT_BG_RGB.r / 255.0f, WORLD_DEFAULT_BG_RGB.g / 255.0f,
-                     WORLD_DEFAULT_BG_RGB.b / 255.0f, 1.0f);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_LIGHTING);
-        glEnable(GL_LIGHT0);
-        const GLfloat diffuse[] = {1, 1, 1, 1}, ambient[] = {0.3f, 0.3f, 0.3f, 1},
-                      specular[] = {0.5f, 0.5f, 0.5f, 1}, position[] = {1, 2, 1, 0};
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-        glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-        glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-        glLightfv(GL_LIGHT0, GL_POSITION, position);
-        glEnable(GL_COLOR_MATERIAL);
-        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-        glShadeModel(GL_SMOOTH);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glEnable(GL_POINT_SMOOTH);
-        glEnable(GL_LINE_SMOOTH);
-        glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
-        glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-        geo_.setup();
-        for (const auto& [id, mesh] : meshes_) geo_.register_mesh(id, mesh);
-        check_gl("GL initialisation");
-    });
-    emit glInitialized();
-}
-
-void Viewport::resizeGL(int w, int h) {
-    _run_guarded("resize", [&] {
-        h = std::max(h, 1);
-        _release_pick_target();
-        glViewport(0, 0, w, h);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(CAMERA_FOV_Y, double(w) / h, CAMERA_NEAR, CAMERA_FAR);
-        glMatrixMode(GL_MODELVIEW);
-    });
-}
-
-void Viewport::paintGL() {
-    try {
-        _paint_frame();
-    } catch (const std::exception& e) {
-        std::cerr << "[Viewport] frame abandoned: " << e.what() << '\n';
-    } catch (...) {
-        std::cerr << "[Viewport] frame abandoned\n";
-    }
-    if (compiling_) {
-        // A list left open would swallow every later call of this context.
-        glEndList();
-        compiling_ = false;
-        compiled_key_.reset();
-    }
-    glMatrixMode(GL_MODELVIEW);
-}
-
-void Viewport::_paint_frame() {
-    const double now = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
-    const double dt = now - last_tick_ms_;
-    last_tick_ms_ = now;
-
-    if (!_animate_rates(dt).empty()) {
-        // Only the moving subtrees need new transforms; the revision step still retires the
-        // retained list. Rate motion never changes what the scan found.
-        scene_->refresh_rows(_scan().rate_closure);
-        scene_->touch();
-        if (scan_) scan_->revision = scene_->revision();
-    }
-    _flight_step(dt);
-    if (follow_selected) _follow_step();
-    _smoothing_step(dt);
-
-    _apply_world_settings();
-    if (width() <= 0 || height() <= 0) return;
-    const double dpr = devicePixelRatioF();
-    glViewport(0, 0, static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (stereo_mode && width() >= 2)
-        _draw_stereo();
-    else
-        _draw_single_eye();
-
-    ++fps_frames_;
-    const qint64 elapsed = fps_clock_.elapsed();
-    if (elapsed >= 1000) {
-        emit fpsUpdated(static_cast<float>(fps_frames_ / (elapsed / 1000.0)));
-        fps_frames_ = 0;
-        fps_clock_.restart();
-    }
 }
 
 }  // namespace solvane

@@ -17,40 +17,29 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
-#include "core/camera/camera_smoothing.h"
 #include "core/camera/orbit_camera.h"
 #include "core/import/mesh_loader.h"
 #include "core/records/node.h"
+#include "gl/render/frame_stats.h"
 #include "gl/render/geometry.h"
+#include "gl/render/scene_scan.h"
+#include "gl/view/view_camera.h"
+#include "gl/view/view_settings.h"
 
 namespace solvane {
 
+class PickPass;
+class RenderPass;
 class Scene;
 class SceneDocument;
+struct FrameContext;
 
-enum class GizmoMode { Move, Rotate, Size };
-
-// A snapshot of the camera: the live rig, the saved views, the active one and fly mode.
-struct CameraState {
-    CameraRig rig;
-    std::vector<CameraView> cameras;
-    int active = 0;
-    bool fly = false;
-};
-
-// How the last frames drew the nodes; for diagnostics and tests.
-struct FrameStats {
-    int immediate_frames = 0;         // drawn node by node with culling
-    int compiled_frames = 0;          // compiled into the retained list, then replayed
-    int replayed_frames = 0;          // the retained list called as it was
-    std::size_t last_drawn = 0;       // nodes drawn by the last immediate or compiling pass
-    std::size_t last_pick_drawn = 0;  // nodes the last pick pass drew (links and grids aside)
-};
-
-// The 3D view: holds the live scene, draws it with the fixed-function pipeline, owns the camera
-// and turns mouse and keys into camera motion, drags and signals for the window.
+// The 3D view: holds the live scene and has its render passes draw it with the fixed-function
+// pipeline; owns the camera and turns mouse and keys into camera motion, drags and signals for
+// the window.
 class Viewport : public QOpenGLWidget {
     Q_OBJECT
 
@@ -58,22 +47,17 @@ class Viewport : public QOpenGLWidget {
     explicit Viewport(QWidget* parent = nullptr);
     ~Viewport() override;
 
-    // Display state the window writes.
-    bool show_axes = true;
-    bool show_grid = true;
-    bool show_hidden = false;
-    std::unordered_set<std::int64_t> selected_node_ids;
-    bool show_selection_box = true;
-    bool show_tags = false;
-    bool show_tags_selected_only = false;
-    std::optional<GizmoMode> gizmo_mode;
-    std::array<bool, 3> gizmo_axes{true, true, true};
-    bool show_gizmo_handles = true;
-    bool uniform_scale = false;
-    bool follow_selected = false;
-    bool stereo_mode = false;
-    double stereo_separation_pct = 3.0;
-    double draw_stamp_spacing_px = 30.0;
+    // What the window chooses for the view. Each setter repaints only when the value changes.
+    [[nodiscard]] const ViewSettings& settings() const { return settings_; }
+    void set_display(DisplayToggle toggle, bool on);
+    void set_selected_ids(std::unordered_set<std::int64_t> ids);
+    void set_gizmo_mode(std::optional<GizmoMode> mode);
+    void set_gizmo_axes(const std::array<bool, 3>& axes);
+    void set_uniform_scale(bool on);
+    void set_follow_selected(bool on);
+    void set_stereo_separation_pct(double percent);
+    void set_draw_stamp_spacing_px(double pixels);
+    void set_pick_culling(bool on);
 
     // The scene to show. The window hands over its document's scene (shared, not copied) and
     // the document itself, through which drags edit nodes; a view without a document (tests,
@@ -108,19 +92,19 @@ class Viewport : public QOpenGLWidget {
     [[nodiscard]] const FrameStats& frame_stats() const { return stats_; }
     [[nodiscard]] bool is_animating() const { return repaint_timer_.isActive(); }
 
-    // Camera.
-    [[nodiscard]] const CameraRig& camera() const { return live_; }
-    [[nodiscard]] const CameraRig& camera_goal() const { return goal_; }
+    // Camera, kept by a ViewCamera.
+    [[nodiscard]] const CameraRig& camera() const { return camera_.live(); }
+    [[nodiscard]] const CameraRig& camera_goal() const { return camera_.goal(); }
     void set_camera(std::optional<double> azimuth, std::optional<double> elevation = {},
                     std::optional<double> distance = {}, std::optional<Point3> target = {});
-    [[nodiscard]] std::vector<std::string> camera_names() const;
-    [[nodiscard]] int active_camera_index() const { return active_view_; }
-    [[nodiscard]] bool active_camera_locked() const;
+    [[nodiscard]] std::vector<std::string> camera_names() const { return camera_.names(); }
+    [[nodiscard]] int active_camera_index() const { return camera_.active(); }
+    [[nodiscard]] bool active_camera_locked() const { return camera_.active_locked(); }
     void select_camera(int index);
     void cycle_camera(int step = 1);
-    [[nodiscard]] bool fly_mode() const { return fly_mode_; }
+    [[nodiscard]] bool fly_mode() const { return camera_.fly(); }
     void set_fly_mode(bool on);
-    void toggle_fly_mode() { set_fly_mode(!fly_mode_); }
+    void toggle_fly_mode() { set_fly_mode(!camera_.fly()); }
     [[nodiscard]] CameraState camera_state();
     void restore_camera_state(const CameraState& state);
     void focus_on(const Point3& point, double radius = 1.0);
@@ -128,13 +112,16 @@ class Viewport : public QOpenGLWidget {
     [[nodiscard]] NodePtr follow_node() const;
     [[nodiscard]] double bound_radius(const Node& node);
 
-    [[nodiscard]] double camera_smoothing_tau() const { return smoothing_tau_; }
-    [[nodiscard]] std::string_view camera_smoothing_scope() const { return smoothing_scope_; }
+    [[nodiscard]] double camera_smoothing_tau() const { return camera_.smoothing_tau(); }
+    [[nodiscard]] std::string_view camera_smoothing_scope() const {
+        return camera_.smoothing_scope();
+    }
     void set_camera_smoothing(double tau, std::optional<std::string_view> scope = {});
 
+    // Draw Mode: left drags stamp instead of selecting. Nothing handles the stamps yet, so no key
+    // arms it.
     [[nodiscard]] bool draw_mode() const { return draw_mode_; }
     void set_draw_mode(bool on);
-    void toggle_draw_mode() { set_draw_mode(!draw_mode_); }
 
     // Colour-ID picking: the scene drawn off screen with each node in a colour that encodes its
     // id. Points are logical pixels from the top left. The node under a point, or null; and every
@@ -142,9 +129,6 @@ class Viewport : public QOpenGLWidget {
     // node has it.
     [[nodiscard]] NodePtr _pick_node(double x, double y);
     [[nodiscard]] QSet<qint64> _pick_nodes_in_rect(double x1, double y1, double x2, double y2);
-    // The pick pass draws only the nodes that can reach the pixels it reads. Off, it draws the
-    // whole scene: tests and benchmarks compare the two.
-    bool pick_culling = true;
 
   signals:
     void glInitialized();
@@ -196,123 +180,44 @@ class Viewport : public QOpenGLWidget {
     void wheelEvent(QWheelEvent* event) override;
 
   private:
-    // What the retained scene list was compiled for.
-    struct FrameKey {
-        std::uint64_t scene_revision = 0;
-        std::uint64_t assets_revision = 0;
-        bool show_hidden = false;
-        std::optional<std::int64_t> draw_limit;
-        friend bool operator==(const FrameKey&, const FrameKey&) = default;
-    };
-    // One pass over the list per scene revision.
-    struct SceneScan {
-        std::uint64_t revision = 0;
-        std::vector<std::size_t> rate_rows;
-        std::vector<std::size_t> rate_closure;  // rate rows and their descendants
-        std::vector<std::size_t> link_rows;
-        bool has_grid = false;
-        double max_point_size = 0.0;  // pixels, of the largest point glyph
-    };
-    using Planes = std::array<std::array<double, 4>, 6>;
-    struct CameraMatrices {
-        RowMatrix4 projection, modelview;
-    };
-    // One pick pass: the whole view or one stereo eye, and the framebuffer pixels it reads
-    // (rows from the bottom).
-    struct PickPass {
-        int width = 0;                 // logical pixels rendered: the view's or the eye's
-        std::optional<bool> left_eye;  // set in stereo
-        QRect block;
-    };
-    // Where each kind of pick target may be drawn; absent planes draw everything.
-    struct PickCulling {
-        std::optional<Planes> glyphs;
-        std::optional<Planes> points;
-        // The pass's matrices, to leave out nodes that cover no pixel centre (not in stereo).
-        std::optional<CameraMatrices> projection;
-        QSize framebuffer;
-    };
-    // A node or grid row the pick pass will draw, in scene order.
-    struct PickCandidate {
-        std::size_t row = 0;
-        std::int64_t solid = 0;  // the geometry drawn
-        bool grid = false;
-    };
+    template <typename T>
+    void _change(T& field, T value) {
+        if (field == value) return;
+        field = std::move(value);
+        update();
+    }
 
-    // Frame (viewport.cpp).
-    void _paint_frame();
-    void _release_gl();
-    void _on_context_destroyed();
+    // Scene state (viewport.cpp).
     void _update_timer();
     const SceneScan& _scan();
     std::vector<std::int64_t> _animate_rates(double dt_ms);
     // Runs an entry point's work; a failure is logged and reported as false.
     bool _run_guarded(const char* what, const std::function<void()>& action);
 
-    // Drawing (viewport_drawing.cpp).
-    void _apply_world_settings();
-    void _draw_single_eye();
-    void _draw_stereo();
-    void _keep_camera_matrices();
-    [[nodiscard]] static std::optional<CameraMatrices> _read_camera_matrices();
-    // Loads a frame's projection and modelview: the whole view, or one stereo eye.
-    void _load_eye_matrices(int width, int height, std::optional<bool> left_eye);
-    void _draw_scene_content(bool culling);
-    void _draw_nodes_retained(bool culling);
-    void _compile_scene_list(const FrameKey& key);
-    std::size_t _draw_nodes(const Planes* planes);
-    void _draw_node(const Node& node, const float* gl_matrix);
-    // A 0-255 colour field as a GL intensity; the node's colour as the current GL colour.
-    [[nodiscard]] static float _channel(std::int64_t value);
-    static void _set_colour(const Node& node);
-    [[nodiscard]] unsigned _texture_name(std::int64_t texture_id) const;
-    void _draw_axes();
-    void _draw_reference_grid();
-    void _draw_rubber_band();
-
-    // Links and selection outlines (viewport_links.cpp).
-    // The world positions of a link's two ends; nothing when either is missing.
-    [[nodiscard]] std::optional<std::array<Point3, 2>> _link_ends(const Node& link);
-    void _draw_links();
-    void _draw_line_link(const Node& link, const Point3& a, const Point3& b);
-    void _draw_prism(const Node& link, const Point3& a, const Point3& b);
-    void _draw_glyph_link(const Node& link, const Point3& a, const Point3& b);
-    void _draw_selection_outlines();
-    static void _draw_selection_box(const float* gl_matrix, double lower_z, double upper_z);
-
-    // Picking (viewport_picking.cpp).
-    [[nodiscard]] QSize _pick_framebuffer_size(int width) const;
-    // The RGB bytes of the pass's block, rows packed tightly.
-    [[nodiscard]] std::vector<std::uint8_t> _run_pick(const PickPass& pass);
-    void _ensure_pick_target(QSize size);
-    void _release_pick_target();
-    [[nodiscard]] PickCulling _pick_culling(const PickPass& pass);
-    void _draw_pick_nodes(const PickCulling& culling);
-    void _draw_pick_candidate(const PickCandidate& candidate);
-    // Marks the candidates too small to cover any pixel centre.
-    [[nodiscard]] std::vector<bool> _unseen_candidates(const std::vector<PickCandidate>& candidates,
-                                                       const PickCulling& culling);
-    void _draw_pick_links();
+    // Frames (viewport_frame.cpp).
+    void _paint_frame();
+    void _draw_eyes();
+    // What the passes need for a frame of this many logical pixels: the view or one eye.
+    [[nodiscard]] FrameContext _frame_context(QSize eye_size, std::optional<bool> left_eye);
+    void _release_gl();
+    void _on_context_destroyed();
 
     // Camera (viewport_camera.cpp).
-    void _snap_goal() { goal_ = live_; }
-    void _finish_glide() { live_ = goal_; }
-    void _adopt_direct_writes();
-    void _reconcile();
-    void _settle(bool two_button);
-    [[nodiscard]] bool _camera_settled() const;
-    void _smoothing_step(double dt_ms);
-    void _flight_step(double dt_ms);
+    // A navigation step that glides keeps the repaint timer going.
+    void _after_navigation(bool gliding);
     void _follow_step();
     void _frame_on_load();
     [[nodiscard]] Point3 _rendered_radii(const Node& node);
     // The world position, or the raw translate of a node the scene does not place.
     [[nodiscard]] Point3 _position_of(const Node& node);
-    void _orbit(double dx, double dy);
-    void _orbit_and_zoom(double dx, double dy);
     void _snap_pivot();
-    void _pan(double dx, double dy);
-    void _wheel(double delta);
+
+    // Picking (viewport_picking.cpp).
+    [[nodiscard]] QSize _pick_framebuffer_size(int width) const;
+    // The ids under a block of framebuffer pixels (rows from the bottom) of the view or one
+    // stereo eye, row by row; 0 where no node is.
+    [[nodiscard]] std::vector<std::int64_t> _run_pick(int width, std::optional<bool> left_eye,
+                                                      QRect block);
 
     // Input (viewport_input.cpp).
     void _abandon_gesture();
@@ -326,6 +231,7 @@ class Viewport : public QOpenGLWidget {
     void _manipulate(const std::vector<std::pair<int, double>>& changes);
     void _step_draw_limit(double factor);
 
+    ViewSettings settings_;
     std::shared_ptr<Scene> scene_;
     SceneDocument* document_ = nullptr;
     double base_scale_ = 1.0;
@@ -335,14 +241,11 @@ class Viewport : public QOpenGLWidget {
     GeoRenderer geo_;
     std::uint64_t assets_revision_ = 0;
     std::optional<std::int64_t> draw_limit_;
-    unsigned scene_list_ = 0;
-    std::optional<FrameKey> compiled_key_;
-    std::optional<FrameKey> previous_key_;
     FrameStats stats_;
-    bool compiling_ = false;
-
-    std::optional<RowMatrix4> projection_;
-    std::optional<RowMatrix4> modelview_;
+    // Every pass, in drawing order: all are initialised and released with the GL context, and
+    // every frame (every eye of a stereo frame) goes through them all.
+    std::vector<std::unique_ptr<RenderPass>> passes_;
+    PickPass* pick_pass_ = nullptr;  // one of the passes, asked for picks between frames
 
     QElapsedTimer clock_;
     double last_tick_ms_ = 0.0;
@@ -355,15 +258,7 @@ class Viewport : public QOpenGLWidget {
     std::map<std::int64_t, MeshData> meshes_;
     std::map<std::filesystem::path, std::int64_t> mesh_ids_;
 
-    CameraRig live_;
-    CameraRig goal_;
-    std::vector<CameraView> views_;
-    int active_view_ = 0;
-    bool fly_mode_ = false;
-    std::optional<QPoint> flight_anchor_;
-    std::optional<QPoint> flight_cursor_;
-    double smoothing_tau_ = TAU_OFF;
-    std::string_view smoothing_scope_ = SCOPE_COMBO;
+    ViewCamera camera_;
 
     bool draw_mode_ = false;
     std::optional<QPoint> stroke_point_;
@@ -375,11 +270,6 @@ class Viewport : public QOpenGLWidget {
     bool rubber_band_ = false;
     std::optional<QPoint> band_start_;
     std::optional<QPoint> band_end_;
-
-    unsigned pick_fbo_ = 0;
-    unsigned pick_colour_ = 0;
-    unsigned pick_depth_ = 0;
-    QSize pick_size_;
 };
 
 }  // namespace solvane

@@ -90,8 +90,7 @@ void Viewport::_abandon_gesture() {
     band_start_.reset();
     band_end_.reset();
     stroke_point_.reset();
-    flight_anchor_.reset();
-    flight_cursor_.reset();
+    camera_.release_flight();
     if (draw_mode_)
         setCursor(Qt::CrossCursor);
     else
@@ -102,7 +101,7 @@ void Viewport::_abandon_gesture() {
 
 void Viewport::wheelEvent(QWheelEvent* e) {
     _run_guarded("wheel", [&] {
-        _wheel(e->angleDelta().y());
+        _after_navigation(camera_.wheel(e->angleDelta().y()));
         update();
     });
 }
@@ -131,9 +130,8 @@ bool Viewport::_key(QKeyEvent* e) {
             _step_draw_limit(2.0);
             break;
         case Qt::Key_T:
-            show_tags = !show_tags;
-            emit tagToggled(show_tags);
-            update();
+            set_display(DisplayToggle::Tags, !settings_.show_tags);
+            emit tagToggled(settings_.show_tags);
             break;
         case Qt::Key_B:
             emit bgToggleRequested();
@@ -168,9 +166,6 @@ bool Viewport::_key(QKeyEvent* e) {
         case Qt::Key_Space:
             shift ? emit channelStopRequested() : emit channelPlayToggleRequested();
             break;
-        case Qt::Key_D:
-            toggle_draw_mode();
-            break;
         case Qt::Key_Escape:
             set_draw_mode(false);
             emit escapePressed();
@@ -187,7 +182,7 @@ bool Viewport::_key(QKeyEvent* e) {
 void Viewport::_step_draw_limit(double factor) {
     std::int64_t total = 0;
     for (const NodePtr& n : scene_->nodes())
-        if (!is_non_visual_type(n->type) && (show_hidden || n->hide == 0)) ++total;
+        if (!is_non_visual_type(n->type) && (settings_.show_hidden || n->hide == 0)) ++total;
     if (total == 0) return;
     draw_limit_ = next_draw_limit(draw_limit_, total, factor);
     emit drawLimitChanged(as_signal_count(draw_limit_.value_or(total)), as_signal_count(total));
@@ -213,20 +208,17 @@ void Viewport::set_draw_mode(bool on) {
 // ---------------------------------------------------------------------------------------------
 
 void Viewport::_set_flight_anchor_from(Qt::MouseButtons buttons, QPoint at) {
-    if (buttons == Qt::LeftButton) {
-        flight_anchor_ = at;
-        flight_cursor_ = at;
-    } else {
-        flight_anchor_.reset();
-        flight_cursor_.reset();
-    }
+    if (buttons == Qt::LeftButton)
+        camera_.hold_flight(at);
+    else
+        camera_.release_flight();
 }
 
 void Viewport::_press(QMouseEvent* e) {
     const QPoint pos = e->position().toPoint();
     const Qt::MouseButtons buttons = e->buttons();
     const Qt::KeyboardModifiers mods = e->modifiers();
-    if (e->button() == Qt::LeftButton && (mods & Qt::ShiftModifier) && !stereo_mode) {
+    if (e->button() == Qt::LeftButton && (mods & Qt::ShiftModifier) && !settings_.stereo_mode) {
         rubber_band_ = true;
         band_start_ = pos;
         band_end_ = pos;
@@ -234,7 +226,7 @@ void Viewport::_press(QMouseEvent* e) {
         return;
     }
     if (e->button() == Qt::LeftButton && !(mods & Qt::ControlModifier) && draw_mode_ &&
-        !stereo_mode) {
+        !settings_.stereo_mode) {
         stroke_point_ = pos;
         drag_button_ = Qt::LeftButton;
         moved_ = false;
@@ -248,7 +240,7 @@ void Viewport::_press(QMouseEvent* e) {
     const bool both = (buttons & Qt::LeftButton) && (buttons & Qt::RightButton);
     if (both && !two_buttons_) _snap_pivot();
     two_buttons_ = both;
-    if (fly_mode_) {
+    if (camera_.fly()) {
         _set_flight_anchor_from(buttons, pos);
         _update_timer();
     }
@@ -298,7 +290,7 @@ void Viewport::_release(QMouseEvent* e) {
         }
     if (!drag_button_) moved_ = false;
     two_buttons_ = (buttons & Qt::LeftButton) && (buttons & Qt::RightButton);
-    if (fly_mode_) {
+    if (camera_.fly()) {
         _set_flight_anchor_from(buttons, pos);
         _update_timer();
     }
@@ -332,7 +324,7 @@ void Viewport::_move(QMouseEvent* e) {
     if (stroke_point_) {
         if (buttons & Qt::LeftButton) {
             const QPoint d = pos - *stroke_point_;
-            const double spacing = draw_stamp_spacing_px;
+            const double spacing = settings_.draw_stamp_spacing_px;
             if (double(d.x()) * d.x() + double(d.y()) * d.y() >= spacing * spacing) {
                 emit drawStampRequested(static_cast<float>(pos.x()), static_cast<float>(pos.y()));
                 stroke_point_ = pos;
@@ -348,45 +340,43 @@ void Viewport::_move(QMouseEvent* e) {
         const QPoint d = pos - press_pos_;
         if (d.x() * d.x() + d.y() * d.y() >= DRAG_THRESHOLD_PX * DRAG_THRESHOLD_PX) moved_ = true;
     }
-    const bool manipulating = gizmo_mode.has_value() && !selected_node_ids.empty();
+    const bool manipulating =
+        settings_.gizmo_mode.has_value() && !settings_.selected_node_ids.empty();
     std::vector<int> axes;
     for (int a = 0; a < 3; ++a)
-        if (gizmo_axes[a]) axes.push_back(a);
+        if (settings_.gizmo_axes[a]) axes.push_back(a);
     const bool left = buttons & Qt::LeftButton;
     const bool right = buttons & Qt::RightButton;
 
-    if (fly_mode_ && (left || right)) {
+    if (camera_.fly() && (left || right)) {
         if (left && right) {
-            fly_strafe(live_, dx, dy);
-            _snap_goal();
+            camera_.strafe(dx, dy);
         } else if (left) {
-            if (!flight_anchor_) {
-                flight_anchor_ = pos;
-                flight_cursor_ = pos;
+            if (!camera_.flight_held()) {
+                camera_.hold_flight(pos);
                 _update_timer();
             }
-            flight_cursor_ = pos;
+            camera_.steer_flight(pos);
         } else {
-            fly_look(live_, dx, dy);
-            _snap_goal();
+            camera_.look(dx, dy);
         }
     } else if (left && right) {
-        _orbit_and_zoom(dx, dy);
+        _after_navigation(camera_.orbit_and_zoom(dx, dy));
     } else if (left) {
         if (manipulating && !axes.empty()) {
             std::vector<std::pair<int, double>> changes{{axes[0], dx}};
             if (axes.size() >= 2) changes.emplace_back(axes[1], -dy);
             _manipulate(changes);
         } else {
-            _orbit(dx, dy);
+            _after_navigation(camera_.orbit(dx, dy));
         }
     } else if (right) {
         if (manipulating && axes.size() == 3)
             _manipulate({{axes[2], -dy}});
         else
-            _orbit(dx, dy);
-    } else if ((buttons & Qt::MiddleButton) && !active_camera_locked()) {
-        _pan(dx, dy);
+            _after_navigation(camera_.orbit(dx, dy));
+    } else if ((buttons & Qt::MiddleButton) && !camera_.active_locked()) {
+        _after_navigation(camera_.pan(dx, dy));
     }
     last_pos_ = pos;
     update();
@@ -402,22 +392,22 @@ void Viewport::_double_click(QMouseEvent* e) {
 }
 
 void Viewport::_manipulate(const std::vector<std::pair<int, double>>& changes) {
-    if (changes.empty() || selected_node_ids.empty() || !gizmo_mode) return;
-    const GizmoMode mode = *gizmo_mode;
+    if (changes.empty() || settings_.selected_node_ids.empty() || !settings_.gizmo_mode) return;
+    const GizmoMode mode = *settings_.gizmo_mode;
     std::vector<std::pair<int, double>> applied = changes;
-    if (mode == GizmoMode::Size && uniform_scale) {
+    if (mode == GizmoMode::Size && settings_.uniform_scale) {
         const double c = changes.front().second;
         applied = {{0, c}, {1, c}, {2, c}};
     }
     NodeList targets;
     QSet<qint64> visited;
-    for (std::int64_t id : selected_node_ids)
+    for (std::int64_t id : settings_.selected_node_ids)
         if (NodePtr node = scene_->node_by_id(id)) {
             targets.push_back(std::move(node));
             visited.insert(id);
         }
     if (targets.empty()) return;
-    const double distance = live_.distance;
+    const double distance = camera_.live().distance;
     Scene& scene = *scene_;
     const auto change = [&](Node& node) {
         Point3 divisors{1.0, 1.0, 1.0};

@@ -1,106 +1,16 @@
-// Colour-ID picking: the scene drawn once more into an off-screen framebuffer, each node in a
-// flat colour that encodes its id, and the pixels under the cursor or the rubber band read back.
-// Only what can reach those pixels is drawn: on a software rasteriser a whole pass over a big
-// scene costs a second.
+// The view's side of colour-ID picking: which eye a point falls in, which framebuffer pixels a
+// click or a band covers, and the context the pick pass draws in.
 
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
-// QOpenGLFunctions brings the GL headers; GLU after them.
-#include <GL/glu.h>
-
-#include <Eigen/Eigenvalues>
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <iostream>
 
-#include "core/spatial/geometry_data.h"
-#include "core/spatial/link_geometry.h"
 #include "core/spatial/scene.h"
-#include "gl/render/gl_debug.h"
+#include "gl/render/frame_context.h"
+#include "gl/render/pick_pass.h"
 #include "gl/view/viewport.h"
 
 namespace solvane {
 
 namespace {
-
-constexpr std::int64_t PICK_ID_MAX = 0xFFFFFF;  // 24 bits: red, green and blue bytes
-constexpr GLubyte OCCLUDER_RGB[3] = {0, 0, 0};
-constexpr double PICK_LINE_MIN_WIDTH = 5.0;
-// How far unit shapes reach from their local origin: the cylinder's and cone's rims at √2 are
-// the farthest, with a little room. The sphere, the cube and the regular solids stay inside the
-// unit sphere.
-constexpr double SHAPE_REACH = 1.4143;
-constexpr double UNIT_SPHERE_REACH = 1.0001;
-// Pixels added around the read block: rounding of the rasteriser and of single precision.
-constexpr double PICK_WINDOW_SLACK_PX = 1.0;
-// A square point of size s reaches s/√2 from its centre.
-constexpr double POINT_REACH_PER_SIZE = 0.7072;
-// Pixels a vertex may move when the rasteriser snaps it to its sub-pixel grid, and then some.
-constexpr double PIXEL_SNAP_MARGIN = 0.05;
-
-// An id that does not fit 24 bits is drawn as an occluder: it hides what is behind it but can
-// never be read back as some other node.
-void set_pick_colour(std::int64_t id) {
-    if (id < 1 || id > PICK_ID_MAX) {
-        glColor4ub(OCCLUDER_RGB[0], OCCLUDER_RGB[1], OCCLUDER_RGB[2], 255);
-        return;
-    }
-    glColor4ub(static_cast<GLubyte>(id & 0xFF), static_cast<GLubyte>((id >> 8) & 0xFF),
-               static_cast<GLubyte>((id >> 16) & 0xFF), 255);
-}
-
-std::int64_t decode_pick_id(const std::uint8_t* rgb) {
-    return std::int64_t{rgb[0]} | (std::int64_t{rgb[1]} << 8) | (std::int64_t{rgb[2]} << 16);
-}
-
-std::int64_t solid_geometry(std::int64_t geometry) {
-    return solid_form_of(geometry).value_or(geometry);
-}
-
-// The farthest point of a profile or a flat outline from the shape's origin, with a little room.
-double outline_reach(const std::vector<Point2>& points) {
-    double reach = 0.0;
-    for (const Point2& p : points) reach = std::max(reach, std::hypot(p[0], p[1]));
-    return reach * UNIT_SPHERE_REACH;
-}
-
-double cross_reach() {
-    std::vector<Point2> corners;
-    for (const auto& bar : cross_bars()) corners.insert(corners.end(), bar.begin(), bar.end());
-    return outline_reach(corners);
-}
-
-// A torus keeps its outer radius 1 up to ratio 1; fatter ones swell beyond it.
-double shape_reach(std::int64_t solid, double ratio) {
-    static const double pin = outline_reach(pin_outline());
-    static const double circle = outline_reach(circle_outline());
-    static const double star = outline_reach(star_outline());
-    static const double cross = cross_reach();
-    switch (solid) {
-        case GEO_SPHERE:
-        case GEO_CUBE:
-        case GEO_TETRA:
-        case GEO_OCTA:
-        case GEO_DODECA:
-        case GEO_ICOSA:
-            return UNIT_SPHERE_REACH;
-        case GEO_PIN:
-            return pin;
-        case GEO_CIRCLE:
-            return circle;
-        case GEO_STAR:
-            return star;
-        case GEO_CROSS:
-            return cross;
-        case GEO_TORUS:
-            break;
-        default:
-            return SHAPE_REACH;
-    }
-    const double r = torus_ratio_of_key(torus_ratio_key(ratio));
-    return std::max(SHAPE_REACH, std::abs(1.0 - r) + r);
-}
 
 // Picking happens in mouse handlers, outside paintGL: the context is made current for the pass
 // and released after it, whatever happens in between.
@@ -115,45 +25,7 @@ class CurrentContext {
     QOpenGLWidget& widget_;
 };
 
-// The pass changes matrices, enables, viewport, scissor and pack alignment; all of it, and the
-// widget's own framebuffer binding, come back when the pass ends.
-class PickState {
-  public:
-    PickState(QOpenGLFunctions& gl, GLuint widget_fbo) : gl_(gl), widget_fbo_(widget_fbo) {
-        glPushAttrib(GL_ALL_ATTRIB_BITS);
-        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-    }
-    ~PickState() {
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPopMatrix();
-        glPopClientAttrib();
-        glPopAttrib();
-        gl_.glBindFramebuffer(GL_FRAMEBUFFER, widget_fbo_);
-    }
-    PickState(const PickState&) = delete;
-    PickState& operator=(const PickState&) = delete;
-
-  private:
-    QOpenGLFunctions& gl_;
-    GLuint widget_fbo_;
-};
-
-PixelWindow widened(const QRect& block, double pixels) {
-    return {block.x() - pixels, block.y() - pixels, block.x() + block.width() + pixels,
-            block.y() + block.height() + pixels};
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Single and rectangle picks
-// ---------------------------------------------------------------------------------------------
 
 QSize Viewport::_pick_framebuffer_size(int width) const {
     const double dpr = devicePixelRatioF();
@@ -163,25 +35,24 @@ QSize Viewport::_pick_framebuffer_size(int width) const {
 
 NodePtr Viewport::_pick_node(double x, double y) {
     if (scene_->nodes().empty() || width() <= 0 || height() <= 0) return nullptr;
-    PickPass pass{width(), std::nullopt, {}};
+    int eye_width = width();
+    std::optional<bool> left_eye;
     double local_x = x;
-    if (stereo_mode && width() >= 2) {
+    if (settings_.stereo_mode && width() >= 2) {
         // The click belongs to the eye whose half it falls in.
         const int half = width() / 2;
         const bool left = x < half;
-        pass.width = left ? half : width() - half;
-        pass.left_eye = left;
+        eye_width = left ? half : width() - half;
+        left_eye = left;
         if (!left) local_x = x - half;
     }
     const double dpr = devicePixelRatioF();
-    const QSize fb = _pick_framebuffer_size(pass.width);
+    const QSize fb = _pick_framebuffer_size(eye_width);
     const int column = std::clamp(static_cast<int>(local_x * dpr), 0, fb.width() - 1);
     const int row = std::clamp(static_cast<int>((height() - 1 - y) * dpr), 0, fb.height() - 1);
-    pass.block = QRect(column, row, 1, 1);
-    const std::vector<std::uint8_t> rgb = _run_pick(pass);
-    if (rgb.size() < 3) return nullptr;
-    const std::int64_t id = decode_pick_id(rgb.data());
-    return id == 0 ? nullptr : scene_->node_by_id(id);
+    const std::vector<std::int64_t> ids = _run_pick(eye_width, left_eye, QRect(column, row, 1, 1));
+    if (ids.empty() || ids.front() == 0) return nullptr;
+    return scene_->node_by_id(ids.front());
 }
 
 QSet<qint64> Viewport::_pick_nodes_in_rect(double x1, double y1, double x2, double y2) {
@@ -196,304 +67,24 @@ QSet<qint64> Viewport::_pick_nodes_in_rect(double x1, double y1, double x2, doub
         std::max(1, std::min(static_cast<int>((right - left) * dpr) + 1, fb.width() - column));
     const int h =
         std::max(1, std::min(static_cast<int>((bottom - top) * dpr) + 1, fb.height() - row));
-    const std::vector<std::uint8_t> rgb =
-        _run_pick({width(), std::nullopt, QRect(column, row, w, h)});
     QSet<qint64> ids;
-    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
-        if (const std::int64_t id = decode_pick_id(&rgb[i]); id != 0) ids.insert(id);
+    for (const std::int64_t id : _run_pick(width(), std::nullopt, QRect(column, row, w, h)))
+        if (id != 0) ids.insert(id);
     return ids;
 }
 
-// ---------------------------------------------------------------------------------------------
-// The pass
-// ---------------------------------------------------------------------------------------------
-
-std::vector<std::uint8_t> Viewport::_run_pick(const PickPass& pass) {
+std::vector<std::int64_t> Viewport::_run_pick(int width, std::optional<bool> left_eye,
+                                              QRect block) {
     // Without a context nothing has been drawn, so nothing can have been clicked.
     if (context() == nullptr || !isValid()) return {};
-    CurrentContext current(*this);
-    QOpenGLFunctions& gl = *context()->functions();
-    const QSize fb = _pick_framebuffer_size(pass.width);
+    const CurrentContext current(*this);
+    const QSize fb = _pick_framebuffer_size(width);
     // A block reaching past the framebuffer (a zero-sized eye, a click outside) reads nothing.
-    const QRect block = pass.block.intersected(QRect(QPoint(0, 0), fb));
+    block = block.intersected(QRect(QPoint(0, 0), fb));
     if (block.isEmpty()) return {};
-    _ensure_pick_target(fb);
-
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(block.width()) * block.height() * 3);
-    {
-        PickState state(gl, defaultFramebufferObject());
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, pick_fbo_);
-        glViewport(0, 0, fb.width(), fb.height());
-        // Pixels outside the block are never read: the rasteriser may skip them.
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(block.x(), block.y(), block.width(), block.height());
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-        _load_eye_matrices(pass.width, height(), pass.left_eye);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_BLEND);
-        glDisable(GL_FOG);
-        glDisable(GL_POINT_SMOOTH);
-        glDisable(GL_LINE_SMOOTH);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_DITHER);
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        glEnable(GL_CULL_FACE);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-
-        _draw_pick_nodes(_pick_culling({pass.width, pass.left_eye, block}));
-        _draw_pick_links();
-
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(block.x(), block.y(), block.width(), block.height(), GL_RGB, GL_UNSIGNED_BYTE,
-                     rgb.data());
-        check_gl("pick");
-    }
-    return rgb;
-}
-
-Viewport::PickCulling Viewport::_pick_culling(const PickPass& pass) {
-    if (!pick_culling) return {};
-    const auto matrices = _read_camera_matrices();
-    if (!matrices) return {};
-    const QSize fb = _pick_framebuffer_size(pass.width);
-    auto planes = [&](double pixels) {
-        return pixel_window_planes(matrices->projection, matrices->modelview, fb.width(),
-                                   fb.height(), widened(pass.block, pixels));
-    };
-    PickCulling culling;
-    if (!pass.left_eye) {
-        culling.projection = matrices;
-        culling.framebuffer = fb;
-    }
-    culling.glyphs = planes(PICK_WINDOW_SLACK_PX);
-    // Point glyphs are drawn a fixed number of pixels wide at any depth.
-    const double point_size = _scan().max_point_size;
-    if (std::isfinite(point_size))
-        culling.points = planes(PICK_WINDOW_SLACK_PX + POINT_REACH_PER_SIZE * point_size);
-    return culling;
-}
-
-void Viewport::_draw_pick_nodes(const PickCulling& culling) {
-    const NodeList& list = scene_->nodes();
-    const DrawArrays& data = scene_->draw_data();
-    std::int64_t counted = 0;
-    std::vector<PickCandidate> candidates;
-    for (std::size_t row = 0; row < list.size() && row < data.size(); ++row) {
-        const Node& n = *list[row];
-        if (is_non_visual_type(n.type) || n.type == NODE_TYPE_LINK) continue;
-        if (n.hide != 0 && !show_hidden) continue;
-        // Counting comes before culling, as in the frame: the limit decimates in scene order.
-        const bool within_limit = !draw_limit_ || counted < *draw_limit_;
-        if (within_limit) ++counted;
-        if (n.type == NODE_TYPE_GRID) {
-            // A solid World Grid hides what is behind it but is never picked itself; a
-            // wire one neither picks nor hides.
-            if (!is_wire_geometry(n.geometry)) candidates.push_back({row, n.geometry, true});
-            continue;
-        }
-        if (!within_limit && !selected_node_ids.contains(n.id)) continue;
-        const std::int64_t solid = solid_geometry(n.geometry);
-        const std::optional<Planes>& planes = solid == GEO_POINT ? culling.points : culling.glyphs;
-        if (planes) {
-            const Mat34& m = data.matrix[row];
-            const std::array<Point3, 3> columns{Point3{m(0, 0), m(1, 0), m(2, 0)},
-                                                Point3{m(0, 1), m(1, 1), m(2, 1)},
-                                                Point3{m(0, 2), m(1, 2), m(2, 2)}};
-            if (mapped_ball_outside(*planes, columns, {m(0, 3), m(1, 3), m(2, 3)},
-                                    shape_reach(solid, n.ratio)))
-                continue;
-        }
-        candidates.push_back({row, solid, false});
-    }
-    const std::vector<bool> unseen = _unseen_candidates(candidates, culling);
-    std::size_t drawn = 0;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        if (unseen[i]) continue;
-        _draw_pick_candidate(candidates[i]);
-        if (!candidates[i].grid) ++drawn;
-    }
-    stats_.last_pick_drawn = drawn;
-}
-
-void Viewport::_draw_pick_candidate(const PickCandidate& candidate) {
-    const Node& n = *scene_->nodes()[candidate.row];
-    glPushMatrix();
-    glMultMatrixf(scene_->draw_data().gl_matrix[candidate.row].data());
-    if (!candidate.grid) {
-        set_pick_colour(n.id);
-        geo_.draw(candidate.solid, 1.0, 1.0, 1.0, n.ratio, 0, n.mesh_id);
-    } else {
-        set_pick_colour(0);
-        if (grid_is_globe(n)) {
-            geo_.draw(GEO_SPHERE, 1.0, 1.0, 1.0);
-        } else {
-            // Both faces of the grid's window, ±1 in its local x and y.
-            glDisable(GL_CULL_FACE);
-            glBegin(GL_QUADS);
-            glVertex3d(-1.0, -1.0, 0.0);
-            glVertex3d(1.0, -1.0, 0.0);
-            glVertex3d(1.0, 1.0, 0.0);
-            glVertex3d(-1.0, 1.0, 0.0);
-            glEnd();
-            glEnable(GL_CULL_FACE);
-        }
-    }
-    glPopMatrix();
-}
-
-// Far from the camera most nodes are smaller than a pixel, and a triangle that covers no pixel
-// centre writes nothing; yet the software rasteriser pays for every vertex. So a node whose
-// projected bounding ball (a rigorous box around it, widened by a margin for the rasteriser's
-// sub-pixel snapping) holds no pixel centre is left out: the read-back is the same without it.
-std::vector<bool> Viewport::_unseen_candidates(const std::vector<PickCandidate>& candidates,
-                                               const PickCulling& culling) {
-    std::vector<bool> unseen(candidates.size(), false);
-    if (!culling.projection) return unseen;
-    const RowMatrix4& P = culling.projection->projection;
-    const RowMatrix4& MV = culling.projection->modelview;
-    const double fb_w = culling.framebuffer.width(), fb_h = culling.framebuffer.height();
-    const double focal_x = P[0] * fb_w / 2.0, focal_y = P[5] * fb_h / 2.0;
-    const double near_distance = P[11] / (P[10] - 1.0);  // the eye distance of window depth 0
-    const DrawArrays& data = scene_->draw_data();
-    auto row_dot = [](const RowMatrix4& M, int r, const std::array<double, 4>& v) {
-        return M[r * 4] * v[0] + M[r * 4 + 1] * v[1] + M[r * 4 + 2] * v[2] + M[r * 4 + 3] * v[3];
-    };
-    // Whether [low, high] holds a pixel centre, i + 0.5.
-    auto holds_centre = [](double low, double high) {
-        return std::floor(high - 0.5) >= std::ceil(low - 0.5);
-    };
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        // Grids are occluders, and points are at least a pixel wide at any depth.
-        if (candidates[i].grid || candidates[i].solid == GEO_POINT) continue;
-        const Node& n = *scene_->nodes()[candidates[i].row];
-        const Mat34& m = data.matrix[candidates[i].row];
-        // The matrix's largest stretch, from the largest eigenvalue of M·Mᵀ.
-        const Eigen::Matrix3d linear = m.template leftCols<3>();
-        Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> stretch;
-        stretch.computeDirect(linear * linear.transpose(), Eigen::EigenvaluesOnly);
-        const double radius = shape_reach(candidates[i].solid, n.ratio) *
-                              std::sqrt(std::max(0.0, stretch.eigenvalues().maxCoeff())) *
-                              (1.0 + 1e-9);
-        const std::array<double, 4> world{m(0, 3), m(1, 3), m(2, 3), 1.0};
-        const std::array<double, 4> eye{row_dot(MV, 0, world), row_dot(MV, 1, world),
-                                        row_dot(MV, 2, world), row_dot(MV, 3, world)};
-        const double distance = -eye[2];
-        // Balls reaching the near plane project without a bound.
-        if (!std::isfinite(radius) || !(distance - radius > near_distance)) continue;
-        const double clip_w = row_dot(P, 3, eye);
-        const double x = (row_dot(P, 0, eye) / clip_w * 0.5 + 0.5) * fb_w;
-        const double y = (row_dot(P, 1, eye) / clip_w * 0.5 + 0.5) * fb_h;
-        // A point a of the ball lands at most f·R·√(d² + X²) / (d·(d − R)) from the centre's
-        // image along x (likewise y), for eye coordinates X, Y and distance d.
-        const double scale = radius / (distance * (distance - radius));
-        const double half_x = focal_x * scale * std::hypot(distance, eye[0]) + PIXEL_SNAP_MARGIN;
-        const double half_y = focal_y * scale * std::hypot(distance, eye[1]) + PIXEL_SNAP_MARGIN;
-        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(half_x) ||
-            !std::isfinite(half_y))
-            continue;
-        unseen[i] = !holds_centre(x - half_x, x + half_x) || !holds_centre(y - half_y, y + half_y);
-    }
-    return unseen;
-}
-
-void Viewport::_draw_pick_links() {
-    const NodeList& list = scene_->nodes();
-    // Consecutive lines of one width share a batch, in scene order: a width change or a batch
-    // costs the software rasteriser far more than the line itself.
-    float batch_width = 0.0f;
-    bool batch_open = false;
-    auto close_batch = [&] {
-        if (batch_open) glEnd();
-        batch_open = false;
-    };
-    for (std::size_t row : _scan().link_rows) {
-        const Node& link = *list[row];
-        if (link.hide != 0 && !show_hidden) continue;
-        const auto ends = _link_ends(link);
-        if (!ends) continue;
-        const auto& [a, b] = *ends;
-        // Thin lines stay easy to hit: at least five pixels wide.
-        const auto width = static_cast<float>(
-            std::max(link.ratio * LINK_LINE_PIXELS_PER_RATIO, PICK_LINE_MIN_WIDTH));
-        if (!batch_open || width != batch_width) {
-            close_batch();
-            if (width != batch_width) glLineWidth(width);
-            batch_width = width;
-            glBegin(GL_LINES);
-            batch_open = true;
-        }
-        set_pick_colour(link.id);
-        glVertex3d(a[0], a[1], a[2]);
-        glVertex3d(b[0], b[1], b[2]);
-        if (!is_glyph_link(link.geometry)) continue;
-        const auto matrix = link_gl_matrix({a[0], a[1], a[2]}, {b[0], b[1], b[2]},
-                                           std::max(link.ratio, LINK_MIN_THICKNESS), link.geometry);
-        if (!matrix) continue;
-        close_batch();
-        glPushMatrix();
-        glMultMatrixf(matrix->data());
-        geo_.draw(solid_geometry(link.geometry), 1.0, 1.0, 1.0, link.ratio, 0, link.mesh_id);
-        glPopMatrix();
-    }
-    close_batch();
-    glLineWidth(1.0f);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The framebuffer
-// ---------------------------------------------------------------------------------------------
-
-void Viewport::_ensure_pick_target(QSize size) {
-    if (pick_fbo_ != 0 && pick_size_ == size) return;
-    _release_pick_target();
-    QOpenGLFunctions& gl = *context()->functions();
-    GLuint names[1] = {0};
-    gl.glGenFramebuffers(1, names);
-    pick_fbo_ = names[0];
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, pick_fbo_);
-
-    glGenTextures(1, names);
-    pick_colour_ = names[0];
-    glBindTexture(GL_TEXTURE_2D, pick_colour_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, size.width(), size.height(), 0, GL_RGB,
-                 GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pick_colour_, 0);
-
-    gl.glGenRenderbuffers(1, names);
-    pick_depth_ = names[0];
-    gl.glBindRenderbuffer(GL_RENDERBUFFER, pick_depth_);
-    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.width(), size.height());
-    gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, pick_depth_);
-
-    const GLenum status = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "0x%x", static_cast<unsigned>(status));
-        std::cerr << "[pick] FBO incomplete (status=" << hex << ")\n";
-    }
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-    pick_size_ = size;
-}
-
-void Viewport::_release_pick_target() {
-    if (pick_fbo_ == 0 && pick_colour_ == 0 && pick_depth_ == 0) return;
-    if (QOpenGLContext* ctx = context();
-        ctx != nullptr && QOpenGLContext::currentContext() == ctx) {
-        QOpenGLFunctions& gl = *ctx->functions();
-        const GLuint fbo = pick_fbo_, colour = pick_colour_, depth = pick_depth_;
-        if (fbo != 0) gl.glDeleteFramebuffers(1, &fbo);
-        if (depth != 0) gl.glDeleteRenderbuffers(1, &depth);
-        if (colour != 0) glDeleteTextures(1, &colour);
-    }
-    pick_fbo_ = pick_colour_ = pick_depth_ = 0;
-    pick_size_ = QSize();
+    FrameContext frame = _frame_context({width, height()}, left_eye);
+    frame.pick = PickBlock{fb, block, defaultFramebufferObject()};
+    return pick_pass_->read(frame);
 }
 
 }  // namespace solvane

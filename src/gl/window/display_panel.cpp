@@ -48,10 +48,6 @@ QSlider* make_slider(QWidget* parent, int min, int max, int value) {
     return slider;
 }
 
-std::size_t slot(DisplayToggle toggle) {
-    return static_cast<std::size_t>(toggle);
-}
-
 // Setting a twin to the state it has emits nothing, so the twins cannot loop.
 template <typename Control>
 void sync(Control* control, bool on) {
@@ -65,8 +61,8 @@ void sync(Control* control, bool on) {
 DisplayPanel::DisplayPanel(Viewport* viewport, const CommandContext& context, QObject* parent)
     : QObject(parent), viewport_(viewport), context_(context) {
     connect(viewport_, &Viewport::tagToggled, this, context_.guard("tags", [this](bool on) {
-        sync(twins_[slot(DisplayToggle::Tags)].first, on);
-        sync(twins_[slot(DisplayToggle::Tags)].second, on);
+        sync(twins_[DisplayToggle::Tags].first, on);
+        sync(twins_[DisplayToggle::Tags].second, on);
     }));
     connect(viewport_, &Viewport::flyModeChanged, this,
             context_.guard("fly mode", [this](bool on) { _on_fly_mode_changed(on); }));
@@ -79,7 +75,7 @@ DisplayPanel::DisplayPanel(Viewport* viewport, const CommandContext& context, QO
 void DisplayPanel::build_menu(QMenu* view) {
     auto twin = [&](DisplayToggle toggle, const QString& text, bool on,
                     const QString& shortcut = {}, const QString& tip = {}) {
-        twins_[slot(toggle)].first = context_.add_toggle(
+        twins_[toggle].first = context_.add_toggle(
             view, text, on, [this, toggle](bool c) { set_display(toggle, c); }, shortcut, tip);
     };
     twin(DisplayToggle::Axes, "Show &Axes", true);
@@ -91,13 +87,15 @@ void DisplayPanel::build_menu(QMenu* view) {
                 "Uncheck for a selection-free screengrab without losing the",
                 "selection -- manipulation and selection keys keep working.", "[Ctrl+B]"}));
     context_.add_toggle(
-        view, "Show Transform &Handles", true, [this](bool on) { _set_gizmo_handles(on); }, {},
+        view, "Show Transform &Handles", true,
+        [this](bool on) { set_display(DisplayToggle::GizmoHandles, on); }, {},
         lines({"Draw the red/green/blue X/Y/Z handles on the selected node while",
                "Move, Rotate or Size is armed, and let them be dragged directly.",
                "Unchecking leaves the armed mode and its free-form axis drags",
                "exactly as they were -- only the on-screen handles go away."}));
-    twin(DisplayToggle::ScaleFloor, "Enforce &Minimum Glyph Size (0.2)", false, {},
-         SCALE_FLOOR_TIP);
+    scale_floor_twins_.first = context_.add_toggle(
+        view, "Enforce &Minimum Glyph Size (0.2)", false, [this](bool on) { set_scale_floor(on); },
+        {}, SCALE_FLOOR_TIP);
     view->addSeparator();
     twin(DisplayToggle::Stereo, "Stereo &3D (Cross-Eye)", false, {}, STEREO_TIP);
     view->addSeparator();
@@ -108,7 +106,8 @@ void DisplayPanel::build_camera_menu(QMenu* view) {
         view, "&Camera Mode (Free Flight)", false, [this](bool on) { viewport_->set_fly_mode(on); },
         {}, fly_mode_tip());
     follow_action_ = context_.add_toggle(
-        view, "&Follow Selected Node", false, [this](bool on) { _set_follow(on); }, "F",
+        view, "&Follow Selected Node", false,
+        [this](bool on) { viewport_->set_follow_selected(on); }, "F",
         lines({"Keep the camera centered on the selected node as it moves",
                "(the first selected node in the table when several are selected).",
                "Orbit and zoom stay live while following; panning is overridden.  [F]"}));
@@ -129,7 +128,7 @@ QCheckBox* DisplayPanel::_twin_box(DisplayToggle toggle, const QString& text, bo
     box->setChecked(on);
     connect(box, &QCheckBox::toggled, this,
             context_.guard("display", [this, toggle](bool c) { set_display(toggle, c); }));
-    twins_[slot(toggle)].second = box;
+    twins_[toggle].second = box;
     return box;
 }
 
@@ -144,8 +143,9 @@ QGroupBox* DisplayPanel::_build_display_group() {
     layout->addWidget(tags);
     auto* selected_only = new QCheckBox("Show Tag Labels of Selected", group);
     selected_only->setToolTip("When checked, only selected nodes' tag labels are drawn.");
-    connect(selected_only, &QCheckBox::toggled, this,
-            context_.guard("display", [this](bool on) { _set_tags_selected_only(on); }));
+    connect(selected_only, &QCheckBox::toggled, this, context_.guard("display", [this](bool on) {
+        set_display(DisplayToggle::TagsSelectedOnly, on);
+    }));
     layout->addWidget(selected_only);
     return group;
 }
@@ -157,9 +157,11 @@ QGroupBox* DisplayPanel::_build_global_scale_group() {
     QSlider* slider = make_slider(group, 1, 100, 10);
     connect(slider, &QSlider::valueChanged, this,
             context_.guard("scale", [this](int v) { _update_scale(v); }));
-    QCheckBox* floor =
-        _twin_box(DisplayToggle::ScaleFloor, "Enforce Minimum Glyph Size (0.2)", false, group);
+    auto* floor = new QCheckBox("Enforce Minimum Glyph Size (0.2)", group);
     floor->setToolTip(SCALE_FLOOR_TIP);
+    connect(floor, &QCheckBox::toggled, this,
+            context_.guard("scale floor", [this](bool on) { set_scale_floor(on); }));
+    scale_floor_twins_.second = floor;
     layout->addWidget(scale_label_);
     layout->addWidget(slider);
     layout->addWidget(floor);
@@ -235,56 +237,34 @@ QGroupBox* DisplayPanel::_build_camera_group() {
 // ---------------------------------------------------------------------------------------------
 
 void DisplayPanel::set_display(DisplayToggle toggle, bool on) {
+    viewport_->set_display(toggle, on);
+    if (const auto twins = twins_.find(toggle); twins != twins_.end()) {
+        sync(twins->second.first, on);
+        sync(twins->second.second, on);
+    }
     switch (toggle) {
-        case DisplayToggle::Axes:
-            viewport_->show_axes = on;
-            break;
-        case DisplayToggle::Grid:
-            viewport_->show_grid = on;
-            break;
-        case DisplayToggle::Hidden:
-            viewport_->show_hidden = on;
-            break;
-        case DisplayToggle::Tags:
-            viewport_->show_tags = on;
-            break;
         case DisplayToggle::SelectionBox:
-            viewport_->show_selection_box = on;
             context_.show(on ? "Selection box shown."
                              : "Selection box hidden (selection still active).");
             break;
-        case DisplayToggle::ScaleFloor:
-            viewport_->set_enforce_scale_floor(on);
-            context_.show(on ? "Minimum glyph size 0.2 enforced."
-                             : "Minimum glyph size off — glyphs render at their authored scale.");
+        case DisplayToggle::GizmoHandles:
+            context_.show(on ? "Transform handles shown — drag an axis to constrain the edit."
+                             : "Transform handles hidden (Move/Rotate/Size drags unchanged).");
             break;
-        case DisplayToggle::Stereo:
-            viewport_->stereo_mode = on;
+        case DisplayToggle::Hidden:
+            emit hiddenShownChanged();
             break;
-        case DisplayToggle::Count:
-            return;
+        default:
+            break;
     }
-    viewport_->update();
-    sync(twins_[slot(toggle)].first, on);
-    sync(twins_[slot(toggle)].second, on);
-    if (toggle == DisplayToggle::Hidden) emit hiddenShownChanged();
 }
 
-void DisplayPanel::_set_tags_selected_only(bool on) {
-    viewport_->show_tags_selected_only = on;
-    viewport_->update();
-}
-
-void DisplayPanel::_set_gizmo_handles(bool on) {
-    viewport_->show_gizmo_handles = on;
-    viewport_->update();
-    context_.show(on ? "Transform handles shown — drag an axis to constrain the edit."
-                     : "Transform handles hidden (Move/Rotate/Size drags unchanged).");
-}
-
-void DisplayPanel::_set_follow(bool on) {
-    viewport_->follow_selected = on;
-    viewport_->update();
+void DisplayPanel::set_scale_floor(bool on) {
+    viewport_->set_enforce_scale_floor(on);
+    sync(scale_floor_twins_.first, on);
+    sync(scale_floor_twins_.second, on);
+    context_.show(on ? "Minimum glyph size 0.2 enforced."
+                     : "Minimum glyph size off — glyphs render at their authored scale.");
 }
 
 void DisplayPanel::_update_scale(int value) {
@@ -296,8 +276,7 @@ void DisplayPanel::_update_scale(int value) {
 void DisplayPanel::_update_stereo_separation(int value) {
     const double percent = value / 10.0;
     separation_label_->setText("Eye Separation: " + QString::number(percent, 'f', 1) + "%");
-    viewport_->stereo_separation_pct = percent;
-    viewport_->update();
+    viewport_->set_stereo_separation_pct(percent);
 }
 
 void DisplayPanel::_update_camera_smoothing() {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <array>
-#include <cstddef>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -18,18 +17,7 @@ namespace solvane {
 
 class CommandContext;
 class Viewport;
-
-// The display switches that have both a View menu entry and a Properties check box.
-enum class DisplayToggle : std::size_t {
-    Axes,
-    Grid,
-    Hidden,
-    Tags,
-    SelectionBox,
-    ScaleFloor,
-    Stereo,
-    Count
-};
+enum class DisplayToggle;
 
 // How the scene is shown: the display switches of the View menu and their panel twins, Global
 // Scale, stereo, camera smoothing, fly mode and follow. Each setter keeps the view, the menu
@@ -47,7 +35,9 @@ class DisplayPanel : public QObject {
     // The Display, Global Scale, Stereo and Camera groups of the Properties panel, in order.
     [[nodiscard]] std::vector<QGroupBox*> build_groups();
 
+    // Sets a switch of the view and its twins in the menu and the panel, where it has them.
     void set_display(DisplayToggle toggle, bool on);
+    void set_scale_floor(bool on);
 
   signals:
     // "Show Hidden Nodes" changed what the visible count covers.
@@ -59,9 +49,7 @@ class DisplayPanel : public QObject {
     QGroupBox* _build_stereo_group();
     QGroupBox* _build_camera_group();
     QCheckBox* _twin_box(DisplayToggle toggle, const QString& text, bool on, QGroupBox* group);
-    void _set_tags_selected_only(bool on);
-    void _set_gizmo_handles(bool on);
-    void _set_follow(bool on);
+    [[nodiscard]] std::pair<QAction*, QCheckBox*>* _twins(DisplayToggle toggle);
     void _update_scale(int value);
     void _update_stereo_separation(int value);
     void _update_camera_smoothing();
@@ -69,8 +57,9 @@ class DisplayPanel : public QObject {
 
     Viewport* viewport_;
     const CommandContext& context_;
-    std::array<std::pair<QAction*, QCheckBox*>, static_cast<std::size_t>(DisplayToggle::Count)>
-        twins_{};
+    // Menu entry and panel check box of the switches that have both.
+    std::map<DisplayToggle, std::pair<QAction*, QCheckBox*>> twins_;
+    std::pair<QAction*, QCheckBox*> scale_floor_twins_{};
     QAction* fly_action_ = nullptr;
     QAction* follow_action_ = nullptr;
     QLabel* scale_label_ = nullptr;

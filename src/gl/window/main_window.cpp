@@ -197,10 +197,8 @@ void MainWindow::_connect_document() {
     connect(document_, &SceneDocument::historyChanged, this,
             context_.guard("history", [this] { setWindowModified(document_->is_modified()); }));
     connect(selection_, &Selection::changed, this, context_.guard("selection", [this] {
-        viewport_->selected_node_ids.clear();
-        for (const NodePtr& node : selection_->nodes())
-            viewport_->selected_node_ids.insert(node->id);
-        viewport_->update();
+        const std::vector<std::int64_t> ids = selection_->ids();
+        viewport_->set_selected_ids({ids.begin(), ids.end()});
     }));
 }
 

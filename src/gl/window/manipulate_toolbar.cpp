@@ -94,19 +94,19 @@ void ManipulateToolbar::_set_gizmo_mode(std::optional<GizmoMode> mode) {
         const QSignalBlocker block(button);
         button->setChecked(mode == button_mode);
     }
-    viewport_->gizmo_mode = mode;
-    viewport_->update();
+    viewport_->set_gizmo_mode(mode);
     if (!mode) return;
-    QString hint = viewport_->show_gizmo_handles
+    QString hint = viewport_->settings().show_gizmo_handles
                        ? "drag a handle for one axis, or drag anywhere else for the free-form drag"
                        : "drag to edit the checked axes";
-    if (*mode == GizmoMode::Size && viewport_->uniform_scale) hint += "; X/Y/Z locked together";
+    if (*mode == GizmoMode::Size && viewport_->settings().uniform_scale)
+        hint += "; X/Y/Z locked together";
     context_.show(QString(mode_label(*mode)) + " mode — " + hint + ".", 5000);
 }
 
 void ManipulateToolbar::_on_gizmo_axis_toggled() {
-    for (std::size_t i = 0; i < axis_boxes_.size(); ++i)
-        viewport_->gizmo_axes[i] = axis_boxes_[i]->isChecked();
+    viewport_->set_gizmo_axes(
+        {axis_boxes_[0]->isChecked(), axis_boxes_[1]->isChecked(), axis_boxes_[2]->isChecked()});
 }
 
 }  // namespace solvane

@@ -123,7 +123,7 @@ TEST_F(ViewportCameraTest, BoundRadiusCoversTheVisibleGlyph) {
     const double expected = std::hypot(child_pos[0], child_pos[1], child_pos[2]) + 1.0;
     EXPECT_NEAR(view.bound_radius(*root), expected, 1e-9);
     EXPECT_NEAR(view.bound_radius(*zero), 1.0, 1e-9);
-    view.show_hidden = true;
+    view.set_display(DisplayToggle::Hidden, true);
     EXPECT_GT(view.bound_radius(*root), expected);
 }
 
@@ -185,8 +185,8 @@ TEST_F(ViewportCameraTest, NothingGlidesInFlyMode) {
 
 TEST_F(ViewportCameraTest, FollowMovesTheTargetOntoTheSelection) {
     load_framed({make_node(1, {0, 0, 0}), make_node(2, {30, 40, 0})});
-    view.selected_node_ids = {2};
-    view.follow_selected = true;
+    view.set_selected_ids({2});
+    view.set_follow_selected(true);
     (void)frame();
     EXPECT_EQ(view.camera().target, (Point3{30, 40, 0}));
     EXPECT_EQ(view.camera_goal().target, (Point3{30, 40, 0}));
@@ -194,7 +194,7 @@ TEST_F(ViewportCameraTest, FollowMovesTheTargetOntoTheSelection) {
 
 TEST_F(ViewportCameraTest, StereoDrawsBothHalves) {
     test::ViewportTest::load({make_node(1, {0, 0, 0})});
-    view.stereo_mode = true;
+    view.set_display(DisplayToggle::Stereo, true);
     const QImage image = frame();
     const QColor red(255, 0, 0);
     EXPECT_EQ(image.pixelColor(100, 150), red);

@@ -124,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                 EMITTED},
         KeyCase{"shift_space", Qt::Key_Space, Qt::ShiftModifier,
                 on(&Viewport::channelStopRequested), EMITTED},
-        KeyCase{"d", Qt::Key_D, Qt::NoModifier, on(&Viewport::drawModeChanged), {QVariant(true)}},
+        // Nothing handles Draw Mode yet: D must not arm it and take the clicks away.
+        KeyCase{"d", Qt::Key_D, Qt::NoModifier, on(&Viewport::drawModeChanged), {}},
         KeyCase{"escape", Qt::Key_Escape, Qt::NoModifier, on(&Viewport::escapePressed), EMITTED},
         KeyCase{"c", Qt::Key_C, Qt::NoModifier, on(&Viewport::flyModeChanged), {QVariant(true)}},
         KeyCase{
@@ -136,7 +137,7 @@ TEST_F(ViewportInputTest, EscapeLeavesDrawModeFirst) {
     QObject::connect(&view, &Viewport::drawModeChanged,
                      [&](bool on) { order.push_back(on ? "draw on" : "draw off"); });
     QObject::connect(&view, &Viewport::escapePressed, [&] { order.push_back("escape"); });
-    key(Qt::Key_D);
+    view.set_draw_mode(true);
     key(Qt::Key_Escape);
     EXPECT_EQ(order, (std::vector<std::string>{"draw on", "draw off", "escape"}));
 }
@@ -191,6 +192,17 @@ TEST_F(ViewportInputTest, SmallWiggleIsStillAClick) {
     EXPECT_EQ(clicked.count(), 1);
 }
 
+TEST_F(ViewportInputTest, ClickAfterDStillSelects) {
+    show_click_targets();
+    QSignalSpy clicked(&view, &Viewport::nodeClicked);
+    key(Qt::Key_D);
+    press({50, 50});
+    release({50, 50});
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked[0][0].value<qint64>(), 7);
+    EXPECT_FALSE(view.draw_mode());
+}
+
 TEST_F(ViewportInputTest, ClickModifiers) {
     show_click_targets();
     QSignalSpy clicked(&view, &Viewport::nodeClicked);
@@ -243,7 +255,7 @@ TEST_F(ViewportInputTest, RubberBandIsDrawnOverTheScene) {
 }
 
 TEST_F(ViewportInputTest, ShiftDragInStereoOrbits) {
-    view.stereo_mode = true;
+    view.set_display(DisplayToggle::Stereo, true);
     QSignalSpy selected(&view, &Viewport::nodesSelected);
     const double azimuth = view.camera().azimuth;
     drag({10, 10}, {40, 10}, Qt::LeftButton, Qt::ShiftModifier);
@@ -268,7 +280,7 @@ TEST_F(ViewportInputTest, DragsOrbitPanAndZoom) {
 
 TEST_F(ViewportInputTest, TwoButtonDragOrbitsAboutTheSelection) {
     load({make_node(1, {0, 0, 0}), make_node(2, {30, 0, 0})});
-    view.selected_node_ids = {2};
+    view.set_selected_ids({2});
     press({100, 100}, Qt::LeftButton);
     press({100, 100}, Qt::RightButton, Qt::NoModifier, Qt::LeftButton);
     EXPECT_EQ(view.camera().target, (Point3{30, 0, 0}));
@@ -285,9 +297,9 @@ TEST_F(ViewportInputTest, TwoButtonDragOrbitsAboutTheSelection) {
 TEST_F(ViewportInputTest, MoveDragUsesTheFirstEnabledAxis) {
     auto node = make_node(1, {0, 0, 0});
     load({node});
-    view.selected_node_ids = {1};
-    view.gizmo_mode = GizmoMode::Move;
-    view.gizmo_axes = {false, true, false};
+    view.set_selected_ids({1});
+    view.set_gizmo_mode(GizmoMode::Move);
+    view.set_gizmo_axes({false, true, false});
     QSignalSpy manipulated(&view, &Viewport::nodesManipulated);
     drag({100, 100}, {110, 130});
     EXPECT_DOUBLE_EQ(node->translate_y, 10 * 0.0015 * 100.0);
@@ -313,9 +325,9 @@ TEST_F(ViewportInputTest, MoveDragDividesByTheParentsScale) {
     zero->topo_scale = 2.0;
     auto root = make_node(2, {0, 0, 0});
     load({parent, child, zero, root});
-    view.selected_node_ids = {1, 2};
-    view.gizmo_mode = GizmoMode::Move;
-    view.gizmo_axes = {true, false, false};
+    view.set_selected_ids({1, 2});
+    view.set_gizmo_mode(GizmoMode::Move);
+    view.set_gizmo_axes({true, false, false});
     drag({100, 100}, {110, 100});
     const double step = 10 * 0.0015 * 100.0;
     EXPECT_DOUBLE_EQ(child->translate_x, step / (2.0 * 4.0));
@@ -325,8 +337,8 @@ TEST_F(ViewportInputTest, MoveDragDividesByTheParentsScale) {
 TEST_F(ViewportInputTest, RotateDragOnAllAxes) {
     auto node = make_node(1, {0, 0, 0});
     load({node});
-    view.selected_node_ids = {1, 99};
-    view.gizmo_mode = GizmoMode::Rotate;
+    view.set_selected_ids({1, 99});
+    view.set_gizmo_mode(GizmoMode::Rotate);
     drag({100, 100}, {110, 95});
     EXPECT_DOUBLE_EQ(node->rotate_x, 4.0);
     EXPECT_DOUBLE_EQ(node->rotate_y, 2.0);
@@ -338,9 +350,9 @@ TEST_F(ViewportInputTest, UniformSizeDragKeepsMirroredScalesAndTheFloor) {
     auto node = make_node(1, {0, 0, 0});
     node->scale_x = -1.0;
     load({node});
-    view.selected_node_ids = {1};
-    view.gizmo_mode = GizmoMode::Size;
-    view.uniform_scale = true;
+    view.set_selected_ids({1});
+    view.set_gizmo_mode(GizmoMode::Size);
+    view.set_uniform_scale(true);
     drag({100, 100}, {150, 100});
     EXPECT_DOUBLE_EQ(node->scale_x, -1.2);
     EXPECT_DOUBLE_EQ(node->scale_y, 1.2);
@@ -404,7 +416,7 @@ TEST_F(ViewportInputTest, FailuresStayInsideTheHandler) {
 }
 
 TEST_F(ViewportInputTest, DrawModeStampsAStroke) {
-    key(Qt::Key_D);
+    view.set_draw_mode(true);
     QSignalSpy stamps(&view, &Viewport::drawStampRequested);
     QSignalSpy finished(&view, &Viewport::drawStrokeFinished);
     QSignalSpy clicked(&view, &Viewport::nodeClicked);

@@ -116,15 +116,15 @@ TEST_F(ViewportLinksTest, OutlinesToggleWithoutRecompilingTheScene) {
     NodeList list{make_node(1, {0, 0, 0}, GEO_CUBE, {80, 80, 80})};
     list[0]->scale_x = list[0]->scale_y = list[0]->scale_z = 3.0;
     load(list);
-    view.selected_node_ids = {1};
+    view.set_selected_ids({1});
     for (int i = 0; i < 3; ++i) (void)frame();
     const FrameStats before = view.frame_stats();
     ASSERT_GE(before.replayed_frames, 1);
     EXPECT_GT(count_pixels(frame(), is_selection_yellow), 20);
-    view.show_selection_box = false;
+    view.set_display(DisplayToggle::SelectionBox, false);
     EXPECT_EQ(count_pixels(frame(), is_selection_yellow), 0);
-    view.show_selection_box = true;
-    view.selected_node_ids.clear();
+    view.set_display(DisplayToggle::SelectionBox, true);
+    view.set_selected_ids({});
     EXPECT_EQ(count_pixels(frame(), is_selection_yellow), 0);
     EXPECT_EQ(view.frame_stats().compiled_frames, before.compiled_frames);
     EXPECT_EQ(view.frame_stats().immediate_frames, before.immediate_frames);
@@ -152,7 +152,7 @@ TEST_F(ViewportLinksTest, OutlinesFollowTheDrawLimitAndSkipLineLinks) {
                           {"glyph link", 11, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        view.selected_node_ids = {c.selected};
+        view.set_selected_ids({c.selected});
         EXPECT_EQ(count_pixels(frame(), is_selection_yellow) > 0, c.outlined);
     }
 }

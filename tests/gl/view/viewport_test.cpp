@@ -55,12 +55,12 @@ TEST_F(FramePipelineTest, RetainedListPolicy) {
     EXPECT_EQ(second, third);
 
     // Selection stays outside the list; the camera too.
-    view.selected_node_ids = {1};
+    view.set_selected_ids({1});
     view.set_camera(10.0);
     (void)frame();
     expect_stats(1, 1, 2);
 
-    view.show_hidden = true;
+    view.set_display(DisplayToggle::Hidden, true);
     (void)frame();
     expect_stats(2, 1, 2);
 
@@ -87,7 +87,7 @@ TEST_F(FramePipelineTest, HiddenNodesDrawOnlyWhenShown) {
     hidden->hide = 1;
     load({hidden});
     EXPECT_EQ(at(frame(), project({0, 0, 0})), DEFAULT_BG);
-    view.show_hidden = true;
+    view.set_display(DisplayToggle::Hidden, true);
     EXPECT_EQ(at(frame(), project({0, 0, 0})), RED);
 }
 
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(WorldRow, FogTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FramePipelineTest, ReferenceGridGivesWayToWorldGrids) {
-    view.show_grid = true;
+    view.set_display(DisplayToggle::Grid, true);
     view.set_camera(0.0, 30.0, 400.0, Point3{0, 0, 0});
     auto count_lit = [&](const QImage& image) {
         int lit = 0;
@@ -203,7 +203,7 @@ TEST_F(FramePipelineTest, ReferenceGridGivesWayToWorldGrids) {
 }
 
 TEST_F(FramePipelineTest, AxesRunAlongPositiveDirections) {
-    view.show_axes = true;
+    view.set_display(DisplayToggle::Axes, true);
     load({});
     view.set_camera(45.0, 30.0, 100.0, Point3{0, 0, 0});
     const QImage image = frame();
@@ -265,10 +265,10 @@ TEST_F(FramePipelineTest, RegisterAndRemoveNodes) {
     view.register_node(added);
     EXPECT_EQ(at(frame(), project({0, 20, 0})), QColor(0, 255, 0));
 
-    view.selected_node_ids = {1, 2};
+    view.set_selected_ids({1, 2});
     view.remove_nodes({1});
     EXPECT_EQ(nodes->size(), 1u);
-    EXPECT_EQ(view.selected_node_ids, (std::unordered_set<std::int64_t>{2}));
+    EXPECT_EQ(view.settings().selected_node_ids, (std::unordered_set<std::int64_t>{2}));
     const QImage image = frame();
     EXPECT_EQ(at(image, project({0, 0, 0})), DEFAULT_BG);
     EXPECT_EQ(at(image, project({0, 20, 0})), QColor(0, 255, 0));

@@ -143,7 +143,7 @@ TEST_F(EditingTest, DeleteTakesSubtreesAndLinksOfTheirAEndWithoutMovingOtherReco
     EXPECT_EQ(status(), "Deleted 4 node(s).");
     EXPECT_THAT(ids(), ElementsAre(1, 6, 7, 8));  // the link whose B-end went stays
     EXPECT_TRUE(window.selected_nodes().empty());
-    EXPECT_TRUE(view()->selected_node_ids.empty());
+    EXPECT_TRUE(view()->settings().selected_node_ids.empty());
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(window.node_table()->table_model()->rowCount(), 4);
     EXPECT_NE(widget<QLabel>("Nodes: 4"), nullptr);

@@ -209,13 +209,13 @@ TEST_F(InspectorTest, AbsoluteTriplesWriteTheEditedAxisOfEverySelectedNode) {
 TEST_F(InspectorTest, LockSetsTheViewsUniformScaleAndExplainsItInSizeMode) {
     auto* lock = find<QCheckBox>("insp_lock_scale");
     lock->setChecked(true);  // no selection needed
-    EXPECT_TRUE(window.viewport()->uniform_scale);
+    EXPECT_TRUE(window.viewport()->settings().uniform_scale);
 
     select({2});
     for (QPushButton* button : window.findChildren<QPushButton*>())
         if (button->text() == "Size") button->click();
     lock->setChecked(false);
-    EXPECT_FALSE(window.viewport()->uniform_scale);
+    EXPECT_FALSE(window.viewport()->settings().uniform_scale);
     EXPECT_EQ(status(), "Size drags scale each axis on its own.");
     lock->setChecked(true);
     EXPECT_EQ(status(), "Size drags scale X/Y/Z together.");

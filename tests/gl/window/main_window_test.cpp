@@ -117,7 +117,8 @@ TEST_F(MainWindowTest, MergeAppendsWithoutMovingRecordsAndSelectsTheMergedNodes)
     ASSERT_EQ(list->size(), 7u);
     for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ((*list)[i].get(), records[i]);
     EXPECT_EQ(selected_ids(), (std::vector<std::int64_t>{5, 6, 7}));
-    EXPECT_EQ(window.viewport()->selected_node_ids, (std::unordered_set<std::int64_t>{5, 6, 7}));
+    EXPECT_EQ(window.viewport()->settings().selected_node_ids,
+              (std::unordered_set<std::int64_t>{5, 6, 7}));
     EXPECT_EQ((*list)[5]->parent_id, 5);
     EXPECT_EQ(window.viewport()->camera().distance, camera.distance);
     EXPECT_EQ(window.viewport()->camera().azimuth, camera.azimuth);
@@ -392,32 +393,32 @@ TEST_F(MainWindowTest, DisplayTogglesKeepMenuPanelAndViewInStep) {
     struct Case {
         QString entry;
         QString box;
-        bool Viewport::*flag;
+        bool ViewSettings::*flag;
     };
     const std::vector<Case> cases{
-        {"Show &Axes", "Show Axes", &Viewport::show_axes},
-        {"Show &Grid", "Show Grid", &Viewport::show_grid},
-        {"Show &Hidden Nodes", "Show Hidden Nodes", &Viewport::show_hidden},
-        {"Show Tag &Labels", "Show Tag Labels", &Viewport::show_tags},
-        {"Stereo &3D (Cross-Eye)", "Enable Stereo View", &Viewport::stereo_mode},
+        {"Show &Axes", "Show Axes", &ViewSettings::show_axes},
+        {"Show &Grid", "Show Grid", &ViewSettings::show_grid},
+        {"Show &Hidden Nodes", "Show Hidden Nodes", &ViewSettings::show_hidden},
+        {"Show Tag &Labels", "Show Tag Labels", &ViewSettings::show_tags},
+        {"Stereo &3D (Cross-Eye)", "Enable Stereo View", &ViewSettings::stereo_mode},
     };
     Viewport& view = *window.viewport();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry.toStdString());
-        const bool initial = view.*c.flag;
+        const bool initial = view.settings().*c.flag;
         EXPECT_EQ(action(c.entry)->isChecked(), initial);
         action(c.entry)->trigger();
-        EXPECT_EQ(view.*c.flag, !initial);
+        EXPECT_EQ(view.settings().*c.flag, !initial);
         EXPECT_EQ(widget<QCheckBox>(c.box)->isChecked(), !initial);
         widget<QCheckBox>(c.box)->setChecked(initial);
-        EXPECT_EQ(view.*c.flag, initial);
+        EXPECT_EQ(view.settings().*c.flag, initial);
         EXPECT_EQ(action(c.entry)->isChecked(), initial);
     }
     action("Enforce &Minimum Glyph Size (0.2)")->trigger();
     EXPECT_TRUE(view.enforce_scale_floor());
     EXPECT_EQ(status(), "Minimum glyph size 0.2 enforced.");
     action("Show Selection &Box")->trigger();
-    EXPECT_FALSE(view.show_selection_box);
+    EXPECT_FALSE(view.settings().show_selection_box);
     EXPECT_EQ(status(), "Selection box hidden (selection still active).");
 }
 
@@ -480,20 +481,20 @@ TEST_F(MainWindowTest, ModeButtonsFollowTheSelection) {
     window.node_table()->select_by_ids({2});
     ASSERT_TRUE(move->isEnabled());
     move->click();
-    EXPECT_EQ(window.viewport()->gizmo_mode, GizmoMode::Move);
+    EXPECT_EQ(window.viewport()->settings().gizmo_mode, GizmoMode::Move);
     EXPECT_EQ(status(),
               "Move mode — drag a handle for one axis, or drag anywhere else for the free-form "
               "drag.");
     widget<QPushButton>("Size")->click();
     EXPECT_FALSE(move->isChecked());
-    EXPECT_EQ(window.viewport()->gizmo_mode, GizmoMode::Size);
+    EXPECT_EQ(window.viewport()->settings().gizmo_mode, GizmoMode::Size);
     widget<QCheckBox>("Y")->setChecked(false);
-    EXPECT_EQ(window.viewport()->gizmo_axes, (std::array<bool, 3>{true, false, true}));
+    EXPECT_EQ(window.viewport()->settings().gizmo_axes, (std::array<bool, 3>{true, false, true}));
 
     window.node_table()->select_by_ids({});
     EXPECT_FALSE(move->isEnabled());
     EXPECT_FALSE(widget<QPushButton>("Size")->isChecked());
-    EXPECT_FALSE(window.viewport()->gizmo_mode.has_value());
+    EXPECT_FALSE(window.viewport()->settings().gizmo_mode.has_value());
 }
 
 TEST_F(MainWindowTest, ViewReportsReachTheStatusBar) {

@@ -20,7 +20,7 @@ class SelectionTest : public WindowTest {
             "grid_scene.csv", SCENE + "5,6,0,0,0,0,0,1,1,1,50,50,50,255,21,8,0,0,0,0,0,0\n")));
     }
     std::vector<std::int64_t> viewport_ids() const {
-        const auto& ids = window.viewport()->selected_node_ids;
+        const auto& ids = window.viewport()->settings().selected_node_ids;
         std::vector<std::int64_t> sorted(ids.begin(), ids.end());
         std::sort(sorted.begin(), sorted.end());
         return sorted;
@@ -41,13 +41,13 @@ TEST_F(SelectionTest, FanOutReportsAndEnablesBySelectionSize) {
     EXPECT_EQ(status(), "2 nodes selected.");
 
     mode_button("Rotate")->click();
-    EXPECT_TRUE(window.viewport()->gizmo_mode.has_value());
+    EXPECT_TRUE(window.viewport()->settings().gizmo_mode.has_value());
     emit window.viewport()->nodesSelected({});
     EXPECT_TRUE(selected_ids().empty());
     EXPECT_EQ(status(), "No selection.");
     EXPECT_FALSE(mode_button("Rotate")->isEnabled());
     EXPECT_FALSE(mode_button("Rotate")->isChecked());
-    EXPECT_FALSE(window.viewport()->gizmo_mode.has_value());
+    EXPECT_FALSE(window.viewport()->settings().gizmo_mode.has_value());
 }
 
 TEST_F(SelectionTest, PicksReplaceToggleAndAdd) {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "core/camera/orbit_camera.h"
+#include "gl/render/camera_matrices.h"
+#include "gl/render/frame_stats.h"
+#include "gl/view/view_settings.h"
+
+namespace solvane {
+
+class GeoRenderer;
+class Scene;
+struct SceneScan;
+
+// What a pick frame reads back: a block of the framebuffer it draws, rows from the bottom.
+struct PickBlock {
+    QSize framebuffer;     // device pixels of the eye drawn
+    QRect block;           // the pixels read, inside the framebuffer
+    unsigned return_to{};  // the framebuffer bound again afterwards: the widget's own
+};
+
+// What the passes need to draw one frame, or one eye of a stereo frame, gathered by the view.
+struct FrameContext {
+    Scene& scene;
+    const SceneScan& scan;
+    const ViewSettings& settings;
+    const CameraRig& camera;  // the live rig the frame is seen from
+    GeoRenderer& shapes;      // the shape lists of the view's context
+    FrameStats& stats;
+    std::uint64_t assets_revision = 0;  // moves on when meshes or textures change
+    std::optional<std::int64_t> draw_limit;
+    QSize view_size;               // logical pixels of the whole view
+    QSize eye_size;                // logical pixels drawn: the whole view, or one stereo eye
+    std::optional<bool> left_eye;  // set in stereo
+    // The loaded matrices, read back to leave out what they cannot see; none draws everything.
+    std::optional<CameraMatrices> culling{};
+    std::optional<std::array<QPoint, 2>> rubber_band{};  // corners while a band is dragged
+    std::optional<PickBlock> pick{};                     // set for a pick frame only
+};
+
+}  // namespace solvane

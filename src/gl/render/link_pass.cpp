@@ -1,0 +1,164 @@
+#include "gl/render/link_pass.h"
+
+#include <GL/gl.h>
+
+#include <Eigen/Geometry>
+#include <algorithm>
+#include <cmath>
+
+#include "core/spatial/link_geometry.h"
+#include "core/spatial/scene.h"
+#include "gl/render/frame_context.h"
+#include "gl/render/geometry.h"
+#include "gl/render/gl_debug.h"
+#include "gl/render/link_ends.h"
+#include "gl/render/node_paint.h"
+#include "gl/render/scene_scan.h"
+
+namespace solvane {
+
+namespace {
+
+constexpr double LINK_TEX_TILE = 1.0;                       // world units per texture repeat
+constexpr double LINK_SCROLL_SCALE = 0.002777777777777778;  // of the texture per degree
+constexpr double LINK_MIN_PRISM_LENGTH = 1e-6;
+constexpr double PRISM_MIN_HALF_WIDTH = 0.01;
+
+Vec3 vec(const Point3& p) {
+    return {p[0], p[1], p[2]};
+}
+
+void vertex(const Vec3& v) {
+    glVertex3d(v.x(), v.y(), v.z());
+}
+
+// Lighting as the link pass last left it, so that each link switches it only when it must.
+// Glyph links shade like nodes; wire shapes switch lighting back on at their end, which the
+// tracker's "on" already expects.
+class LightingTracker {
+  public:
+    LightingTracker() { glDisable(GL_LIGHTING); }
+    void set(bool on) {
+        if (on == on_) return;
+        on ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
+        on_ = on;
+    }
+
+  private:
+    bool on_ = false;
+};
+
+}  // namespace
+
+void LinkPass::draw(const FrameContext& frame) {
+    const std::vector<std::size_t>& rows = frame.scan.link_rows;
+    if (rows.empty()) return;
+    const NodeList& list = frame.scene.nodes();
+    LightingTracker lighting;
+    for (std::size_t row : rows) {
+        const Node& link = *list[row];
+        if (link.hide != 0 && !frame.settings.show_hidden) continue;
+        const auto ends = link_ends(frame.scene, link);
+        if (!ends) continue;
+        const auto& [a, b] = *ends;
+        if (link.geometry == GEO_LINE_PRISM) {
+            lighting.set(false);
+            draw_prism(link, a, b);
+        } else if (is_glyph_link(link.geometry)) {
+            lighting.set(true);
+            draw_glyph(frame, link, a, b);
+        } else {
+            lighting.set(false);
+            draw_line(link, a, b);
+        }
+    }
+    // The rest of the frame expects the state the frame started with.
+    glLineWidth(1.0f);
+    glPointSize(1.0f);
+    glEnable(GL_LIGHTING);
+    check_gl("links");
+}
+
+void LinkPass::draw_line(const Node& link, const Point3& a, const Point3& b) {
+    const auto width = static_cast<float>(std::max(link.ratio * LINK_LINE_PIXELS_PER_RATIO, 1.0));
+    glLineWidth(width);
+    set_node_colour(link);
+    glBegin(GL_LINES);
+    glVertex3d(a[0], a[1], a[2]);
+    glVertex3d(b[0], b[1], b[2]);
+    glEnd();
+    // Round end caps: point smoothing is on.
+    glPointSize(width);
+    glBegin(GL_POINTS);
+    glVertex3d(a[0], a[1], a[2]);
+    glVertex3d(b[0], b[1], b[2]);
+    glEnd();
+}
+
+void LinkPass::draw_prism(const Node& link, const Point3& a_end, const Point3& b_end) {
+    const Vec3 a = vec(a_end), b = vec(b_end);
+    const Vec3 d = b - a;
+    const double length = d.norm();
+    if (!(length >= LINK_MIN_PRISM_LENGTH)) return;
+    const Vec3 n = d / length;
+    const Vec3 reference = std::abs(n.z()) < 0.99 ? Vec3(0, 0, 1) : Vec3(1, 0, 0);
+    Vec3 r = n.cross(reference);
+    const double r_length = r.norm();
+    r /= r_length > 0.0 ? r_length : 1.0;
+    const Vec3 u = r.cross(n);
+    const double h = std::max(link.ratio, PRISM_MIN_HALF_WIDTH);
+    // Around the tube: (r+u), (r-u), (-r-u), (-r+u).
+    const std::array<Vec3, 4> loop = {(r + u) * h, (r - u) * h, (-r - u) * h, (-r + u) * h};
+
+    const unsigned texture = texture_name(link.texture_id);
+    const double v_b = length / LINK_TEX_TILE;
+    if (texture != 0) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glColor4f(1.0f, 1.0f, 1.0f, colour_channel(link.color_a));
+        glMatrixMode(GL_TEXTURE);
+        glPushMatrix();
+        glLoadIdentity();
+        glTranslated(0.0, link.rotate_z * LINK_SCROLL_SCALE, 0.0);
+        glMatrixMode(GL_MODELVIEW);
+    } else {
+        set_node_colour(link);
+    }
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 4; ++i) {
+        const Vec3& k0 = loop[i];
+        const Vec3& k1 = loop[(i + 1) % 4];
+        const double u0 = i / 4.0, u1 = (i + 1) / 4.0;
+        glTexCoord2d(u0, 0.0);
+        vertex(a + k0);
+        glTexCoord2d(u1, 0.0);
+        vertex(a + k1);
+        glTexCoord2d(u1, v_b);
+        vertex(b + k1);
+        glTexCoord2d(u0, v_b);
+        vertex(b + k0);
+    }
+    glEnd();
+    if (texture != 0) {
+        glMatrixMode(GL_TEXTURE);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+    }
+}
+
+void LinkPass::draw_glyph(const FrameContext& frame, const Node& link, const Point3& a,
+                          const Point3& b) {
+    const auto matrix =
+        link_gl_matrix(vec(a), vec(b), std::max(link.ratio, LINK_MIN_THICKNESS), link.geometry);
+    if (!matrix) return;
+    glPushMatrix();
+    glMultMatrixf(matrix->data());
+    set_node_colour(link);
+    frame.shapes.draw(link.geometry, 1.0, 1.0, 1.0, link.ratio, texture_name(link.texture_id),
+                      link.mesh_id);
+    glPopMatrix();
+}
+
+}  // namespace solvane

@@ -1,0 +1,22 @@
+#include "gl/render/node_paint.h"
+
+#include <GL/gl.h>
+
+namespace solvane {
+
+float colour_channel(std::int64_t value) {
+    return static_cast<float>(colour_byte(value)) / 255.0f;
+}
+
+void set_node_colour(const Node& node) {
+    glColor4f(colour_channel(node.color_r), colour_channel(node.color_g),
+              colour_channel(node.color_b), colour_channel(node.color_a));
+}
+
+unsigned texture_name(std::int64_t /*texture_id*/) {
+    // Texture ids resolve through the image and video managers; with none loaded, every id
+    // draws untextured.
+    return 0;
+}
+
+}  // namespace solvane

@@ -1,0 +1,112 @@
+#include "gl/render/node_pass.h"
+
+#include <GL/gl.h>
+
+#include "core/spatial/scene.h"
+#include "gl/render/frame_context.h"
+#include "gl/render/geometry.h"
+#include "gl/render/gl_debug.h"
+#include "gl/render/node_paint.h"
+
+namespace solvane {
+
+namespace {
+
+constexpr double CULL_MARGIN = 1.2;
+
+// A list left open would swallow every later call of the context: it is closed however the
+// compilation ends.
+class ListCompilation {
+  public:
+    explicit ListCompilation(unsigned list) { glNewList(list, GL_COMPILE); }
+    ~ListCompilation() { glEndList(); }
+    ListCompilation(const ListCompilation&) = delete;
+    ListCompilation& operator=(const ListCompilation&) = delete;
+};
+
+}  // namespace
+
+void NodePass::initialize() {
+    list_ = 0;
+    compiled_key_.reset();
+    previous_key_.reset();
+}
+
+void NodePass::release() {
+    if (list_ != 0) glDeleteLists(list_, 1);
+    initialize();
+}
+
+void NodePass::draw(const FrameContext& frame) {
+    const FrameKey key{frame.scene.revision(), frame.assets_revision, frame.settings.show_hidden,
+                       frame.draw_limit};
+    if (list_ != 0 && compiled_key_ == key) {
+        glCallList(list_);
+        ++frame.stats.replayed_frames;
+    } else if (previous_key_ == key) {
+        compile(frame, key);
+        glCallList(list_);
+        ++frame.stats.compiled_frames;
+    } else {
+        std::array<Plane, 6> planes{};
+        if (frame.culling)
+            planes = frustum_planes(frame.culling->projection, frame.culling->modelview);
+        frame.stats.last_drawn = draw_nodes(frame, frame.culling ? &planes : nullptr);
+        ++frame.stats.immediate_frames;
+    }
+    previous_key_ = key;
+    check_gl("node drawing");
+}
+
+void NodePass::compile(const FrameContext& frame, const FrameKey& key) {
+    if (list_ == 0) list_ = glGenLists(1);
+    // Torus lists cannot be compiled inside the scene list: make them all ready first.
+    for (const NodePtr& n : frame.scene.nodes())
+        if (n->geometry == GEO_TORUS || n->geometry == GEO_TORUS_WIRE)
+            frame.shapes.ensure_torus_list(
+                n->geometry, n->geometry == GEO_TORUS && texture_name(n->texture_id) > 0, n->ratio);
+    compiled_key_.reset();
+    {
+        const ListCompilation compiling(list_);
+        frame.stats.last_drawn = draw_nodes(frame, nullptr);
+    }
+    compiled_key_ = key;
+}
+
+std::size_t NodePass::draw_nodes(const FrameContext& frame, const std::array<Plane, 6>* planes) {
+    const NodeList& list = frame.scene.nodes();
+    const DrawArrays& data = frame.scene.draw_data();
+    const bool show_hidden = frame.settings.show_hidden;
+    const std::optional<std::int64_t> limit = frame.draw_limit;
+    std::int64_t counted = 0;
+    std::size_t drawn = 0;
+    for (std::size_t row = 0; row < list.size() && row < data.size(); ++row) {
+        const Node& n = *list[row];
+        if (is_non_visual_type(n.type) || n.type == NODE_TYPE_LINK) continue;
+        if (n.hide != 0 && !show_hidden) continue;
+        // The limit decimates in scene order, whatever is on screen.
+        if (limit && counted >= *limit) break;
+        ++counted;
+        if (planes != nullptr) {
+            const Mat34& m = data.matrix[row];
+            if (sphere_outside(*planes, {m(0, 3), m(1, 3), m(2, 3)},
+                               CULL_MARGIN * data.radius[row]))
+                continue;
+        }
+        // World Grids are drawn by the grid pass, with their lattice and basemap.
+        if (n.type == NODE_TYPE_GRID) continue;
+        draw_node(frame, n, data.gl_matrix[row].data());
+        ++drawn;
+    }
+    return drawn;
+}
+
+void NodePass::draw_node(const FrameContext& frame, const Node& n, const float* gl_matrix) {
+    glPushMatrix();
+    glMultMatrixf(gl_matrix);
+    set_node_colour(n);
+    frame.shapes.draw(n.geometry, 1.0, 1.0, 1.0, n.ratio, texture_name(n.texture_id), n.mesh_id);
+    glPopMatrix();
+}
+
+}  // namespace solvane

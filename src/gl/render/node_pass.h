@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "core/camera/orbit_camera.h"
+#include "core/records/node.h"
+#include "gl/render/render_pass.h"
+
+namespace solvane {
+
+// The nodes' glyphs. A changed scene is drawn node by node, culled to the view and cut at the
+// draw limit; a scene that stayed the same for a second frame is compiled into a retained list,
+// which later frames replay as long as nothing it was compiled for changes. The camera is not
+// part of the list, so orbiting replays it.
+class NodePass final : public RenderPass {
+  public:
+    void initialize() override;
+    void release() override;
+    void draw(const FrameContext& frame) override;
+
+  private:
+    // What the retained list was compiled for.
+    struct FrameKey {
+        std::uint64_t scene_revision = 0;
+        std::uint64_t assets_revision = 0;
+        bool show_hidden = false;
+        std::optional<std::int64_t> draw_limit;
+        friend bool operator==(const FrameKey&, const FrameKey&) = default;
+    };
+
+    void compile(const FrameContext& frame, const FrameKey& key);
+    // Draws the nodes in scene order, leaving out those outside the planes when there are any;
+    // the number drawn.
+    static std::size_t draw_nodes(const FrameContext& frame, const std::array<Plane, 6>* planes);
+    static void draw_node(const FrameContext& frame, const Node& node, const float* gl_matrix);
+
+    unsigned list_ = 0;
+    std::optional<FrameKey> compiled_key_;
+    std::optional<FrameKey> previous_key_;
+};
+
+}  // namespace solvane

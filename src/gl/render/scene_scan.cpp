@@ -1,0 +1,28 @@
+#include "gl/render/scene_scan.h"
+
+#include <algorithm>
+
+#include "core/spatial/rate_animation.h"
+#include "core/spatial/scene.h"
+#include "gl/render/geometry.h"
+
+namespace solvane {
+
+SceneScan scan_scene(Scene& scene) {
+    SceneScan scan;
+    scan.revision = scene.revision();
+    const NodeList& list = scene.nodes();
+    for (std::size_t row = 0; row < list.size(); ++row) {
+        const Node& n = *list[row];
+        if (has_rate(n)) scan.rate_rows.push_back(row);
+        if (n.type == NODE_TYPE_LINK) scan.link_rows.push_back(row);
+        if (n.type == NODE_TYPE_GRID) scan.has_grid = true;
+        if (n.geometry == GEO_POINT && n.type != NODE_TYPE_LINK)
+            scan.max_point_size = std::max(scan.max_point_size, point_glyph_size(n.ratio));
+    }
+    if (!scan.rate_rows.empty())
+        scan.rate_closure = rows_with_descendants(scene.transforms().eff_parent, scan.rate_rows);
+    return scan;
+}
+
+}  // namespace solvane

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace solvane {
+
+class Scene;
+
+// What one pass over the scene list finds, kept until the scene's revision moves on: the rows
+// that animate, the links, and what picking and the reference grid ask about the whole scene.
+struct SceneScan {
+    std::uint64_t revision = 0;
+    std::vector<std::size_t> rate_rows;
+    std::vector<std::size_t> rate_closure;  // rate rows and their descendants
+    std::vector<std::size_t> link_rows;
+    bool has_grid = false;
+    double max_point_size = 0.0;  // pixels, of the largest point glyph
+};
+
+[[nodiscard]] SceneScan scan_scene(Scene& scene);
+
+}  // namespace solvane

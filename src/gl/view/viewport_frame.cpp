@@ -1,0 +1,182 @@
+// The frame side of the view: the GL entry points, the render passes' lifetime, and each frame
+// from animation to the eyes the passes draw.
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <QOpenGLContext>
+#include <algorithm>
+#include <exception>
+#include <iostream>
+
+#include "core/spatial/scene.h"
+#include "gl/render/axes_pass.h"
+#include "gl/render/camera_matrices.h"
+#include "gl/render/frame_context.h"
+#include "gl/render/gl_debug.h"
+#include "gl/render/link_pass.h"
+#include "gl/render/node_pass.h"
+#include "gl/render/pick_pass.h"
+#include "gl/render/reference_grid_pass.h"
+#include "gl/render/rubber_band_pass.h"
+#include "gl/render/selection_pass.h"
+#include "gl/render/world_settings.h"
+#include "gl/view/viewport.h"
+
+namespace solvane {
+
+// ---------------------------------------------------------------------------------------------
+// GL entry points
+// ---------------------------------------------------------------------------------------------
+
+void Viewport::_release_gl() {
+    geo_.release();
+    for (const auto& pass : passes_) pass->release();
+}
+
+void Viewport::_on_context_destroyed() {
+    makeCurrent();
+    _release_gl();
+    doneCurrent();
+}
+
+void Viewport::initializeGL() {
+    _run_guarded("GL initialisation", [this] {
+        // The lists belong to this context; free them while it is still current.
+        connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
+                &Viewport::_on_context_destroyed, Qt::UniqueConnection);
+        for (const auto& pass : passes_) pass->initialize();
+        glClearColor(WORLD_DEFAULT_BG_RGB.r / 255.0f, WORLD_DEFAULT_BG_RGB.g / 255.0f,
+                     WORLD_DEFAULT_BG_RGB.b / 255.0f, 1.0f);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        const GLfloat diffuse[] = {1, 1, 1, 1}, ambient[] = {0.3f, 0.3f, 0.3f, 1},
+                      specular[] = {0.5f, 0.5f, 0.5f, 1}, position[] = {1, 2, 1, 0};
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+        glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+        glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+        glLightfv(GL_LIGHT0, GL_POSITION, position);
+        glEnable(GL_COLOR_MATERIAL);
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        glShadeModel(GL_SMOOTH);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glEnable(GL_POINT_SMOOTH);
+        glEnable(GL_LINE_SMOOTH);
+        glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+        glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+        geo_.setup();
+        for (const auto& [id, mesh] : meshes_) geo_.register_mesh(id, mesh);
+        check_gl("GL initialisation");
+    });
+    emit glInitialized();
+}
+
+void Viewport::resizeGL(int w, int h) {
+    _run_guarded("resize", [&] {
+        h = std::max(h, 1);
+        // The pick framebuffer is made again at the new size when next needed.
+        pick_pass_->release();
+        glViewport(0, 0, w, h);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(CAMERA_FOV_Y, double(w) / h, CAMERA_NEAR, CAMERA_FAR);
+        glMatrixMode(GL_MODELVIEW);
+    });
+}
+
+void Viewport::paintGL() {
+    try {
+        _paint_frame();
+    } catch (const std::exception& e) {
+        std::cerr << "[Viewport] frame abandoned: " << e.what() << '\n';
+    } catch (...) {
+        std::cerr << "[Viewport] frame abandoned\n";
+    }
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+// ---------------------------------------------------------------------------------------------
+
+void Viewport::_paint_frame() {
+    const double now = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
+    const double dt = now - last_tick_ms_;
+    last_tick_ms_ = now;
+
+    if (!_animate_rates(dt).empty()) {
+        // Only the moving subtrees need new transforms; the revision step still retires the
+        // retained list. Rate motion never changes what the scan found.
+        scene_->refresh_rows(_scan().rate_closure);
+        scene_->touch();
+        if (scan_) scan_->revision = scene_->revision();
+    }
+    camera_.flight_step(dt);
+    if (settings_.follow_selected) _follow_step();
+    if (camera_.glide_step(dt)) _update_timer();
+
+    const NodePtr world = scene_->world_node();
+    apply_world_settings(world.get());
+    if (width() <= 0 || height() <= 0) return;
+    const double dpr = devicePixelRatioF();
+    glViewport(0, 0, static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    _draw_eyes();
+
+    ++fps_frames_;
+    const qint64 elapsed = fps_clock_.elapsed();
+    if (elapsed >= 1000) {
+        emit fpsUpdated(static_cast<float>(fps_frames_ / (elapsed / 1000.0)));
+        fps_frames_ = 0;
+        fps_clock_.restart();
+    }
+}
+
+FrameContext Viewport::_frame_context(QSize eye_size, std::optional<bool> left_eye) {
+    return {.scene = *scene_,
+            .scan = _scan(),
+            .settings = settings_,
+            .camera = camera_.live(),
+            .shapes = geo_,
+            .stats = stats_,
+            .assets_revision = assets_revision_,
+            .draw_limit = draw_limit_,
+            .view_size = size(),
+            .eye_size = eye_size,
+            .left_eye = left_eye};
+}
+
+void Viewport::_draw_eyes() {
+    if (!settings_.stereo_mode || width() < 2) {
+        load_eye_matrices(camera_.live(), settings_.stereo_separation_pct, width(), height(),
+                          std::nullopt);
+        FrameContext frame = _frame_context(size(), std::nullopt);
+        frame.culling = read_camera_matrices();
+        if (rubber_band_ && band_start_ && band_end_)
+            frame.rubber_band = std::array<QPoint, 2>{*band_start_, *band_end_};
+        for (const auto& pass : passes_) pass->draw(frame);
+        return;
+    }
+    // Each eye draws everything: its matrices hold only inside its own half.
+    const double dpr = devicePixelRatioF();
+    const int w = width(), h = height();
+    const int fb_w = static_cast<int>(w * dpr), fb_h = static_cast<int>(h * dpr);
+    for (bool left : {true, false}) {
+        const int x = left ? 0 : w / 2;
+        const int eye_width = left ? w / 2 : w - w / 2;
+        const int fb_x = static_cast<int>(x * dpr);
+        glViewport(fb_x, 0, left ? static_cast<int>((w / 2) * dpr) : fb_w - fb_x, fb_h);
+        load_eye_matrices(camera_.live(), settings_.stereo_separation_pct, eye_width, h, left);
+        const FrameContext frame = _frame_context({eye_width, h}, left);
+        for (const auto& pass : passes_) pass->draw(frame);
+    }
+    glViewport(0, 0, fb_w, fb_h);
+}
+
+}  // namespace solvane
