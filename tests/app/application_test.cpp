@@ -32,7 +32,7 @@ TEST(SolvaneApplication, CarriesTheProductIdentity) {
 }
 
 TEST(SolvaneApplication, QueuesOpenRequestsUntilTheWindowExistsThenOpensThemInOrder) {
-    const testing::TempDir dir;
+    const test::TempDir dir;
     const std::string demo = demo_scene_csv();
     const auto first = dir.write("first_node.csv", demo);
     const auto second = dir.write("second_node.csv", demo.substr(0, demo.find("\n2,") + 1));

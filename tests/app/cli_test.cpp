@@ -161,7 +161,7 @@ TEST(Cli, CheckWithoutAnyDisplayFailsCleanly) {
 
 TEST(Cli, MissingStartFileExitsWithTwo) {
     if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    const testing::TempDir dir;
+    const test::TempDir dir;
     const std::string home = qEnvironmentVariable("HOME").toStdString();
     struct Case {
         QString arg;
@@ -194,7 +194,7 @@ int count_pixels(const QImage& image, bool (*matches)(const QColor&)) {
 
 TEST(Cli, DemoScreenshotShowsTheSphereAndTheTori) {
     if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    const testing::TempDir dir;
+    const test::TempDir dir;
     const std::filesystem::path png = dir / "out.png";
     const ProcessResult result =
         run({"--demo", "--screenshot", QString::fromStdString(png.string())});
@@ -223,7 +223,7 @@ TEST(Cli, DemoScreenshotShowsTheSphereAndTheTori) {
 
 TEST(Cli, ScreenshotSizeAndDemoOverridingTheArgument) {
     if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    const testing::TempDir dir;
+    const test::TempDir dir;
     const std::filesystem::path png = dir / "small.png";
     const ProcessResult result = run({"--demo", "other.csv", "--screenshot",
                                       QString::fromStdString(png.string()), "--size", "320x200"});
@@ -235,7 +235,7 @@ TEST(Cli, ScreenshotSizeAndDemoOverridingTheArgument) {
 
 TEST(Cli, ScreenshotOfAnUnreadableSceneExitsWithOne) {
     if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-    const testing::TempDir dir;
+    const test::TempDir dir;
     const auto csv = dir.write("broken_node.csv", "id,parent_id\n1,2,3\n");
     const std::filesystem::path png = dir / "never.png";
     const ProcessResult result = run({QString::fromStdString(csv.string()), "--screenshot",
@@ -246,7 +246,7 @@ TEST(Cli, ScreenshotOfAnUnreadableSceneExitsWithOne) {
 }
 
 TEST(Cli, WindowWithoutAnyDisplayExitsWithOneAndSaysWhy) {
-    const testing::TempDir dir;
+    const test::TempDir dir;
     const ProcessResult result =
         run({"--demo", "--screenshot", QString::fromStdString((dir / "x.png").string())},
             Display::None);

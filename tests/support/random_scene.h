@@ -13,7 +13,7 @@
 #include "core/spatial/topology.h"
 #include "core/spatial/world_transforms.h"
 
-namespace solvane::testing_scene {
+namespace solvane::test {
 
 inline double random_angle(Random& rng) {
     // Zero angles take the engine's shortcut; keep plenty of them.
@@ -93,4 +93,4 @@ inline std::vector<std::size_t> with_descendants(const SceneTransforms& state,
     return rows;
 }
 
-}  // namespace solvane::testing_scene
+}  // namespace solvane::test

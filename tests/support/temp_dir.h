@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace solvane::testing {
+namespace solvane::test {
 
 // A fresh folder under the system temp folder, removed with everything in it at the end.
 class TempDir {
@@ -46,4 +46,4 @@ inline std::string read_file(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace solvane::testing
+}  // namespace solvane::test

@@ -5,7 +5,7 @@
 #include "core/records/node.h"
 #include "core/spatial/topology.h"
 
-namespace solvane::testing {
+namespace solvane::test {
 
 // A unit-scale node placed at `translate` in its parent's topology.
 inline NodePtr make_node(std::int64_t id, std::int64_t parent_id, Vec3 translate = Vec3::Zero(),
@@ -21,4 +21,4 @@ inline NodePtr make_node(std::int64_t id, std::int64_t parent_id, Vec3 translate
                                        .scale_z = 1});
 }
 
-}  // namespace solvane::testing
+}  // namespace solvane::test

@@ -17,7 +17,7 @@
 #include "gl/window/main_window.h"
 #include "support/temp_dir.h"
 
-namespace solvane {
+namespace solvane::test {
 
 using std::filesystem::path;
 
@@ -89,8 +89,8 @@ class WindowTest : public ::testing::Test {
             file, std::filesystem::last_write_time(file) + std::chrono::seconds(seconds));
     }
 
-    testing::TempDir dir;
+    TempDir dir;
     MainWindow window;
 };
 
-}  // namespace solvane
+}  // namespace solvane::test

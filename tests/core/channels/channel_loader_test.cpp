@@ -17,7 +17,7 @@ class ChannelLoader : public ::testing::Test {
     fs::path write(const fs::path& relative, const std::string& contents) const {
         return temp_.write(relative, contents);
     }
-    static std::string read(const fs::path& path) { return testing::read_file(path); }
+    static std::string read(const fs::path& path) { return test::read_file(path); }
     template <class F>
     static std::string error_of(F&& call) {
         try {
@@ -28,7 +28,7 @@ class ChannelLoader : public ::testing::Test {
         return "no error";
     }
 
-    testing::TempDir temp_;
+    test::TempDir temp_;
     const fs::path& dir_ = temp_.path();
 };
 

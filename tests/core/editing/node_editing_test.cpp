@@ -11,8 +11,8 @@
 namespace solvane {
 namespace {
 
+using test::make_node;
 using ::testing::ElementsAre;
-using testing::make_node;
 
 NodePtr at_level(NodePtr node, std::int64_t level) {
     node->branch_level = level;

@@ -22,7 +22,7 @@
 namespace solvane {
 namespace {
 
-using testing::make_node;
+using test::make_node;
 
 const double PAYLOAD_NAN = std::bit_cast<double>(std::uint64_t{0x7ff8'0000'0000'0123});
 const std::string LONG_TEXT(1000, 'x');

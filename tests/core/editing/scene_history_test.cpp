@@ -10,7 +10,7 @@
 namespace solvane {
 namespace {
 
-using testing::make_node;
+using test::make_node;
 
 // Sets translate_x of the first record, as one recorded gesture.
 SceneChange move_first(NodeList& nodes, double x, std::string label = "Move") {

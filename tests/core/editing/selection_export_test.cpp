@@ -12,7 +12,7 @@
 namespace solvane {
 namespace {
 
-using testing::make_node;
+using test::make_node;
 
 constexpr double TOLERANCE = 1e-9;
 constexpr double BASE_SCALE = 2.0;

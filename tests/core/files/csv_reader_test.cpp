@@ -11,7 +11,7 @@
 namespace solvane {
 namespace {
 
-using testing::TempDir;
+using test::TempDir;
 
 constexpr std::string_view REQUIRED_HEADER =
     "id,type,parent_id,branch_level,translate_x,translate_y,translate_z,rotate_x,rotate_y,rotate_z,"

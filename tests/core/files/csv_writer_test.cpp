@@ -14,8 +14,8 @@
 namespace solvane {
 namespace {
 
-using testing::read_file;
-using testing::TempDir;
+using test::read_file;
+using test::TempDir;
 
 constexpr std::string_view STANDARD_HEADER =
     "id,type,data,selected,parent_id,branch_level,child_id,child_index,child_count,ch_input_id,"

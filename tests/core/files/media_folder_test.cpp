@@ -8,7 +8,7 @@ namespace solvane {
 namespace {
 
 TEST(MediaImageIndex, CountsImageFilesInCodePointOrder) {
-    testing::TempDir dir;
+    test::TempDir dir;
     for (const char* name : {"b.PNG", "a.jpg", "Z.webp", "notes.txt", "c.gif", "sub/d.png"})
         dir.write(name, "x");
     std::filesystem::create_directories(dir / "e.png");  // a folder, not an image file

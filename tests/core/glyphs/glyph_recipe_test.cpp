@@ -20,7 +20,7 @@ class GlyphRecipeFiles : public ::testing::Test {
     fs::path write(const std::string& name, const std::string& contents) const {
         return temp_.write(name, contents);
     }
-    static std::string read(const fs::path& path) { return testing::read_file(path); }
+    static std::string read(const fs::path& path) { return test::read_file(path); }
     // The message of the error loading `contents` raises.
     std::string load_error(const std::string& contents) const {
         const fs::path path = write("bad.json", contents);
@@ -32,7 +32,7 @@ class GlyphRecipeFiles : public ::testing::Test {
         return "no error";
     }
 
-    testing::TempDir temp_;
+    test::TempDir temp_;
     const fs::path& dir_ = temp_.path();
 };
 

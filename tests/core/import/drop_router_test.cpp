@@ -18,9 +18,9 @@ namespace solvane {
 namespace {
 
 namespace fs = std::filesystem;
+using test::read_file;
+using test::TempDir;
 using ::testing::ElementsAre;
-using testing::read_file;
-using testing::TempDir;
 
 const std::string NODE_HEADER =
     "id,type,parent_id,translate_x,translate_y,translate_z\r\n1,5,0,0,0,0\r\n";

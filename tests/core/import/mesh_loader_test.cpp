@@ -13,7 +13,7 @@ namespace solvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using test::TempDir;
 
 const fs::path MODELS = "/usr/share/assimp/models";
 

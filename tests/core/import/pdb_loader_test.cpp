@@ -18,7 +18,7 @@ namespace solvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using test::TempDir;
 
 const fs::path PDB_DATA = "/usr/share/pymol";
 

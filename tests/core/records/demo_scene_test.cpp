@@ -30,7 +30,7 @@ TEST(DemoScene, WritesAPrivateFolderAndReadsBackThroughTheLoader) {
     EXPECT_TRUE(folder.filename().string().starts_with("solvane-demo-"));
     EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
-    EXPECT_EQ(testing::read_file(path), demo_scene_csv());
+    EXPECT_EQ(test::read_file(path), demo_scene_csv());
 
     const NodeList nodes = load_node_csv(path);
     ASSERT_EQ(nodes.size(), 13u);

@@ -15,7 +15,7 @@
 namespace solvane {
 namespace {
 
-using testing::make_node;
+using test::make_node;
 
 constexpr double TOLERANCE = 1e-12;
 
@@ -358,7 +358,7 @@ TEST(Scene, HoldersShareRecordsThroughEditsOfTheList) {
 
 TEST(Scene, RefreshedDrawDataEqualsAFreshBakeAfterRandomEdits) {
     Random rng(17);
-    const NodeList nodes = testing_scene::random_scene(rng, 1500, true);
+    const NodeList nodes = test::random_scene(rng, 1500, true);
     for (const double floor : {NO_SCALE_FLOOR, DEFAULT_SCALE_FLOOR}) {
         SCOPED_TRACE(floor);
         Scene scene = scene_of(nodes, 1.5, floor);
@@ -369,11 +369,10 @@ TEST(Scene, RefreshedDrawDataEqualsAFreshBakeAfterRandomEdits) {
             for (int k = 0; k < 5; ++k) {
                 const auto row = static_cast<std::size_t>(
                     rng.uniform_int(0, static_cast<std::int64_t>(nodes.size()) - 1));
-                testing_scene::randomize_placement(rng, *nodes[row]);
+                test::randomize_placement(rng, *nodes[row]);
                 edited.push_back(row);
             }
-            ASSERT_TRUE(
-                scene.refresh_rows(testing_scene::with_descendants(scene.transforms(), edited)));
+            ASSERT_TRUE(scene.refresh_rows(test::with_descendants(scene.transforms(), edited)));
             Scene fresh = scene_of(nodes, 1.5, floor);
             const DrawArrays& refreshed = scene.draw_data();
             const DrawArrays& expected = fresh.draw_data();
@@ -390,7 +389,7 @@ TEST(Scene, RefreshedDrawDataEqualsAFreshBakeAfterRandomEdits) {
 }
 
 TEST(SceneLoad, ReadsANodeFileWithDefaults) {
-    const testing::TempDir dir;
+    const test::TempDir dir;
     NodePtr parent = make_node(1, 0, {1, 2, 3});
     parent->topo = TOPO_SPHERE;
     const NodeList saved = {parent, make_node(2, 1, {90, 0, 0})};
@@ -406,7 +405,7 @@ TEST(SceneLoad, ReadsANodeFileWithDefaults) {
 }
 
 TEST(SceneLoad, ReportsTheFileThatFailed) {
-    const testing::TempDir dir;
+    const test::TempDir dir;
     const auto path = dir.write("empty_node.csv", "");
     try {
         (void)Scene::load(path, 1.0, DEFAULT_SCALE_FLOOR);

@@ -15,7 +15,7 @@ constexpr double TOLERANCE = 1e-12;
 
 NodePtr glyph(std::int64_t id, std::int64_t parent_id, Vec3 translate = Vec3::Zero(),
               std::int64_t topo = TOPO_NONE) {
-    NodePtr n = testing::make_node(id, parent_id, translate);
+    NodePtr n = test::make_node(id, parent_id, translate);
     n->topo = topo;
     return n;
 }
@@ -366,7 +366,7 @@ TEST(ComputeWorldTransforms, EqualsThePerNodeFormulasExactly) {
         SCOPED_TRACE(broken ? "broken hierarchies" : "parents first");
         Random rng(broken ? 7 : 3);
         // Large enough to be shared out between threads.
-        const NodeList nodes = testing_scene::random_scene(rng, 20000, broken);
+        const NodeList nodes = test::random_scene(rng, 20000, broken);
         const SceneTransforms state = compute_world_transforms(nodes, 1.75);
         const NodeByNode expected = compose_node_by_node(nodes, 1.75, state);
         for (std::size_t row = 0; row < nodes.size(); ++row) {
@@ -383,7 +383,7 @@ TEST(UpdateWorldTransformRows, EqualsAFullComputationAfterRandomEdits) {
     for (const bool broken : {false, true}) {
         SCOPED_TRACE(broken ? "broken hierarchies" : "parents first");
         Random rng(broken ? 11 : 5);
-        const NodeList nodes = testing_scene::random_scene(rng, 2000, broken);
+        const NodeList nodes = test::random_scene(rng, 2000, broken);
         SceneTransforms state = compute_world_transforms(nodes, 3.0);
         for (int round = 0; round < 40; ++round) {
             SCOPED_TRACE(round);
@@ -396,10 +396,10 @@ TEST(UpdateWorldTransformRows, EqualsAFullComputationAfterRandomEdits) {
                 if (rng.uniform01() < 0.1)
                     nodes[row]->type =
                         nodes[row]->type == NODE_TYPE_GRID ? NODE_TYPE_GLYPH : NODE_TYPE_GRID;
-                testing_scene::randomize_placement(rng, *nodes[row]);
+                test::randomize_placement(rng, *nodes[row]);
                 edited.push_back(row);
             }
-            std::vector<std::size_t> rows = testing_scene::with_descendants(state, edited);
+            std::vector<std::size_t> rows = test::with_descendants(state, edited);
             // Any order, with repeats.
             std::reverse(rows.begin(), rows.end());
             rows.insert(rows.end(), edited.begin(), edited.end());

@@ -16,6 +16,8 @@
 namespace solvane {
 namespace {
 
+using namespace test;
+
 std::string without_rates(std::string scene) {
     for (const char* rate : {",12.5,", ",0.5,"})
         scene.replace(scene.find(rate), std::strlen(rate), ",0,");

@@ -26,6 +26,8 @@
 namespace solvane {
 namespace {
 
+using namespace test;
+
 using ::testing::ElementsAre;
 
 // One CSV row; the last three columns are extras (a link's B-end, a record id, a channel input).

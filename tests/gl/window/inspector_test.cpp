@@ -78,7 +78,7 @@ class InspectorTest : public ::testing::Test {
     QString status() const { return window.statusBar()->currentMessage(); }
     std::uint64_t revision() const { return window.viewport()->scene().revision(); }
 
-    testing::TempDir dir;
+    test::TempDir dir;
     MainWindow window;
 };
 

@@ -30,6 +30,8 @@
 namespace solvane {
 namespace {
 
+using namespace test;
+
 using MainWindowTest = WindowTest;
 
 const std::regex STAMP_DIGITS("\\d{14}");
@@ -244,7 +246,7 @@ TEST_F(MainWindowTest, FailedReloadKeepsTheSceneAndRetries) {
 TEST_F(MainWindowTest, SaveStampsOnceThenOverwritesTheStampedPair) {
     const path file = write_scene();
     ASSERT_TRUE(open(file));
-    const std::string original = testing::read_file(file);
+    const std::string original = test::read_file(file);
     action("Watch and &Reload")->trigger();
 
     action("&Save")->trigger();
@@ -262,7 +264,7 @@ TEST_F(MainWindowTest, SaveStampsOnceThenOverwritesTheStampedPair) {
     action("&Save")->trigger();
     EXPECT_EQ(window.current_path()->filename(), node_name);
     EXPECT_EQ(files(), (std::set<path>{"scene_node.csv", "scene_tag.csv", node_name, tag_name}));
-    EXPECT_EQ(testing::read_file(file), original);
+    EXPECT_EQ(test::read_file(file), original);
 
     const NodeList back = load_node_csv(dir / node_name);
     ASSERT_EQ(back.size(), window.nodes()->size());

@@ -10,6 +10,8 @@
 namespace solvane {
 namespace {
 
+using namespace test;
+
 class SelectionTest : public WindowTest {
   protected:
     void SetUp() override {

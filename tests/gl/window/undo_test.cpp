@@ -22,6 +22,8 @@
 namespace solvane {
 namespace {
 
+using namespace test;
+
 std::string file_text(const path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
