@@ -36,12 +36,17 @@ bool open_or_skip(MainWindow& window, const QString& file, benchmark::State& sta
     return false;
 }
 
-SceneCopy::SceneCopy(int nodes) {
+SceneCopy::SceneCopy(int nodes)
+    : SceneCopy([nodes](const std::filesystem::path& file) {
+          std::filesystem::copy_file(scene_path(nodes), file);
+      }) {}
+
+SceneCopy::SceneCopy(const std::function<void(const std::filesystem::path& file)>& write) {
     folder_ = std::filesystem::temp_directory_path() /
               ("solvane-bench-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(folder_);
     file_ = folder_ / "scene_node.csv";
-    std::filesystem::copy_file(scene_path(nodes), file_);
+    write(file_);
 }
 
 SceneCopy::~SceneCopy() {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace solvane {
@@ -21,11 +22,14 @@ void ensure_application();
 // Opens `file` in the window; a failure skips the benchmark with the window's message.
 [[nodiscard]] bool open_or_skip(MainWindow& window, const QString& file, benchmark::State& state);
 
-// A copy of the shared scene of `nodes` nodes in a private folder, so that stamped saves land
-// beside it; removed with the object.
+// A scene file in a private folder, so that stamped saves land beside it; removed with the
+// object.
 class SceneCopy {
   public:
+    // A copy of the shared scene of `nodes` nodes.
     explicit SceneCopy(int nodes = 100000);
+    // A scene of the benchmark's own, which `write` writes to the node file it is given.
+    explicit SceneCopy(const std::function<void(const std::filesystem::path& file)>& write);
     ~SceneCopy();
     SceneCopy(const SceneCopy&) = delete;
     SceneCopy& operator=(const SceneCopy&) = delete;

@@ -44,7 +44,11 @@ void BM_select_all_100k(benchmark::State& state) {
     for (auto _ : state) {
         window->_on_select_all();
         state.PauseTiming();
-        if (window->selected_nodes().size() < 90000) state.SkipWithError("not everything selected");
+        // The timer may not be resumed once the run is skipped.
+        if (window->selected_nodes().size() < 90000) {
+            state.SkipWithError("not everything selected");
+            break;
+        }
         window->_on_deselect_all();
         state.ResumeTiming();
     }
