@@ -34,6 +34,15 @@ const std::string SCENE = std::string(HEADER) +
                           "3,5,2,1,5,0,0,1,1,1,0,255,0,255,7,0,0,12.5,0,0,0,0\n"
                           "4,5,0,0,-5,0,0,1,1,1,0,0,255,255,1,0,0.5,0,0,0,0,0\n";
 
+// The scene above without its rates, for a window that is shown: shown, it animates rates, and
+// rate animation is not an edit.
+inline std::string still_scene() {
+    std::string scene = SCENE;
+    for (const std::string rate : {",12.5,", ",0.5,"})
+        scene.replace(scene.find(rate), rate.size(), ",0,");
+    return scene;
+}
+
 // A real window in a temporary folder, with the small scene above to open.
 class WindowTest : public ::testing::Test {
   protected:

@@ -5,7 +5,6 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QScrollArea>
-#include <cstring>
 
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
@@ -18,12 +17,6 @@ namespace {
 
 using namespace test;
 
-std::string without_rates(std::string scene) {
-    for (const char* rate : {",12.5,", ",0.5,"})
-        scene.replace(scene.find(rate), std::strlen(rate), ",0,");
-    return scene;
-}
-
 class SceneDocumentTest : public WindowTest {
   protected:
     QDoubleSpinBox* spin(const char* name) const { return window.findChild<QDoubleSpinBox*>(name); }
@@ -31,7 +24,7 @@ class SceneDocumentTest : public WindowTest {
 };
 
 TEST_F(SceneDocumentTest, TypingARateStartsTheAnimation) {
-    ASSERT_TRUE(open(write_scene("still.csv", without_rates(SCENE))));
+    ASSERT_TRUE(open(write_scene("still.csv", still_scene())));
     ASSERT_FALSE(animating());
     window.selection().select_one(2);
     spin("insp_rotate_rate_z")->setValue(3.0);

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -29,14 +28,6 @@ std::string file_text(const path& file) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// The fixture's scene without its rates: a shown window animates rates, which are not edits.
-std::string still_scene() {
-    std::string scene = SCENE;
-    for (const char* rate : {",12.5,", ",0.5,"})
-        scene.replace(scene.find(rate), std::strlen(rate), ",0,");
-    return scene;
 }
 
 class UndoTest : public WindowTest {
