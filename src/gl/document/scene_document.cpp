@@ -209,6 +209,8 @@ void SceneDocument::_record(SceneChange change) {
 // ---------------------------------------------------------------------------------------------
 
 std::size_t SceneDocument::pause_rates() {
+    // Pausing twice would keep the zeros of the first pause as the rates to give back.
+    if (rates_paused_) return paused_rates_.size();
     paused_rates_.clear();
     for (const NodePtr& node : *nodes_) {
         std::array<double, 9> rates{};
@@ -228,6 +230,7 @@ std::size_t SceneDocument::pause_rates() {
 }
 
 void SceneDocument::resume_rates() {
+    if (!rates_paused_) return;
     for (const NodePtr& node : *nodes_) {
         const auto stored = paused_rates_.find(node->id);
         if (stored == paused_rates_.end()) continue;

@@ -190,7 +190,7 @@ void MainWindow::_connect_document() {
                     table_->set_nodes(document_->nodes());
                     selection_->reload();
                 } else {
-                    for (const NodePtr& node : change.appended) table_->append_node(node);
+                    table_->append_nodes(change.appended);
                     if (change.shows_in_table()) table_->refresh_nodes(change.ids);
                 }
             }));

@@ -119,10 +119,17 @@ void NodeTableModel::set_nodes(const NodeList& nodes) {
 }
 
 void NodeTableModel::append_node(const NodePtr& node) {
-    const int row = static_cast<int>(nodes_.size());
-    beginInsertRows({}, row, row);
-    nodes_.push_back(node);
-    row_by_id_[node->id] = row;
+    append_nodes({node});
+}
+
+void NodeTableModel::append_nodes(const NodeList& nodes) {
+    if (nodes.empty()) return;
+    const int first = static_cast<int>(nodes_.size());
+    beginInsertRows({}, first, first + static_cast<int>(nodes.size()) - 1);
+    for (const NodePtr& node : nodes) {
+        row_by_id_[node->id] = static_cast<int>(nodes_.size());
+        nodes_.push_back(node);
+    }
     endInsertRows();
 }
 

@@ -29,8 +29,9 @@ class NodeTableModel : public QAbstractTableModel {
     using QAbstractTableModel::QAbstractTableModel;
 
     void set_nodes(const NodeList& nodes);
-    // Shown as the last row whatever the sort, until the next set_nodes.
+    // Shown as the last rows whatever the sort, until the next set_nodes.
     void append_node(const NodePtr& node);
+    void append_nodes(const NodeList& nodes);
     [[nodiscard]] const NodePtr& node_at(int row) const { return nodes_[row]; }
     [[nodiscard]] std::optional<int> row_of_id(std::int64_t id) const;
 
@@ -62,6 +63,7 @@ class NodeTableView : public QTableView {
     // Refills the rows, sorted as the header shows.
     void set_nodes(const NodeList& nodes);
     void append_node(const NodePtr& node) { model_->append_node(node); }
+    void append_nodes(const NodeList& nodes) { model_->append_nodes(nodes); }
 
     [[nodiscard]] NodePtr selected_node() const;
     [[nodiscard]] NodeList selected_nodes() const;

@@ -38,6 +38,7 @@ TEST_F(SceneDocumentTest, PauseStopsTheTimerAndResumeRestartsAfterEdits) {
     ASSERT_TRUE(open(write_scene()));
     ASSERT_TRUE(animating());
     window._toggle_rates_paused(true);
+    window._toggle_rates_paused(true);  // a second pause keeps the rates of the first
     EXPECT_FALSE(animating());
     emit window.viewport()->createNode();
     window.selection().select_one(2);
