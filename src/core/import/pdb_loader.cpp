@@ -79,22 +79,52 @@ std::string element_of(const gemmi::Atom& atom) {
 // Files in the pre-1996 layout carry a sequence number in columns 73-80, which the parser reads
 // as an atom's charge and rejects ("1HPV 186" has the charge "86"). The charge is not used here,
 // so a field that is no charge is blanked before the parser sees the line.
+//
+// The parser reads the bond distance of an SSBOND or LINK record as five fixed columns from
+// column 74 once the line, with its end of line, is longer than 73 characters, without checking
+// where the line ends; such a record is padded with blanks to the full record width so that read
+// stays inside the line. Shorter records are left alone, as the parser reads them differently.
 class LegacyColumnsStream {
   public:
     explicit LegacyColumnsStream(std::FILE* file) : file_(file) {}
 
     char* gets(char* line, int size) {
         char* read = std::fgets(line, size, file_);
-        if (read != nullptr && is_atom_record(line) && std::strlen(line) > 79 &&
-            !is_charge(line[78], line[79]))
+        if (read == nullptr) return read;
+        if (is_atom_record(line) && std::strlen(line) > 79 && !is_charge(line[78], line[79]))
             line[78] = line[79] = ' ';
+        if (is_connection_record(line)) pad_to_record_width(line, size);
         return read;
     }
     int getc() { return std::fgetc(file_); }
 
   private:
+    static constexpr std::size_t RECORD_WIDTH = 80;
+    static constexpr std::size_t DISTANCE_COLUMN = 73;  // zero-based
+
     static bool is_atom_record(const char* line) {
         return std::strncmp(line, "ATOM", 4) == 0 || std::strncmp(line, "HETATM", 6) == 0;
+    }
+    // The parser matches record names on their first four letters in any case.
+    static bool is_connection_record(const char* line) {
+        const auto named = [line](const char* name) {
+            for (int i = 0; i < 4; ++i)
+                if (std::toupper(static_cast<unsigned char>(line[i])) != name[i]) return false;
+            return true;
+        };
+        return named("SSBO") || named("LINK");
+    }
+    // The line's end ("\n", "\r\n" or none at the end of the file) stays at the end.
+    static void pad_to_record_width(char* line, int size) {
+        const std::size_t length = std::strlen(line);
+        std::size_t content = length;
+        while (content > 0 && (line[content - 1] == '\n' || line[content - 1] == '\r')) --content;
+        const std::size_t ending = length - content;
+        if (length <= DISTANCE_COLUMN || content >= RECORD_WIDTH ||
+            RECORD_WIDTH + ending >= static_cast<std::size_t>(size))
+            return;
+        std::memmove(line + RECORD_WIDTH, line + content, ending + 1);
+        std::memset(line + content, ' ', RECORD_WIDTH - content);
     }
     // Blank, or one digit with a sign on either side ("2+", "-1").
     static bool is_charge(char a, char b) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "core/base/error.h"
 #include "support/temp_dir.h"
@@ -269,6 +272,41 @@ TEST(LoadPdbFile, UnreadableOrTruncatedFilesNeverCrash) {
     const std::string message = message_of(truncated);
     EXPECT_TRUE(message == "(loaded)" || message.find(truncated.string()) != std::string::npos)
         << message;
+}
+
+// The parser reads an SSBOND or LINK record's distance from fixed columns 74-78; records that
+// end inside that field once read past the line (seen as sanitizer reports).
+TEST(LoadPdbFile, BondRecordsEndingInsideTheDistanceFieldNeverReadPastTheLine) {
+    const std::string ssbond =
+        "SSBONDHETATM   86  Na+ HOH Y  51      -2.859 102.206  50  891  0 34.6   O";
+    const std::string link =
+        "LINK  HETATM   59  H                       26-OCT-98   3AL    1          ";
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"ssbond.pdb", ssbond + "\n"},
+        {"link.pdb", link + "\n"},
+    };
+    // Every length that ends inside the field, with each kind of line end, alone and after an atom.
+    for (const std::string& record : {ssbond, link})
+        for (std::size_t length = 73; length <= 77; ++length)
+            for (const char* ending : {"\n", "\r\n", ""}) {
+                std::string line = record.substr(0, std::min(length, record.size()));
+                line.resize(length, '9');
+                const std::string name = record.substr(0, 4) + std::to_string(length) +
+                                         (*ending == '\r' ? "crlf"
+                                          : *ending       ? "lf"
+                                                          : "") +
+                                         ".pdb";
+                cases.emplace_back(name, line + ending);
+                cases.emplace_back("atom_" + name, atom_line(1, {}) + line + ending);
+            }
+    TempDir folder;
+    for (const auto& [file, contents] : cases) {
+        SCOPED_TRACE(file);
+        const fs::path path = folder.write(file, contents);
+        const std::string message = message_of(path);
+        EXPECT_TRUE(message == "(loaded)" || message.find(path.string()) != std::string::npos)
+            << message;
+    }
 }
 
 // The atoms a first-conformer reading keeps: one per (chain, residue, insertion, name).
