@@ -48,7 +48,7 @@ bool is_channel_csv(const fs::path& path, std::string_view marker) {
 
 // A cell holding an id: a whole number that fits in 64 bits.
 std::optional<std::int64_t> whole_id(const CsvColumn& column, std::size_t row) {
-    if (column.kind == CsvColumn::Kind::Integer) return column.integers[row];
+    if (column.kind == CsvColumn::Kind::Integer) return column.integer(row);
     const std::optional<double> number = column.value(row).as_number();
     if (!number || !is_whole(*number)) return std::nullopt;
     return checked_int64(*number);
@@ -100,11 +100,11 @@ std::string format_real(double value) {
 std::string format_cell(const CsvColumn& column, std::size_t row) {
     switch (column.kind) {
         case CsvColumn::Kind::Integer:
-            return std::to_string(column.integers[row]);
+            return std::to_string(column.integer(row));
         case CsvColumn::Kind::Real:
-            return format_real(column.reals[row]);
+            return format_real(column.real(row));
         case CsvColumn::Kind::Text:
-            return column.texts[row].value_or(std::string());
+            return column.text(row).value_or(std::string());
     }
     return {};
 }
@@ -211,7 +211,7 @@ ChannelMap load_ch_map(const fs::path& path) {
     for (std::size_t row = 0; row < table.row_count(); ++row) {
         const std::optional<std::int64_t> channel_id = whole_id(*channel, row);
         const std::optional<std::int64_t> track_id = whole_id(*track, row);
-        const std::optional<std::string>& name = attribute->texts[row];
+        const std::optional<std::string>& name = attribute->text(row);
         if (!channel_id || !track_id || !name || name->empty()) continue;
         auto [it, inserted] = index_of.try_emplace(*channel_id, map.size());
         if (inserted) map.push_back({*channel_id, {}});
@@ -233,7 +233,7 @@ TrackTable load_ch_tracks(const fs::path& path) {
         if (!id) continue;
         if (column.kind == CsvColumn::Kind::Text) {
             for (std::size_t row = 0; row < table.row_count(); ++row) {
-                const std::optional<std::string>& cell = column.texts[row];
+                const std::optional<std::string>& cell = column.text(row);
                 if (cell && !parse_real(*cell)) {
                     throw Error(path.filename().string() + " line " +
                                 std::to_string(table.lines[row]) + ", column " + column.name +

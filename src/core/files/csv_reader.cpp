@@ -22,14 +22,23 @@ namespace solvane {
 // Generic tables
 // ---------------------------------------------------------------------------------------------
 
+std::optional<std::size_t> CsvColumn::slot(std::size_t row) const {
+    if (!rows) return row;
+    const auto it = std::lower_bound(rows->begin(), rows->end(), row);
+    if (it == rows->end() || *it != row) return std::nullopt;
+    return static_cast<std::size_t>(it - rows->begin());
+}
+
 ExtraValue CsvColumn::value(std::size_t row) const {
     switch (kind) {
         case Kind::Integer:
-            return integers[row];
+            return integer(row);
         case Kind::Real:
-            return reals[row];
-        case Kind::Text:
-            return texts[row] ? ExtraValue(*texts[row]) : ExtraValue();
+            return real(row);
+        case Kind::Text: {
+            const std::optional<std::string>& cell = text(row);
+            return cell ? ExtraValue(*cell) : ExtraValue();
+        }
     }
     return {};
 }
@@ -38,13 +47,27 @@ double CsvColumn::real(std::size_t row) const {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     switch (kind) {
         case Kind::Integer:
-            return static_cast<double>(integers[row]);
-        case Kind::Real:
-            return reals[row];
-        case Kind::Text:
-            return texts[row] ? parse_real(*texts[row]).value_or(nan) : nan;
+            return static_cast<double>(integer(row));
+        case Kind::Real: {
+            const std::optional<std::size_t> at = slot(row);
+            return at ? reals[*at] : nan;
+        }
+        case Kind::Text: {
+            const std::optional<std::string>& cell = text(row);
+            return cell ? parse_real(*cell).value_or(nan) : nan;
+        }
     }
     return nan;
+}
+
+const std::optional<std::string>& CsvColumn::text(std::size_t row) const {
+    static const std::optional<std::string> absent;
+    const std::optional<std::size_t> at = slot(row);
+    return at ? texts[*at] : absent;
+}
+
+std::size_t CsvColumn::stored_cells() const {
+    return integers.size() + reals.size() + texts.size();
 }
 
 const CsvColumn* CsvTable::find(std::string_view name) const {
@@ -80,16 +103,18 @@ std::vector<std::optional<std::size_t>> first_occurrences(
     return slots;
 }
 
-// Accumulates one column's cells and settles its kind once every cell has been seen. Cells are
+// Accumulates one column's cells and settles its kind once every row has been seen. Cells are
 // kept as views into the file text (copied only when the tokenizer had to undo quotes), so the
-// original spelling survives when a later cell turns the column into text.
+// original spelling survives when a later cell turns the column into text. Only the rows that
+// reach the column give it a cell.
 class ColumnBuilder {
   public:
     explicit ColumnBuilder(bool always_text) : always_text_(always_text) {}
 
-    void add(std::string_view cell, bool owned_by_tokenizer) {
+    void add(std::size_t row, std::string_view cell, bool owned_by_tokenizer) {
         if (owned_by_tokenizer) cell = owned_.emplace_back(cell);
         cells_.push_back(cell);
+        rows_.push_back(row);
         if (always_text_ || has_text_) return;
         switch (read_cell(cell).kind) {
             case CellValue::Kind::Text:
@@ -104,8 +129,13 @@ class ColumnBuilder {
         }
     }
 
-    [[nodiscard]] CsvColumn finish(std::string name) && {
+    [[nodiscard]] CsvColumn finish(std::string name, std::size_t row_count) && {
         CsvColumn column{.name = std::move(name)};
+        // A row that ends before the column reads as an empty cell.
+        if (rows_.size() < row_count) {
+            has_real_ = true;
+            column.rows = std::move(rows_);
+        }
         if (always_text_ || has_text_) {
             column.kind = CsvColumn::Kind::Text;
             column.texts.reserve(cells_.size());
@@ -140,15 +170,14 @@ class ColumnBuilder {
     bool has_text_ = false;
     bool has_real_ = false;
     std::vector<std::string_view> cells_;
+    std::vector<std::size_t> rows_;  // the row of each cell
     std::deque<std::string> owned_;
 };
 
-void add_cell(ColumnBuilder& builder, std::string_view text,
-              const std::vector<std::string_view>& cells, std::size_t i) {
-    if (i >= cells.size()) return builder.add({}, false);
-    const std::string_view cell = cells[i];
+void add_cell(ColumnBuilder& builder, std::size_t row, std::string_view text,
+              std::string_view cell) {
     const bool in_text = cell.data() >= text.data() && cell.data() < text.data() + text.size();
-    builder.add(cell, !cell.empty() && !in_text);
+    builder.add(row, cell, !cell.empty() && !in_text);
 }
 
 }  // namespace
@@ -175,12 +204,15 @@ CsvTable read_csv_table(const std::filesystem::path& path,
     CsvTable table;
     while (tokens.next_row(cells)) {
         check_row_width(tokens, cells, header.size());
-        for (std::size_t i = 0; i < header.size(); ++i)
-            if (slots[i]) add_cell(builders[*slots[i]], text, cells, i);
+        // Only the cells the row holds: a short row under a wide header costs what it is long.
+        const std::size_t width = std::min(cells.size(), header.size());
+        for (std::size_t i = 0; i < width; ++i)
+            if (slots[i]) add_cell(builders[*slots[i]], table.row_count(), text, cells[i]);
         table.lines.push_back(tokens.row_line());
     }
     for (std::size_t i = 0; i < builders.size(); ++i)
-        table.columns.push_back(std::move(builders[i]).finish(std::move(names[i])));
+        table.columns.push_back(
+            std::move(builders[i]).finish(std::move(names[i]), table.row_count()));
     return table;
 }
 
@@ -197,7 +229,7 @@ struct Tag {
 using TagMap = std::unordered_map<std::int64_t, Tag>;
 
 std::optional<std::int64_t> cell_as_integer(const CsvColumn& column, std::size_t row) {
-    if (column.kind == CsvColumn::Kind::Integer) return column.integers[row];
+    if (column.kind == CsvColumn::Kind::Integer) return column.integer(row);
     return checked_int64(column.real(row));
 }
 
@@ -271,7 +303,7 @@ TagMap read_tag_file(const std::filesystem::path& path) {
         const std::optional<std::int64_t> table_number =
             table_id ? cell_as_integer(*table_id, row) : std::optional<std::int64_t>(0);
         if (!record || !table_number || *table_number != 0) continue;
-        const std::optional<std::string>& cell = title ? title->texts[row] : std::nullopt;
+        const std::optional<std::string>& cell = title ? title->text(row) : std::nullopt;
         tags[*record] = parse_title(cell ? *cell : std::string_view());
     }
     return tags;

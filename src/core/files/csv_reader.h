@@ -19,20 +19,34 @@ namespace solvane {
 // One column of a parsed CSV file. Its kind is inferred from all of its cells: whole numbers
 // only give an integer column; a fraction, an exponent or an empty cell give a real column (empty
 // and "nan" cells are not-a-number); any cell that does not read as a number gives a text
-// column, whose empty cells are missing (nullopt).
+// column, whose empty cells are missing (nullopt). A row that ends before the column reads as an
+// empty cell there but stores none, so short rows under a wide header cost only what they hold.
 struct CsvColumn {
     enum class Kind : std::uint8_t { Integer, Real, Text };
 
     std::string name;
     Kind kind = Kind::Integer;
-    std::vector<std::int64_t> integers{};             // Kind::Integer
-    std::vector<double> reals{};                      // Kind::Real
-    std::vector<std::optional<std::string>> texts{};  // Kind::Text
+    // The stored cells in row order; only the vector of the column's kind is filled.
+    std::vector<std::int64_t> integers{};
+    std::vector<double> reals{};
+    std::vector<std::optional<std::string>> texts{};
+    // The rows the stored cells belong to, ascending; nothing when every row holds its cell,
+    // which an integer column always does (an absent cell is empty, and so not whole).
+    std::optional<std::vector<std::size_t>> rows{};
 
+    [[nodiscard]] std::int64_t integer(std::size_t row) const { return integers[row]; }
     // The cell as an extras value, keeping the kinds apart.
     [[nodiscard]] ExtraValue value(std::size_t row) const;
     // The cell as a real: not-a-number for missing or non-numeric text.
     [[nodiscard]] double real(std::size_t row) const;
+    // The cell of a text column: nothing when it is empty or absent.
+    [[nodiscard]] const std::optional<std::string>& text(std::size_t row) const;
+    // How many cells the column keeps in memory.
+    [[nodiscard]] std::size_t stored_cells() const;
+
+  private:
+    // Where the row's cell is among the stored cells; nothing when the row ends before it.
+    [[nodiscard]] std::optional<std::size_t> slot(std::size_t row) const;
 };
 
 struct CsvTable {
@@ -46,8 +60,8 @@ struct CsvTable {
 // Parses a whole CSV file: UTF-8, an optional byte-order mark, CRLF or LF rows, blank lines
 // skipped, quoted fields with commas, doubled quotes and line breaks. Columns named in
 // `text_columns` are always text. A row with more cells than the header fails unless the extra
-// cells are empty; a row with fewer cells gets empty cells. Fails with an Error naming the file
-// and line when the file cannot be read, has no header, or a row is malformed.
+// cells are empty; a row with fewer cells reads as empty in the rest. Fails with an Error naming
+// the file and line when the file cannot be read, has no header, or a row is malformed.
 [[nodiscard]] CsvTable read_csv_table(const std::filesystem::path& path,
                                       std::span<const std::string_view> text_columns = {});
 

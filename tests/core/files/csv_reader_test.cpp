@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/base/error.h"
 #include "core/files/csv_writer.h"
@@ -340,12 +346,74 @@ TEST(ReadCsvTable, TypedColumnsAndLines) {
     EXPECT_EQ(table.lines, (std::vector<std::size_t>{2, 4}));
     EXPECT_EQ(table.find("a")->kind, CsvColumn::Kind::Integer);
     EXPECT_EQ(table.find("b")->kind, CsvColumn::Kind::Real);
-    EXPECT_TRUE(std::isnan(table.find("b")->reals[1]));
-    EXPECT_EQ(table.find("c")->texts[1], "y\nz");
+    EXPECT_TRUE(std::isnan(table.find("b")->real(1)));
+    EXPECT_EQ(table.find("c")->text(1), "y\nz");
     EXPECT_EQ(table.find("d")->kind, CsvColumn::Kind::Text);
-    EXPECT_EQ(table.find("d")->texts[0], std::nullopt);
+    EXPECT_EQ(table.find("d")->text(0), std::nullopt);
     EXPECT_EQ(table.find("d")->value(1), ExtraValue("7"));
     EXPECT_EQ(table.find("nope"), nullptr);
+}
+
+TEST(ReadCsvTable, ShortRowsReadAsEmptyCells) {
+    TempDir dir;
+    const CsvTable table = read_csv_table(dir.write("t.csv", "a,b,c,d,e\n1,2,x,4\n5\n6,,y\n"),
+                                          std::array<std::string_view, 1>{"e"});
+    ASSERT_EQ(table.row_count(), 3u);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* column;
+        CsvColumn::Kind kind;
+        std::vector<ExtraValue> cells;
+    };
+    const Case cases[] = {
+        {"a", CsvColumn::Kind::Integer, {std::int64_t{1}, std::int64_t{5}, std::int64_t{6}}},
+        {"b", CsvColumn::Kind::Real, {2.0, nan, nan}},
+        {"c", CsvColumn::Kind::Text, {ExtraValue("x"), ExtraValue(), ExtraValue("y")}},
+        {"d", CsvColumn::Kind::Real, {4.0, nan, nan}},
+        {"e", CsvColumn::Kind::Text, {ExtraValue(), ExtraValue(), ExtraValue()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        const CsvColumn& column = *table.find(c.column);
+        EXPECT_EQ(column.kind, c.kind);
+        for (std::size_t row = 0; row < c.cells.size(); ++row) {
+            const ExtraValue value = column.value(row);
+            if (c.cells[row].is_real() && std::isnan(c.cells[row].real()))
+                EXPECT_TRUE(value.is_real() && std::isnan(value.real())) << row;
+            else
+                EXPECT_EQ(value, c.cells[row]) << row;
+        }
+    }
+    EXPECT_EQ(table.find("c")->text(1), std::nullopt);
+    EXPECT_TRUE(std::isnan(table.find("d")->real(2)));
+    EXPECT_EQ(table.find("e")->stored_cells(), 0u);
+}
+
+// A tag file with a wide header and one-cell rows once cost columns x rows in memory and time.
+TEST(ReadCsvTable, ShortRowsUnderAWideHeaderCostWhatTheFileHolds) {
+    constexpr std::size_t COLUMNS = 4000;
+    constexpr std::size_t ROWS = 40000;
+    std::string text = "record_id,table_id,title";
+    for (std::size_t i = 3; i < COLUMNS; ++i) text += ",c" + std::to_string(i);
+    text += "\n";
+    for (std::size_t row = 0; row < ROWS; ++row) text += "1\n";
+    TempDir dir;
+    const CsvTable table =
+        read_csv_table(dir.write("wide_tag.csv", text), std::array<std::string_view, 1>{"title"});
+    ASSERT_EQ(table.row_count(), ROWS);
+    ASSERT_EQ(table.columns.size(), COLUMNS);
+    std::size_t cells = 0;
+    std::size_t row_entries = 0;
+    for (const CsvColumn& column : table.columns) {
+        cells += column.stored_cells();
+        row_entries += column.rows ? column.rows->size() : 0;
+    }
+    EXPECT_EQ(cells, ROWS);
+    EXPECT_EQ(row_entries, 0u);
+    EXPECT_LE(cells + row_entries, text.size());
+    EXPECT_EQ(table.find("record_id")->integer(ROWS - 1), 1);
+    EXPECT_EQ(table.find("title")->text(ROWS - 1), std::nullopt);
+    EXPECT_TRUE(std::isnan(table.find("c3999")->real(ROWS - 1)));
 }
 
 // --- File names ----------------------------------------------------------------------------------
