@@ -506,7 +506,11 @@ class NodeFileReader {
                     (*node).*target.text = cell;
                     break;
                 case ColumnTarget::Kind::Facet:
-                    if (!has_subspace_)
+                    // With a subspace column the facet is not used, but a cell that is no number
+                    // still means a broken file, so it is checked as any numeric cell is.
+                    if (has_subspace_)
+                        (void)real_cell(line, i, cell);
+                    else
                         node->subspace = subspace_of_facet(integer_cell(line, i, cell));
                     break;
                 case ColumnTarget::Kind::Extra: {

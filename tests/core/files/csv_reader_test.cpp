@@ -117,9 +117,11 @@ TEST(LoadNodeCsv, ExtremeFacetsDoNotOverflow) {
 TEST(LoadNodeCsv, SubspaceColumnWinsOverFacet) {
     TempDir dir;
     const std::string row(REQUIRED_ROW);
-    const NodeList nodes =
-        load_node_csv(dir.write("s.csv", scene(",facet,subspace", {row + ",4,-2"})));
+    const NodeList nodes = load_node_csv(dir.write(
+        "s.csv", scene(",facet,subspace", {row + ",4,-2", row + ",,3", row + ",1e30,4"})));
     EXPECT_EQ(nodes[0]->subspace, -2) << "taken as read, not clamped";
+    EXPECT_EQ(nodes[1]->subspace, 3) << "an unused facet may be empty";
+    EXPECT_EQ(nodes[2]->subspace, 4) << "or a number that is no facet";
 }
 
 TEST(LoadNodeCsv, LegacyColumnNamesAreRenamedOnlyWhenFirst) {
@@ -206,6 +208,9 @@ TEST(LoadNodeCsv, BadFilesNameFileLineAndColumn) {
          "scene_node.csv line 2, column id: \"1e19\" is not a whole number in range"},
         {"text in a real column", scene("", {"1,5,0,0,x1,0,0,0,0,0,1,1,1,0,0,0,0,0,0,0"}),
          "scene_node.csv line 2, column translate_x: \"x1\" is not a number"},
+        {"text in a facet column beside a subspace column",
+         scene(",subspace,facet", {row + ",1,2", row + ",1,abc"}),
+         "scene_node.csv line 3, column facet: \"abc\" is not a number"},
         {"long cell shortened",
          scene("", {"1,5,0,0," + std::string(100, 'q') + ",0,0,0,0,0,1,1,1,0,0,0,0,0,0,0"}),
          "scene_node.csv line 2, column translate_x: \"" + std::string(40, 'q') +
