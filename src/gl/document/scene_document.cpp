@@ -157,17 +157,18 @@ bool SceneDocument::edit(const NodeList& targets, const std::function<void(Node&
     const std::vector<std::size_t> rows = rows_of(targets);
     if (rows.empty()) return false;
     if (open_edit_ && (gesture.isEmpty() || open_edit_->gesture != gesture)) end_gesture();
-    if (!open_edit_) open_edit_ = OpenEdit{label, gesture, kind, selection_ids(), {}, {}};
-    // A gesture that changes several kinds of fields refreshes for the broadest of them.
-    if (kind == EditKind::Placement) open_edit_->kind = kind;
+    if (!open_edit_) open_edit_ = OpenEdit{label, gesture, selection_ids(), {}};
     for (std::size_t row : rows) {
         open_edit_->recorder.before(*nodes_, row);
         change(*(*nodes_)[row]);
     }
     _refresh_scene(kind);
-    if (gesture.isEmpty()) end_gesture();
+    // An open gesture is already unsaved and undoable; a closed one announces itself on record.
+    if (gesture.isEmpty())
+        end_gesture();
+    else
+        emit historyChanged();
     emit changed(DocumentChange{false, {}, ids_at_rows(*nodes_, rows), kind});
-    emit historyChanged();
     return true;
 }
 
@@ -175,8 +176,7 @@ void SceneDocument::end_gesture() {
     if (!open_edit_) return;
     OpenEdit open = std::move(*open_edit_);
     open_edit_.reset();
-    SceneChange change{
-        open.label.toStdString(), std::move(open.steps), std::move(open.selection_before), {}};
+    SceneChange change{open.label.toStdString(), {}, std::move(open.selection_before), {}};
     FieldEdits edits = open.recorder.finish(*nodes_);
     if (!edits.empty()) change.steps.emplace_back(std::move(edits));
     _record(std::move(change));

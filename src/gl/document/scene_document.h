@@ -126,13 +126,12 @@ class SceneDocument : public QObject {
     void historyChanged();
 
   private:
+    // The undo entry of a gesture still going on: the records' first states, kept until it ends.
     struct OpenEdit {
         QString label;
         QString gesture;
-        EditKind kind = EditKind::Placement;
         std::vector<std::int64_t> selection_before;
         EditRecorder recorder;
-        std::vector<ChangeStep> steps;
     };
 
     [[nodiscard]] std::vector<std::int64_t> selection_ids() const;
