@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <string_view>
 
 #include "core/base/error.h"
 #include "core/base/path_text.h"
@@ -141,14 +142,43 @@ std::vector<std::array<float, 3>> normalised(std::vector<Vec3> positions) {
     return out;
 }
 
-// The reader loops forever on a PLY header that never ends, so that is checked first.
-bool ply_header_is_complete(const fs::path& path) {
+// The first bytes of the file, enough to hold any PLY header worth reading.
+std::string read_head(const fs::path& path) {
     constexpr std::size_t max_header_bytes = 1 << 20;
     std::ifstream in(path, std::ios::binary);
-    std::string header(max_header_bytes, '\0');
-    in.read(header.data(), static_cast<std::streamsize>(header.size()));
-    header.resize(static_cast<std::size_t>(in.gcount()));
-    return header.find("\nend_header") != std::string::npos;
+    std::string head(max_header_bytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return head;
+}
+
+// The reader hands a file to its PLY importer by content, whatever the extension. That importer
+// takes "ply" in any letter case as its magic number, and first drops a whole first line when
+// the file begins with a line-end byte.
+bool starts_like_ply(std::string_view head) {
+    constexpr std::string_view line_end_bytes("\r\n\0\f", 4);
+    if (!head.empty() && line_end_bytes.find(head.front()) != std::string_view::npos) {
+        const std::size_t line_feed = head.find('\n');
+        if (line_feed == std::string_view::npos) return false;
+        head.remove_prefix(line_feed + 1);
+    }
+    constexpr std::string_view magic = "ply";
+    if (head.size() < magic.size()) return false;
+    for (std::size_t i = 0; i < magic.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(head[i])) != magic[i]) return false;
+    return true;
+}
+
+// The PLY importer loops forever on a header that never ends, and only a whole `end_header`
+// line ends it: anything else on that line makes it read on past the data.
+bool ply_header_is_complete(std::string_view head) {
+    constexpr std::string_view end_line = "\nend_header";
+    for (std::size_t at = head.find(end_line); at != std::string_view::npos;
+         at = head.find(end_line, at + 1)) {
+        const std::string_view rest = head.substr(at + end_line.size());
+        if (rest.starts_with("\n") || rest.starts_with("\r\n")) return true;
+    }
+    return false;
 }
 
 std::string lower_extension(const fs::path& path) {
@@ -166,8 +196,11 @@ MeshData load_mesh_file(const fs::path& path) {
         SUPPORTED_EXTENSIONS.end())
         throw Error("Unsupported mesh file '" + shown + "': use .obj, .stl, .ply, .glb or .gltf");
 
-    if (ext == ".ply" && fs::is_regular_file(path) && !ply_header_is_complete(path))
-        throw Error("Cannot read mesh file '" + shown + "': the PLY header has no end");
+    if (fs::is_regular_file(path)) {
+        const std::string head = read_head(path);
+        if (starts_like_ply(head) && !ply_header_is_complete(head))
+            throw Error("Cannot read mesh file '" + shown + "': the PLY header has no end");
+    }
 
     Assimp::Importer importer;
     const unsigned flags = aiProcess_ValidateDataStructure | aiProcess_Triangulate |

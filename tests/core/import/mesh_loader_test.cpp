@@ -248,6 +248,56 @@ TEST(LoadMeshFile, CorruptFilesOfEveryFormatFailNamingTheFile) {
     }
 }
 
+TEST(LoadMeshFile, PlyHeadersWithoutAWholeEndLineFailWhateverTheExtension) {
+    // The reader would spin on each of these forever, so they must be turned away before it runs.
+    const std::string glued_end_line =
+        "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nend_headerX\n0\n";
+    const std::string no_end_line = "ply\nformat ascii 1.0\nelement vertex 1\n";
+    TempDir folder;
+    struct Case {
+        const char* file;
+        std::string contents;
+    };
+    const Case cases[] = {
+        {"glued_end_line.ply", glued_end_line},
+        {"glued_end_line.glb", glued_end_line},
+        {"end_line_at_eof.ply", "ply\nformat ascii 1.0\nelement vertex 1\nend_header"},
+        {"lone_carriage_return.ply", "ply\nformat ascii 1.0\nelement vertex 1\nend_header\r0\n"},
+        {"no_end_line.gltf", no_end_line},
+        {"no_end_line.glb", no_end_line},
+        {"no_end_line.obj", no_end_line},
+        {"no_end_line.stl", no_end_line},
+        {"upper_case_magic.glb", "PLY\nformat ascii 1.0\nelement vertex 1\n"},
+        {"leading_line_feed.gltf", "\n" + no_end_line},
+        {"leading_crlf.glb", "\r\n" + no_end_line},
+        {"leading_null_line.glb", std::string("\0zz\n", 4) + no_end_line},
+        {"leading_form_feed_line.glb", "\fzz\n" + no_end_line},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path path = folder.write(c.file, c.contents);
+        try {
+            (void)load_mesh_file(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const Error& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot read mesh file '" + path.string() + "': the PLY header has no end");
+        }
+    }
+}
+
+TEST(LoadMeshFile, PlyHeaderEndingInCarriageReturnAndLineFeedLoads) {
+    TempDir folder;
+    std::string crlf_ply;
+    for (const char c : std::string(PLY_TRIANGLE_HEADER) + "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n") {
+        if (c == '\n') crlf_ply += '\r';
+        crlf_ply += c;
+    }
+    const MeshData mesh = load_mesh_file(folder.write("crlf.ply", crlf_ply));
+    EXPECT_EQ(mesh.faces.size(), 1u);
+    expect_unit_mesh(mesh);
+}
+
 TEST(LoadMeshFile, BrokenFilesOfTheModelCollectionFailNamingTheFile) {
     const char* const files[] = {
         "invalid/empty.obj",
