@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string_view>
 
 #include "core/base/error.h"
@@ -169,16 +171,63 @@ bool starts_like_ply(std::string_view head) {
     return true;
 }
 
-// The PLY importer loops forever on a header that never ends, and only a whole `end_header`
-// line ends it: anything else on that line makes it read on past the data.
-bool ply_header_is_complete(std::string_view head) {
+// Where the data after the PLY header starts, or npos when the header has no end. The PLY
+// importer loops forever on a header that never ends, and only a whole `end_header` line ends
+// it: anything else on that line makes it read on past the data.
+std::size_t ply_data_start(std::string_view head) {
     constexpr std::string_view end_line = "\nend_header";
     for (std::size_t at = head.find(end_line); at != std::string_view::npos;
          at = head.find(end_line, at + 1)) {
-        const std::string_view rest = head.substr(at + end_line.size());
-        if (rest.starts_with("\n") || rest.starts_with("\r\n")) return true;
+        const std::size_t after = at + end_line.size();
+        const std::string_view rest = head.substr(after);
+        if (rest.starts_with("\n")) return after + 1;
+        if (rest.starts_with("\r\n")) return after + 2;
     }
-    return false;
+    return std::string_view::npos;
+}
+
+// The PLY importer sets aside room for every declared element before reading any, so an absurd
+// count exhausts memory or takes hours. Every value takes at least one byte, in text or binary.
+bool ply_counts_fit(std::string_view header, std::uintmax_t data_bytes) {
+    std::uintmax_t remaining = data_bytes;
+    std::uintmax_t count = 0;
+    std::uintmax_t values = 0;
+    const auto take_element = [&] {
+        const std::uintmax_t bytes_each = std::max<std::uintmax_t>(values, 1);
+        if (count > remaining / bytes_each) return false;
+        remaining -= count * bytes_each;
+        return true;
+    };
+    std::istringstream lines{std::string(header)};
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string keyword;
+        words >> keyword;
+        if (keyword == "property") {
+            ++values;
+        } else if (keyword == "element") {
+            if (!take_element()) return false;
+            std::string name;
+            std::string number;
+            words >> name >> number;
+            count = 0;
+            values = 0;
+            if (std::from_chars(number.data(), number.data() + number.size(), count).ec ==
+                std::errc::result_out_of_range)
+                return false;
+        }
+    }
+    return take_element();
+}
+
+// Turns away, before the reader sees them, the PLY headers it would never finish with.
+void check_ply_header(std::string_view head, std::uintmax_t file_bytes, const std::string& shown) {
+    const std::size_t data_start = ply_data_start(head);
+    if (data_start == std::string_view::npos)
+        throw Error("Cannot read mesh file '" + shown + "': the PLY header has no end");
+    if (!ply_counts_fit(head.substr(0, data_start), file_bytes - data_start))
+        throw Error("Cannot read mesh file '" + shown +
+                    "': the PLY header declares more elements than the file holds");
 }
 
 std::string lower_extension(const fs::path& path) {
@@ -198,8 +247,7 @@ MeshData load_mesh_file(const fs::path& path) {
 
     if (fs::is_regular_file(path)) {
         const std::string head = read_head(path);
-        if (starts_like_ply(head) && !ply_header_is_complete(head))
-            throw Error("Cannot read mesh file '" + shown + "': the PLY header has no end");
+        if (starts_like_ply(head)) check_ply_header(head, fs::file_size(path), shown);
     }
 
     Assimp::Importer importer;

@@ -248,8 +248,9 @@ TEST(LoadMeshFile, CorruptFilesOfEveryFormatFailNamingTheFile) {
     }
 }
 
-TEST(LoadMeshFile, PlyHeadersWithoutAWholeEndLineFailWhateverTheExtension) {
-    // The reader would spin on each of these forever, so they must be turned away before it runs.
+TEST(LoadMeshFile, PlyHeadersTheReaderCannotFinishFailWhateverTheExtension) {
+    // The reader would spin on each of these forever or fill memory, so they must be turned
+    // away before it runs.
     const std::string glued_end_line =
         "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nend_headerX\n0\n";
     const std::string no_end_line = "ply\nformat ascii 1.0\nelement vertex 1\n";
@@ -257,7 +258,13 @@ TEST(LoadMeshFile, PlyHeadersWithoutAWholeEndLineFailWhateverTheExtension) {
     struct Case {
         const char* file;
         std::string contents;
+        const char* reason = "the PLY header has no end";
     };
+    const auto declaring = [](const std::string& vertex_count) {
+        return "ply\nformat ascii 1.0\nelement vertex " + vertex_count +
+               "\nproperty float x\nend_header\n0\n";
+    };
+    const char* const too_many = "the PLY header declares more elements than the file holds";
     const Case cases[] = {
         {"glued_end_line.ply", glued_end_line},
         {"glued_end_line.glb", glued_end_line},
@@ -272,6 +279,11 @@ TEST(LoadMeshFile, PlyHeadersWithoutAWholeEndLineFailWhateverTheExtension) {
         {"leading_crlf.glb", "\r\n" + no_end_line},
         {"leading_null_line.glb", std::string("\0zz\n", 4) + no_end_line},
         {"leading_form_feed_line.glb", "\fzz\n" + no_end_line},
+        {"count_past_32_bits.ply", declaring("99999999999"), too_many},
+        {"count_past_32_bits.gltf", declaring("99999999999"), too_many},
+        {"count_past_64_bits.ply", declaring("99999999999999999999999"), too_many},
+        {"count_below_32_bits.ply", declaring("4000000000"), too_many},
+        {"one_count_too_many.ply", declaring("3"), too_many},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -281,7 +293,7 @@ TEST(LoadMeshFile, PlyHeadersWithoutAWholeEndLineFailWhateverTheExtension) {
             ADD_FAILURE() << "loaded";
         } catch (const Error& error) {
             EXPECT_EQ(std::string(error.what()),
-                      "Cannot read mesh file '" + path.string() + "': the PLY header has no end");
+                      "Cannot read mesh file '" + path.string() + "': " + c.reason);
         }
     }
 }
