@@ -1,6 +1,7 @@
 #include "core/spatial/rate_animation.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace solvane {
 
@@ -20,6 +21,26 @@ bool has_rate(const Node& n) {
     return n.translate_rate_x != 0.0 || n.translate_rate_y != 0.0 || n.translate_rate_z != 0.0 ||
            n.rotate_rate_x != 0.0 || n.rotate_rate_y != 0.0 || n.rotate_rate_z != 0.0 ||
            n.scale_rate_x != 0.0 || n.scale_rate_y != 0.0 || n.scale_rate_z != 0.0;
+}
+
+TakenRates take_rates(const NodeList& nodes) {
+    TakenRates taken;
+    for (const NodePtr& node : nodes) {
+        if (!has_rate(*node)) continue;
+        std::array<double, 9>& rates = taken[node->id];
+        for (std::size_t i = 0; i < RATE_FIELDS.size(); ++i)
+            rates[i] = std::exchange((*node).*RATE_FIELDS[i], 0.0);
+    }
+    return taken;
+}
+
+void give_back_rates(const NodeList& nodes, const TakenRates& taken) {
+    for (const NodePtr& node : nodes) {
+        const auto rates = taken.find(node->id);
+        if (rates == taken.end()) continue;
+        for (std::size_t i = 0; i < RATE_FIELDS.size(); ++i)
+            (*node).*RATE_FIELDS[i] = rates->second[i];
+    }
 }
 
 bool is_frozen(const Node& n) {

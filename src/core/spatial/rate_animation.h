@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "core/records/node.h"
@@ -11,6 +13,21 @@ namespace solvane {
 
 // Rates are amounts per cycle of 1/60 s, whatever the frame rate.
 inline constexpr double RATE_CYCLE_MS = 1000.0 / 60.0;
+
+// The nine rate fields: translate, rotate and scale, each x, y, z.
+inline constexpr std::array<double Node::*, 9> RATE_FIELDS{
+    &Node::translate_rate_x, &Node::translate_rate_y, &Node::translate_rate_z,
+    &Node::rotate_rate_x,    &Node::rotate_rate_y,    &Node::rotate_rate_z,
+    &Node::scale_rate_x,     &Node::scale_rate_y,     &Node::scale_rate_z,
+};
+
+// Rates taken from a scene to pause it, by node id, in RATE_FIELDS order.
+using TakenRates = std::unordered_map<std::int64_t, std::array<double, 9>>;
+
+// Sets every moving node's rates to zero and returns what they were.
+[[nodiscard]] TakenRates take_rates(const NodeList& nodes);
+// Gives the taken rates back to the nodes that have their ids.
+void give_back_rates(const NodeList& nodes, const TakenRates& taken);
 
 // Any of the nine translate, rotate and scale rates is non-zero.
 [[nodiscard]] bool has_rate(const Node& node);

@@ -5,19 +5,13 @@
 #include <utility>
 
 #include "core/editing/node_editing.h"
+#include "core/spatial/rate_animation.h"
 #include "core/spatial/scene.h"
 #include "gl/document/selection.h"
 
 namespace solvane {
 
 namespace {
-
-// The nine rate fields in the order the pause keeps them.
-constexpr std::array<double Node::*, 9> RATE_FIELDS{
-    &Node::translate_rate_x, &Node::translate_rate_y, &Node::translate_rate_z,
-    &Node::rotate_rate_x,    &Node::rotate_rate_y,    &Node::rotate_rate_z,
-    &Node::scale_rate_x,     &Node::scale_rate_y,     &Node::scale_rate_z,
-};
 
 // Below this many targets a scan per target beats building a set of all of them.
 constexpr std::size_t DIRECT_SCAN_TARGETS = 8;
@@ -45,10 +39,6 @@ SceneDocument::SceneDocument(QObject* parent)
 
 SceneDocument::~SceneDocument() = default;
 
-NodePtr SceneDocument::node_by_id(std::int64_t id) const {
-    return scene_->node_by_id(id);
-}
-
 std::vector<std::int64_t> SceneDocument::selection_ids() const {
     return selection_ != nullptr ? selection_->ids() : std::vector<std::int64_t>{};
 }
@@ -59,8 +49,7 @@ std::vector<std::int64_t> SceneDocument::selection_ids() const {
 
 void SceneDocument::replace(NodeList nodes, DocumentFile file) {
     open_edit_.reset();
-    rates_paused_ = false;
-    paused_rates_.clear();
+    paused_rates_.reset();
     ++serial_;
     issued_high_ = 0;
     file_ = std::move(file);
@@ -102,7 +91,7 @@ void SceneDocument::append(const NodeList& added, const QString& label) {
     SceneChange change{label.toStdString(), {}, selection_ids(), {}};
     change.steps.emplace_back(append_step(*nodes_, added));
     // Appending copies pointers only: records already held elsewhere do not move.
-    nodes_->insert(nodes_->end(), added.begin(), added.end());
+    apply_change(*nodes_, change);
     _note_issued(added);
     scene_->register_nodes(added);
     _record(std::move(change));
@@ -119,9 +108,8 @@ std::unordered_set<std::int64_t> SceneDocument::remove_subtrees(
         if (doomed.contains((*nodes_)[row]->id)) rows.push_back(row);
     if (rows.empty()) return {};
     SceneChange change{label(rows.size()).toStdString(), {}, selection_ids(), {}};
-    Removal removal = removal_step(*nodes_, std::move(rows));
-    std::erase_if(*nodes_, [&](const NodePtr& node) { return doomed.contains(node->id); });
-    change.steps.emplace_back(std::move(removal));
+    change.steps.emplace_back(removal_step(*nodes_, std::move(rows)));
+    apply_change(*nodes_, change);
     scene_->invalidate();
     _record(std::move(change));
     emit changed(DocumentChange{true, {}, {}, {}});
@@ -210,35 +198,18 @@ void SceneDocument::_record(SceneChange change) {
 
 std::size_t SceneDocument::pause_rates() {
     // Pausing twice would keep the zeros of the first pause as the rates to give back.
-    if (rates_paused_) return paused_rates_.size();
-    paused_rates_.clear();
-    for (const NodePtr& node : *nodes_) {
-        std::array<double, 9> rates{};
-        bool moving = false;
-        for (std::size_t i = 0; i < RATE_FIELDS.size(); ++i) {
-            rates[i] = (*node).*RATE_FIELDS[i];
-            moving = moving || rates[i] != 0.0;
-        }
-        if (!moving) continue;
-        paused_rates_[node->id] = rates;
-        for (double Node::*field : RATE_FIELDS) (*node).*field = 0.0;
+    if (!paused_rates_) {
+        paused_rates_ = take_rates(*nodes_);
+        _refresh_scene(EditKind::Rates);
+        emit changed(DocumentChange{false, {}, {}, EditKind::Rates});
     }
-    rates_paused_ = true;
-    _refresh_scene(EditKind::Rates);
-    emit changed(DocumentChange{false, {}, {}, EditKind::Rates});
-    return paused_rates_.size();
+    return paused_rates_->size();
 }
 
 void SceneDocument::resume_rates() {
-    if (!rates_paused_) return;
-    for (const NodePtr& node : *nodes_) {
-        const auto stored = paused_rates_.find(node->id);
-        if (stored == paused_rates_.end()) continue;
-        for (std::size_t i = 0; i < RATE_FIELDS.size(); ++i)
-            (*node).*RATE_FIELDS[i] = stored->second[i];
-    }
-    paused_rates_.clear();
-    rates_paused_ = false;
+    if (!paused_rates_) return;
+    give_back_rates(*nodes_, *paused_rates_);
+    paused_rates_.reset();
     _refresh_scene(EditKind::Rates);
     emit changed(DocumentChange{false, {}, {}, EditKind::Rates});
 }

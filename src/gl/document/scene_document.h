@@ -2,20 +2,19 @@
 
 #include <QObject>
 #include <QString>
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "core/editing/scene_change.h"
 #include "core/editing/scene_history.h"
 #include "core/records/node.h"
+#include "core/spatial/rate_animation.h"
 
 namespace solvane {
 
@@ -30,8 +29,8 @@ enum class EditKind {
     Text,       // tag text and links: nothing drawn is retained from them
 };
 
-// What observers of the document refresh after a change. The document has already brought its
-// scene up to date; the view repaints and re-checks its animation, the table updates its rows.
+// What observers of the document refresh after a change, decided by the document from the kind
+// of change. The document has already brought its scene up to date.
 struct DocumentChange {
     bool structure = false;         // records were inserted or removed: reload the rows
     NodeList appended;              // records appended at the end (structure stays false)
@@ -42,6 +41,10 @@ struct DocumentChange {
     // Hide flags may have changed: what is visible is counted again.
     [[nodiscard]] bool may_change_visibility() const {
         return structure || !appended.empty() || !kind || *kind == EditKind::Look;
+    }
+    // Rates or the records themselves may have changed: the view checks what moves.
+    [[nodiscard]] bool may_change_motion() const {
+        return structure || !appended.empty() || !kind || *kind == EditKind::Rates;
     }
     // The table shows no tag text or links.
     [[nodiscard]] bool shows_in_table() const { return !kind || *kind != EditKind::Text; }
@@ -69,7 +72,6 @@ class SceneDocument : public QObject {
     [[nodiscard]] const NodeList& nodes() const { return *nodes_; }
     [[nodiscard]] const std::shared_ptr<NodeList>& shared_nodes() const { return nodes_; }
     [[nodiscard]] const std::shared_ptr<Scene>& scene() const { return scene_; }
-    [[nodiscard]] NodePtr node_by_id(std::int64_t id) const;
 
     // Undo entries give back the selection they had; the document reads and restores it here.
     void set_selection(Selection* selection) { selection_ = selection; }
@@ -103,7 +105,7 @@ class SceneDocument : public QObject {
 
     // Rate pause: the rates are kept aside and zeroed, then given back. Not an edit: it is
     // never recorded, and a new scene ends it.
-    [[nodiscard]] bool rates_paused() const { return rates_paused_; }
+    [[nodiscard]] bool rates_paused() const { return paused_rates_.has_value(); }
     std::size_t pause_rates();
     void resume_rates();
 
@@ -147,8 +149,7 @@ class SceneDocument : public QObject {
     DocumentFile file_;
     std::uint64_t serial_ = 0;
     std::int64_t issued_high_ = 0;
-    bool rates_paused_ = false;
-    std::unordered_map<std::int64_t, std::array<double, 9>> paused_rates_;
+    std::optional<TakenRates> paused_rates_;  // while the rate animation is paused
     SceneHistory history_;
     std::optional<OpenEdit> open_edit_;
     // The last entry was just recorded: the selection now is the one its change ended with.

@@ -11,6 +11,7 @@
 #include "core/base/error.h"
 #include "core/spatial/rate_animation.h"
 #include "core/spatial/scene.h"
+#include "gl/document/scene_document.h"
 #include "gl/render/axes_pass.h"
 #include "gl/render/link_pass.h"
 #include "gl/render/node_pass.h"
@@ -175,6 +176,20 @@ std::optional<Point3> Viewport::world_position(std::int64_t id) {
     const auto p = scene_->world_pos(id);
     if (!p) return std::nullopt;
     return Point3{(*p)[0], (*p)[1], (*p)[2]};
+}
+
+void Viewport::set_document(SceneDocument* document) {
+    if (document_ != nullptr) disconnect(document_, nullptr, this, nullptr);
+    document_ = document;
+    set_scene(document_->scene());
+    connect(document_, &SceneDocument::replaced, this,
+            [this] { _run_guarded("new scene", [this] { set_scene(document_->scene()); }); });
+    connect(document_, &SceneDocument::changed, this, [this](const DocumentChange& change) {
+        _run_guarded("scene change", [&] {
+            if (change.may_change_motion()) _update_timer();
+            update();
+        });
+    });
 }
 
 void Viewport::refresh_animation_state() {

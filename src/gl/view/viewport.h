@@ -35,6 +35,7 @@ class PickPass;
 class RenderPass;
 class Scene;
 class SceneDocument;
+struct DocumentChange;
 struct FrameContext;
 
 // The 3D view: holds the live scene and has its render passes draw it with the fixed-function
@@ -65,7 +66,8 @@ class Viewport : public QOpenGLWidget {
     // view over: framing, default cameras, no draw limit.
     void set_scene(std::shared_ptr<Scene> scene);
     void set_nodes(std::shared_ptr<NodeList> nodes);
-    void set_document(SceneDocument* document) { document_ = document; }
+    // Shows the document's scene and follows its changes from now on.
+    void set_document(SceneDocument* document);
     void register_node(const NodePtr& node);
     void register_nodes(const NodeList& nodes);
     void remove_nodes(const std::unordered_set<std::int64_t>& ids);

@@ -319,9 +319,12 @@ bool FileCommands::_reload_current_csv() {
 // Saving
 // ---------------------------------------------------------------------------------------------
 
-void FileCommands::_restamp_current_path() {
-    const StampedPaths stamped = stamp_node_and_tag_paths(*document_.file().path);
+// A fresh save stamp on `target`; the stamped pair becomes the scene's file once written.
+void FileCommands::_save_stamped(const std::filesystem::path& target) {
+    const StampedPaths stamped = stamp_node_and_tag_paths(target);
+    _write_node_and_tag(stamped.node, stamped.tag);
     document_.set_file(DocumentFile{stamped.node, stamped.tag, true});
+    save_action_->setEnabled(true);
 }
 
 void FileCommands::_write_node_and_tag(const std::filesystem::path& node_path,
@@ -349,8 +352,11 @@ void FileCommands::_save_csv() {
     try {
         // Watching would reload this very save over edits made after it.
         _stop_watching();
-        if (!document_.file().stamped) _restamp_current_path();
-        _write_node_and_tag(*document_.file().path, document_.file().tag_path);
+        const DocumentFile& file = document_.file();
+        if (file.stamped)
+            _write_node_and_tag(*file.path, file.tag_path);
+        else
+            _save_stamped(*file.path);
     } catch (const std::exception& e) {
         context_.show("Save error: " + error_text(e));
     }
@@ -368,10 +374,7 @@ void FileCommands::_save_csv_as() {
 bool FileCommands::_save_csv_as_path(const QString& path) {
     try {
         _stop_watching();
-        const StampedPaths stamped = stamp_node_and_tag_paths(to_path(path));
-        _write_node_and_tag(stamped.node, stamped.tag);
-        document_.set_file(DocumentFile{stamped.node, stamped.tag, true});
-        save_action_->setEnabled(true);
+        _save_stamped(to_path(path));
         return true;
     } catch (const std::exception& e) {
         context_.show("Save error: " + error_text(e));

@@ -57,7 +57,7 @@ class FileCommands : public QObject {
     void _save_scene_png();
     [[nodiscard]] NodeList _read_nodes(const std::filesystem::path& path);
     void _sync_pause_action();
-    void _restamp_current_path();
+    void _save_stamped(const std::filesystem::path& target);
     void _write_node_and_tag(const std::filesystem::path& node_path,
                              const std::optional<std::filesystem::path>& tag_path);
     void _stop_watching();

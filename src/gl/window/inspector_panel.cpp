@@ -52,10 +52,7 @@ void select_data(QComboBox* box, std::int64_t value) {
 // ---------------------------------------------------------------------------------------------
 
 void InspectorPanel::_refresh_from_selection() {
-    if (selection_.size() == 1)
-        _refresh_inspector(selection_.nodes().front());
-    else
-        _refresh_inspector_multi(selection_.nodes());
+    _refresh_inspector_multi(selection_.nodes());
 }
 
 // Changes made elsewhere (a drag in the view, undo) show here; this panel's own edits are

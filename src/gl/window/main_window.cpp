@@ -81,7 +81,6 @@ void MainWindow::_build_units() {
     document_ = new SceneDocument(this);
     viewport_ = new Viewport(this);
     viewport_->set_document(document_);
-    viewport_->set_scene(document_->scene());
     setCentralWidget(viewport_);
     table_ = new NodeTableView;
     table_->set_nodes(document_->nodes());
@@ -174,17 +173,14 @@ void MainWindow::_build_status_bar() {
             [fps](float rate) { fps->setText(QString::number(rate, 'f', 1) + " fps"); });
 }
 
-// The view and the table observe the document; the selection follows the table.
+// The table follows the document (the view follows it by itself); the view shows the selection.
 void MainWindow::_connect_document() {
     connect(document_, &SceneDocument::replaced, this, context_.guard("scene", [this] {
-        viewport_->set_scene(document_->scene());
         table_->set_nodes(document_->nodes());
         selection_->reload();
     }));
     connect(document_, &SceneDocument::changed, this,
             context_.guard("scene", [this](const DocumentChange& change) {
-                viewport_->refresh_animation_state();
-                viewport_->update();
                 if (change.structure) {
                     // Refilling the table empties its selection without a signal.
                     table_->set_nodes(document_->nodes());

@@ -26,6 +26,25 @@ TEST(RateAnimation, OnlyMovingGroupsChange) {
     EXPECT_EQ(n.translate_x, 0.0);
 }
 
+// A pause takes only the moving nodes' rates and gives them back by id, to records that may
+// have been added or edited in between.
+TEST(RateAnimation, TakenRatesComeBackByIdOnly) {
+    NodeList nodes{std::make_shared<Node>(Node{.id = 1}), std::make_shared<Node>(Node{.id = 2})};
+    nodes[0]->rotate_rate_z = 12.5;
+    nodes[0]->scale_rate_y = -1.0;
+    const TakenRates taken = take_rates(nodes);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_FALSE(has_rate(*nodes[0]));
+
+    nodes.push_back(std::make_shared<Node>(Node{.id = 3}));
+    nodes[0]->translate_x = 4.0;
+    give_back_rates(nodes, taken);
+    EXPECT_EQ(nodes[0]->rotate_rate_z, 12.5);
+    EXPECT_EQ(nodes[0]->scale_rate_y, -1.0);
+    EXPECT_EQ(nodes[0]->translate_x, 4.0);
+    EXPECT_FALSE(has_rate(*nodes[1]) || has_rate(*nodes[2]));
+}
+
 TEST(RateAnimation, FrozenStillAndEmptyStepsDoNothing) {
     Node n;
     n.translate_rate_y = 1.0;
