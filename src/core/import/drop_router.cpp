@@ -14,6 +14,7 @@
 
 #include "core/base/error.h"
 #include "core/base/path_text.h"
+#include "core/files/media_folder.h"
 
 namespace solvane {
 
@@ -41,7 +42,7 @@ bool has_extension(const fs::path& path, const std::array<std::string_view, N>& 
 }
 
 bool has_media_extension(const fs::path& path) {
-    return has_extension(path, IMAGE_EXTS) || has_extension(path, VIDEO_EXTS);
+    return has_extension(path, IMAGE_EXTS) || is_media_file(path, MediaKind::Video);
 }
 
 // The last component of a path as the user would name it ("scenes/" is "scenes").

@@ -17,8 +17,6 @@ inline constexpr std::array<std::string_view, 1> PDB_EXTS = {".pdb"};
 inline constexpr std::array<std::string_view, 1> ZIP_EXTS = {".zip"};
 inline constexpr std::array<std::string_view, 9> IMAGE_EXTS = {
     ".bmp", ".gif", ".jpg", ".png", ".tga", ".tif", ".jfif", ".jpeg", ".tiff"};
-inline constexpr std::array<std::string_view, 8> VIDEO_EXTS = {".avi", ".flv", ".m4v", ".mkv",
-                                                               ".mov", ".mp4", ".wmv", ".webm"};
 
 // A node CSV names all the columns of one of these sets in its header.
 inline constexpr std::array<std::string_view, 6> NODE_CSV_REQUIRED = {

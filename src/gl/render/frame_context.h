@@ -15,6 +15,7 @@
 namespace solvane {
 
 class GeoRenderer;
+class MediaTextures;
 class Scene;
 struct SceneScan;
 
@@ -32,6 +33,7 @@ struct FrameContext {
     const ViewSettings& settings;
     const CameraRig& camera;  // the live rig the frame is seen from
     GeoRenderer& shapes;      // the shape lists of the view's context
+    MediaTextures& media;     // what texture ids draw with
     FrameStats& stats;
     std::uint64_t assets_revision = 0;  // moves on when meshes or textures change
     std::optional<std::int64_t> draw_limit;

@@ -8,6 +8,7 @@
 
 #include "core/spatial/link_geometry.h"
 #include "core/spatial/scene.h"
+#include "gl/media/media_textures.h"
 #include "gl/render/frame_context.h"
 #include "gl/render/geometry.h"
 #include "gl/render/gl_debug.h"
@@ -63,7 +64,7 @@ void LinkPass::draw(const FrameContext& frame) {
         const auto& [a, b] = *ends;
         if (link.geometry == GEO_LINE_PRISM) {
             lighting.set(false);
-            draw_prism(link, a, b);
+            draw_prism(frame, link, a, b);
         } else if (is_glyph_link(link.geometry)) {
             lighting.set(true);
             draw_glyph(frame, link, a, b);
@@ -95,7 +96,8 @@ void LinkPass::draw_line(const Node& link, const Point3& a, const Point3& b) {
     glEnd();
 }
 
-void LinkPass::draw_prism(const Node& link, const Point3& a_end, const Point3& b_end) {
+void LinkPass::draw_prism(const FrameContext& frame, const Node& link, const Point3& a_end,
+                          const Point3& b_end) {
     const Vec3 a = vec(a_end), b = vec(b_end);
     const Vec3 d = b - a;
     const double length = d.norm();
@@ -110,7 +112,7 @@ void LinkPass::draw_prism(const Node& link, const Point3& a_end, const Point3& b
     // Around the tube: (r+u), (r-u), (-r-u), (-r+u).
     const std::array<Vec3, 4> loop = {(r + u) * h, (r - u) * h, (-r - u) * h, (-r + u) * h};
 
-    const unsigned texture = texture_name(link.texture_id);
+    const unsigned texture = frame.media.resolve(link.texture_id);
     const double v_b = length / LINK_TEX_TILE;
     if (texture != 0) {
         glEnable(GL_TEXTURE_2D);
@@ -156,8 +158,8 @@ void LinkPass::draw_glyph(const FrameContext& frame, const Node& link, const Poi
     glPushMatrix();
     glMultMatrixf(matrix->data());
     set_node_colour(link);
-    frame.shapes.draw(link.geometry, 1.0, 1.0, 1.0, link.ratio, texture_name(link.texture_id),
-                      link.mesh_id);
+    frame.shapes.draw(link.geometry, 1.0, 1.0, 1.0, link.ratio,
+                      frame.media.resolve(link.texture_id), link.mesh_id);
     glPopMatrix();
 }
 

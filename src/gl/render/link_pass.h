@@ -15,7 +15,8 @@ class LinkPass final : public RenderPass {
 
   private:
     static void draw_line(const Node& link, const Point3& a, const Point3& b);
-    static void draw_prism(const Node& link, const Point3& a, const Point3& b);
+    static void draw_prism(const FrameContext& frame, const Node& link, const Point3& a,
+                           const Point3& b);
     static void draw_glyph(const FrameContext& frame, const Node& link, const Point3& a,
                            const Point3& b);
 };

@@ -13,10 +13,4 @@ void set_node_colour(const Node& node) {
               colour_channel(node.color_b), colour_channel(node.color_a));
 }
 
-unsigned texture_name(std::int64_t /*texture_id*/) {
-    // Texture ids resolve through the image and video managers; with none loaded, every id
-    // draws untextured.
-    return 0;
-}
-
 }  // namespace solvane

@@ -12,7 +12,4 @@ namespace solvane {
 // The node's colour as the current GL colour.
 void set_node_colour(const Node& node);
 
-// The GL texture a node's texture id draws with; 0 draws untextured.
-[[nodiscard]] unsigned texture_name(std::int64_t texture_id);
-
 }  // namespace solvane

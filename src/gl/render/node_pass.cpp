@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "core/spatial/scene.h"
+#include "gl/media/media_textures.h"
 #include "gl/render/frame_context.h"
 #include "gl/render/geometry.h"
 #include "gl/render/gl_debug.h"
@@ -30,6 +31,7 @@ void NodePass::initialize() {
     list_ = 0;
     compiled_key_.reset();
     previous_key_.reset();
+    baked_videos_.clear();
 }
 
 void NodePass::release() {
@@ -41,6 +43,7 @@ void NodePass::draw(const FrameContext& frame) {
     const FrameKey key{frame.scene.revision(), frame.assets_revision, frame.settings.show_hidden,
                        frame.draw_limit};
     if (list_ != 0 && compiled_key_ == key) {
+        for (std::int64_t video : baked_videos_) (void)frame.media.resolve(video);
         glCallList(list_);
         ++frame.stats.replayed_frames;
     } else if (previous_key_ == key) {
@@ -64,16 +67,18 @@ void NodePass::compile(const FrameContext& frame, const FrameKey& key) {
     for (const NodePtr& n : frame.scene.nodes())
         if (n->geometry == GEO_TORUS || n->geometry == GEO_TORUS_WIRE)
             frame.shapes.ensure_torus_list(
-                n->geometry, n->geometry == GEO_TORUS && texture_name(n->texture_id) > 0, n->ratio);
+                n->geometry, n->geometry == GEO_TORUS && frame.media.has(n->texture_id), n->ratio);
     compiled_key_.reset();
+    baked_videos_.clear();
     {
         const ListCompilation compiling(list_);
-        frame.stats.last_drawn = draw_nodes(frame, nullptr);
+        frame.stats.last_drawn = draw_nodes(frame, nullptr, &baked_videos_);
     }
     compiled_key_ = key;
 }
 
-std::size_t NodePass::draw_nodes(const FrameContext& frame, const std::array<Plane, 6>* planes) {
+std::size_t NodePass::draw_nodes(const FrameContext& frame, const std::array<Plane, 6>* planes,
+                                 std::set<std::int64_t>* videos) {
     const NodeList& list = frame.scene.nodes();
     const DrawArrays& data = frame.scene.draw_data();
     const bool show_hidden = frame.settings.show_hidden;
@@ -96,6 +101,7 @@ std::size_t NodePass::draw_nodes(const FrameContext& frame, const std::array<Pla
         // World Grids are drawn by the grid pass, with their lattice and basemap.
         if (n.type == NODE_TYPE_GRID) continue;
         draw_node(frame, n, data.gl_matrix[row].data());
+        if (videos != nullptr && frame.media.is_video(n.texture_id)) videos->insert(n.texture_id);
         ++drawn;
     }
     return drawn;
@@ -105,7 +111,8 @@ void NodePass::draw_node(const FrameContext& frame, const Node& n, const float* 
     glPushMatrix();
     glMultMatrixf(gl_matrix);
     set_node_colour(n);
-    frame.shapes.draw(n.geometry, 1.0, 1.0, 1.0, n.ratio, texture_name(n.texture_id), n.mesh_id);
+    frame.shapes.draw(n.geometry, 1.0, 1.0, 1.0, n.ratio, frame.media.resolve(n.texture_id),
+                      n.mesh_id);
     glPopMatrix();
 }
 

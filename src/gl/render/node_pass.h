@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 
 #include "core/camera/orbit_camera.h"
 #include "core/records/node.h"
@@ -32,14 +33,17 @@ class NodePass final : public RenderPass {
     };
 
     void compile(const FrameContext& frame, const FrameKey& key);
-    // Draws the nodes in scene order, leaving out those outside the planes when there are any;
-    // the number drawn.
-    static std::size_t draw_nodes(const FrameContext& frame, const std::array<Plane, 6>* planes);
+    // Draws the nodes in scene order, leaving out those outside the planes when there are any,
+    // and collects the video ids drawn when asked; the number drawn.
+    static std::size_t draw_nodes(const FrameContext& frame, const std::array<Plane, 6>* planes,
+                                  std::set<std::int64_t>* videos = nullptr);
     static void draw_node(const FrameContext& frame, const Node& node, const float* gl_matrix);
 
     unsigned list_ = 0;
     std::optional<FrameKey> compiled_key_;
     std::optional<FrameKey> previous_key_;
+    // The videos the list draws: a replay tells the media they are still shown.
+    std::set<std::int64_t> baked_videos_;
 };
 
 }  // namespace solvane

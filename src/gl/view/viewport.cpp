@@ -62,6 +62,16 @@ Viewport::~Viewport() {
     }
 }
 
+void Viewport::_with_context(const std::function<void()>& action) {
+    if (context() == nullptr) {
+        action();
+        return;
+    }
+    makeCurrent();
+    action();
+    doneCurrent();
+}
+
 bool Viewport::_run_guarded(const char* what, const std::function<void()>& action) {
     try {
         action();
@@ -222,7 +232,7 @@ std::vector<std::int64_t> Viewport::_animate_rates(double dt_ms) {
 }
 
 void Viewport::_update_timer() {
-    bool animating = camera_.flight_held() || !camera_.settled();
+    bool animating = camera_.flight_held() || !camera_.settled() || media_.animates();
     if (!animating) {
         const NodeList& list = scene_->nodes();
         for (std::size_t row : _scan().rate_rows)
@@ -252,12 +262,11 @@ std::int64_t Viewport::load_mesh_file(const std::filesystem::path& path) {
     const std::int64_t id = it->second;
     auto& stored = meshes_[id] = std::move(mesh);
     // Without a context yet the mesh is compiled by the first GL initialisation.
-    if (context() != nullptr) {
-        makeCurrent();
-        geo_.setup();
-        geo_.register_mesh(id, stored);
-        doneCurrent();
-    }
+    if (context() != nullptr)
+        _with_context([&] {
+            geo_.setup();
+            geo_.register_mesh(id, stored);
+        });
     ++assets_revision_;
     update();
     return id;
@@ -266,6 +275,27 @@ std::int64_t Viewport::load_mesh_file(const std::filesystem::path& path) {
 std::string Viewport::mesh_name(std::int64_t mesh_id) const {
     const auto it = meshes_.find(mesh_id);
     return it == meshes_.end() ? std::string() : it->second.name;
+}
+
+int Viewport::load_texture_folder(const std::filesystem::path& folder) {
+    // The textures loaded before belong to the context.
+    _with_context([this] { media_.clear(); });
+    const int count = media_.load_folder(folder);
+    ++assets_revision_;
+    _update_timer();
+    update();
+    return count;
+}
+
+void Viewport::clear_textures() {
+    _with_context([this] { media_.clear(); });
+    ++assets_revision_;
+    _update_timer();
+    update();
+}
+
+void Viewport::set_audio_solo(std::optional<std::set<std::int64_t>> ids) {
+    media_.videos().set_solo(std::move(ids));
 }
 
 void Viewport::save_screenshot(const QString& path) {

@@ -23,6 +23,7 @@
 #include "core/camera/orbit_camera.h"
 #include "core/import/mesh_loader.h"
 #include "core/records/node.h"
+#include "gl/media/media_textures.h"
 #include "gl/render/frame_stats.h"
 #include "gl/render/geometry.h"
 #include "gl/render/scene_scan.h"
@@ -86,6 +87,24 @@ class Viewport : public QOpenGLWidget {
     // Imported meshes: the same file keeps its id; reading errors propagate.
     std::int64_t load_mesh_file(const std::filesystem::path& path);
     [[nodiscard]] std::string mesh_name(std::int64_t mesh_id) const;
+
+    // The texture folder: its images numbered from 1 in file-name order, then its videos. Loading
+    // needs no GL context yet (uploads wait for the next frame); the total loaded.
+    int load_texture_folder(const std::filesystem::path& folder);
+    void clear_textures();
+    [[nodiscard]] const std::optional<std::filesystem::path>& texture_folder() const {
+        return media_.folder();
+    }
+    [[nodiscard]] int texture_count() const { return media_.count(); }
+    [[nodiscard]] std::vector<AudioTrack> list_audio_tracks() const {
+        return media_.videos().list_tracks();
+    }
+    // Absent: every video's sound; otherwise only the videos of the set are heard.
+    void set_audio_solo(std::optional<std::set<std::int64_t>> ids);
+    [[nodiscard]] bool is_video_texture(std::int64_t texture_id) const {
+        return media_.is_video(texture_id);
+    }
+    [[nodiscard]] const MediaTextures& media() const { return media_; }
 
     void save_screenshot(const QString& path);
     void export_png(const QString& path, int width, int height);
@@ -195,6 +214,8 @@ class Viewport : public QOpenGLWidget {
     std::vector<std::int64_t> _animate_rates(double dt_ms);
     // Runs an entry point's work; a failure is logged and reported as false.
     bool _run_guarded(const char* what, const std::function<void()>& action);
+    // Runs GL work outside a frame with the context current, when there is one yet.
+    void _with_context(const std::function<void()>& action);
 
     // Frames (viewport_frame.cpp).
     void _paint_frame();
@@ -241,6 +262,7 @@ class Viewport : public QOpenGLWidget {
     std::optional<SceneScan> scan_;
 
     GeoRenderer geo_;
+    MediaTextures media_;
     std::uint64_t assets_revision_ = 0;
     std::optional<std::int64_t> draw_limit_;
     FrameStats stats_;

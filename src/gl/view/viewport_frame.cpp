@@ -31,6 +31,7 @@ namespace solvane {
 
 void Viewport::_release_gl() {
     geo_.release();
+    media_.release_gl();
     for (const auto& pass : passes_) pass->release();
 }
 
@@ -72,6 +73,7 @@ void Viewport::initializeGL() {
         glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
         geo_.setup();
         for (const auto& [id, mesh] : meshes_) geo_.register_mesh(id, mesh);
+        media_.restore();
         check_gl("GL initialisation");
     });
     emit glInitialized();
@@ -127,7 +129,9 @@ void Viewport::_paint_frame() {
     const double dpr = devicePixelRatioF();
     glViewport(0, 0, static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    media_.begin_frame(dt);
     _draw_eyes();
+    media_.end_frame();
 
     ++fps_frames_;
     const qint64 elapsed = fps_clock_.elapsed();
@@ -144,6 +148,7 @@ FrameContext Viewport::_frame_context(QSize eye_size, std::optional<bool> left_e
             .settings = settings_,
             .camera = camera_.live(),
             .shapes = geo_,
+            .media = media_,
             .stats = stats_,
             .assets_revision = assets_revision_,
             .draw_limit = draw_limit_,

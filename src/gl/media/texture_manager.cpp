@@ -1,0 +1,121 @@
+#include "gl/media/texture_manager.h"
+
+#include <GL/gl.h>
+
+#include <QImageReader>
+#include <algorithm>
+#include <iostream>
+#include <utility>
+
+#include "gl/media/texture_upload.h"
+
+namespace solvane {
+
+namespace {
+
+int frame_delay(const QImageReader& reader) {
+    return std::max(reader.nextImageDelay(), GIF_MIN_FRAME_DELAY_MS);
+}
+
+}  // namespace
+
+TextureManager::TextureManager() = default;
+TextureManager::~TextureManager() = default;
+
+int TextureManager::load(const std::vector<MediaFolderPlan::Entry>& images) {
+    textures_.clear();
+    for (const MediaFolderPlan::Entry& entry : images) {
+        const QString path = QString::fromStdString(entry.path.string());
+        const std::string name = entry.path.filename().string();
+        auto reader = std::make_unique<QImageReader>(path);
+        reader->setAutoTransform(true);
+        const bool animated = reader->format() == "gif" && reader->imageCount() > 1;
+        QImage first = reader->read();
+        if (first.isNull()) {
+            std::cerr << "[TextureManager] Could not load image: " << name << '\n';
+            continue;
+        }
+        Texture texture{.name = name, .pending = std::move(first), .gif = nullptr};
+        if (animated) {
+            const int delay = frame_delay(*reader);
+            texture.gif = std::make_unique<Gif>(Gif{
+                .path = path, .reader = std::move(reader), .elapsed_ms = 0.0, .delay_ms = delay});
+        }
+        textures_.emplace(entry.texture_id, std::move(texture));
+    }
+    return count();
+}
+
+void TextureManager::upload_pending() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        Texture& texture = it->second;
+        if (texture.pending.isNull()) {
+            ++it;
+            continue;
+        }
+        const TextureStyle style = texture.gif ? TextureStyle::Animated : TextureStyle::Still;
+        texture.gl_name = create_texture(style);
+        if (!upload_texture(texture.gl_name, std::exchange(texture.pending, QImage()), style,
+                            false)) {
+            std::cerr << "[TextureManager] Could not extract pixel data from frame\n";
+            glDeleteTextures(1, &texture.gl_name);
+            it = textures_.erase(it);
+            continue;
+        }
+        ++it;
+    }
+}
+
+QImage TextureManager::next_gif_frame(Gif& gif) {
+    QImage frame = gif.reader->read();
+    if (frame.isNull()) {
+        gif.reader = std::make_unique<QImageReader>(gif.path);
+        frame = gif.reader->read();
+    }
+    if (!frame.isNull()) gif.delay_ms = frame_delay(*gif.reader);
+    return frame;
+}
+
+void TextureManager::tick(double dt_ms) {
+    for (auto& [id, texture] : textures_) {
+        if (!texture.gif || texture.gl_name == 0) continue;
+        Gif& gif = *texture.gif;
+        gif.elapsed_ms += std::min(std::max(dt_ms, 0.0), GIF_MAX_TICK_MS);
+        QImage due;
+        while (gif.elapsed_ms >= gif.delay_ms) {
+            gif.elapsed_ms -= gif.delay_ms;
+            QImage frame = next_gif_frame(gif);
+            if (frame.isNull()) {
+                std::cerr << "[TextureManager] Could not load image: " << texture.name << '\n';
+                gif.elapsed_ms = 0.0;
+                break;
+            }
+            due = std::move(frame);
+        }
+        if (!due.isNull())
+            upload_texture(texture.gl_name, std::move(due), TextureStyle::Animated, true);
+    }
+}
+
+void TextureManager::release() {
+    for (auto& [id, texture] : textures_)
+        if (texture.gl_name != 0) glDeleteTextures(1, &texture.gl_name);
+    textures_.clear();
+}
+
+unsigned TextureManager::gl_name(std::int64_t texture_id) const {
+    const auto it = textures_.find(texture_id);
+    return it == textures_.end() ? 0 : it->second.gl_name;
+}
+
+bool TextureManager::has_animated() const {
+    return std::any_of(textures_.begin(), textures_.end(),
+                       [](const auto& entry) { return entry.second.gif != nullptr; });
+}
+
+bool TextureManager::has_pending() const {
+    return std::any_of(textures_.begin(), textures_.end(),
+                       [](const auto& entry) { return !entry.second.pending.isNull(); });
+}
+
+}  // namespace solvane
