@@ -32,6 +32,23 @@ inline NodePtr make_node(std::int64_t id, Point3 at, std::int64_t geometry = GEO
     return n;
 }
 
+// A link from node a to node b, drawn with the geometry at the ratio's thickness.
+inline NodePtr make_link(std::int64_t id, std::int64_t a, std::int64_t b, std::int64_t geometry,
+                         double ratio, Rgb colour = {0, 255, 0}) {
+    auto n = std::make_shared<Node>();
+    n->id = id;
+    n->type = NODE_TYPE_LINK;
+    n->parent_id = a;
+    n->extras.set("child_id", b);
+    n->geometry = geometry;
+    n->ratio = ratio;
+    n->color_r = colour.r;
+    n->color_g = colour.g;
+    n->color_b = colour.b;
+    n->color_a = 255;
+    return n;
+}
+
 inline NodePtr make_world(std::int64_t id, Rgb background) {
     auto n = std::make_shared<Node>();
     n->id = id;

@@ -28,8 +28,9 @@ void MediaTextures::restore() {
 }
 
 void MediaTextures::begin_frame(double dt_ms) {
-    images_.upload_pending();
+    // A GIF uploaded now starts its first frame now, whatever time passed before it loaded.
     images_.tick(dt_ms);
+    images_.upload_pending();
     videos_.tick();
 }
 

@@ -9,25 +9,10 @@
 namespace solvane {
 namespace {
 
+using test::make_link;
 using test::make_node;
 
 const QColor BACKGROUND(20, 20, 31);
-
-NodePtr make_link(std::int64_t id, std::int64_t a, std::int64_t b, std::int64_t geometry,
-                  double ratio, Rgb colour = {0, 255, 0}) {
-    auto n = std::make_shared<Node>();
-    n->id = id;
-    n->type = NODE_TYPE_LINK;
-    n->parent_id = a;
-    n->extras.set("child_id", b);
-    n->geometry = geometry;
-    n->ratio = ratio;
-    n->color_r = colour.r;
-    n->color_g = colour.g;
-    n->color_b = colour.b;
-    n->color_a = 255;
-    return n;
-}
 
 // Link ends that draw nothing of their own near the middle of the view.
 NodeList ends(Point3 a, Point3 b) {
