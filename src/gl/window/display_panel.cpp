@@ -117,9 +117,9 @@ void DisplayPanel::build_camera_menu(QMenu* view) {
 // Panel groups
 // ---------------------------------------------------------------------------------------------
 
-std::vector<QGroupBox*> DisplayPanel::build_groups() {
-    return {_build_display_group(), _build_global_scale_group(), _build_stereo_group(),
-            _build_camera_group()};
+std::vector<QGroupBox*> DisplayPanel::build_groups(QWidget* media_controls) {
+    return {_build_display_group(media_controls), _build_global_scale_group(),
+            _build_stereo_group(), _build_camera_group()};
 }
 
 QCheckBox* DisplayPanel::_twin_box(DisplayToggle toggle, const QString& text, bool on,
@@ -132,7 +132,7 @@ QCheckBox* DisplayPanel::_twin_box(DisplayToggle toggle, const QString& text, bo
     return box;
 }
 
-QGroupBox* DisplayPanel::_build_display_group() {
+QGroupBox* DisplayPanel::_build_display_group(QWidget* media_controls) {
     auto* group = new QGroupBox("Display");
     auto* layout = new QVBoxLayout(group);
     layout->addWidget(_twin_box(DisplayToggle::Axes, "Show Axes", true, group));
@@ -147,6 +147,7 @@ QGroupBox* DisplayPanel::_build_display_group() {
         set_display(DisplayToggle::TagsSelectedOnly, on);
     }));
     layout->addWidget(selected_only);
+    layout->addWidget(media_controls);
     return group;
 }
 

@@ -12,6 +12,7 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QSlider;
+class QWidget;
 
 namespace solvane {
 
@@ -32,8 +33,9 @@ class DisplayPanel : public QObject {
     void build_menu(QMenu* view);
     // "Camera Mode (Free Flight)" and "Follow Selected Node".
     void build_camera_menu(QMenu* view);
-    // The Display, Global Scale, Stereo and Camera groups of the Properties panel, in order.
-    [[nodiscard]] std::vector<QGroupBox*> build_groups();
+    // The Display, Global Scale, Stereo and Camera groups of the Properties panel, in order; the
+    // media controls close the Display group.
+    [[nodiscard]] std::vector<QGroupBox*> build_groups(QWidget* media_controls);
 
     // Sets a switch of the view and its twins in the menu and the panel, where it has them.
     void set_display(DisplayToggle toggle, bool on);
@@ -44,7 +46,7 @@ class DisplayPanel : public QObject {
     void hiddenShownChanged();
 
   private:
-    QGroupBox* _build_display_group();
+    QGroupBox* _build_display_group(QWidget* media_controls);
     QGroupBox* _build_global_scale_group();
     QGroupBox* _build_stereo_group();
     QGroupBox* _build_camera_group();

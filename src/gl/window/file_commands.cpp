@@ -22,6 +22,7 @@
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 #include "gl/window/command_context.h"
+#include "gl/window/media_commands.h"
 #include "gl/window/scene_info_panel.h"
 #include "gl/window/text_lines.h"
 
@@ -57,12 +58,14 @@ std::optional<std::filesystem::file_time_type> modification_time(
 }  // namespace
 
 FileCommands::FileCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                           const SceneInfoPanel& info, const CommandContext& context,
-                           const std::filesystem::path& app_dir, QObject* parent)
+                           MediaCommands& media, const SceneInfoPanel& info,
+                           const CommandContext& context, const std::filesystem::path& app_dir,
+                           QObject* parent)
     : QObject(parent),
       document_(document),
       selection_(selection),
       viewport_(viewport),
+      media_(media),
       info_(info),
       context_(context),
       app_dir_(app_dir) {
@@ -168,7 +171,13 @@ bool FileCommands::_load_csv_path(const QString& path_text) {
         document_.replace(std::move(loaded), DocumentFile{path, std::nullopt, false});
         watch_mtime_ = modification_time(path);
         save_action_->setEnabled(true);
-        context_.show(QString("Loaded %1 nodes from %2").arg(count).arg(file_name(path)));
+        QString message = QString("Loaded %1 nodes from %2").arg(count).arg(file_name(path));
+        // The scene's own media folder; without one, the textures loaded before stay.
+        const std::filesystem::path media = path.parent_path() / "media";
+        std::error_code ec;
+        if (std::filesystem::is_directory(media, ec) && media_._apply_texture_folder(media, true))
+            message += QString(" | textures: %1 from …/media/").arg(viewport_->texture_count());
+        context_.show(message);
         return true;
     } catch (const std::exception& e) {
         context_.show("Error: " + error_text(e));
@@ -235,12 +244,14 @@ std::string FileCommands::_merge_notes(const MergeResult& result,
     count_note(result.dropped_links, "dropped ", " link(s) with an outside B-end");
     count_note(result.rerooted, "re-rooted ", " orphan(s)");
     count_note(result.cleared_channels, "cleared channel bindings on ", " node(s)");
-    // No texture folder is ever loaded yet, so textured incoming nodes always miss theirs.
+    // The incoming file's media are not loaded: say so when its textured nodes need them.
     const std::filesystem::path folder = incoming.parent_path();
     std::error_code ec;
     const bool textured = std::any_of(result.nodes.begin(), result.nodes.end(),
                                       [](const NodePtr& n) { return n->texture_id != 0; });
-    if (textured && std::filesystem::is_directory(folder / "media", ec))
+    const auto& loaded = viewport_->texture_folder();
+    if (textured && std::filesystem::is_directory(folder / "media", ec) &&
+        (!loaded || *loaded != folder / "media"))
         notes.push_back("textures not loaded from " + folder.filename().string() + "/media/");
     const ChannelFiles channels = find_channel_files(incoming);
     if (channels.map && channels.tracks) notes.emplace_back("Channels animation not merged");

@@ -15,6 +15,7 @@ class QMenu;
 namespace solvane {
 
 class CommandContext;
+class MediaCommands;
 class SceneDocument;
 class SceneInfoPanel;
 class Selection;
@@ -29,7 +30,7 @@ class FileCommands : public QObject {
 
   public:
     FileCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                 const SceneInfoPanel& info, const CommandContext& context,
+                 MediaCommands& media, const SceneInfoPanel& info, const CommandContext& context,
                  const std::filesystem::path& app_dir, QObject* parent = nullptr);
 
     // The File menu's entries up to (not including) Quit.
@@ -67,6 +68,7 @@ class FileCommands : public QObject {
     SceneDocument& document_;
     Selection& selection_;
     Viewport* viewport_;
+    MediaCommands& media_;
     const SceneInfoPanel& info_;
     const CommandContext& context_;
     const std::filesystem::path& app_dir_;

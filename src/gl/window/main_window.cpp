@@ -22,6 +22,7 @@
 #include "gl/window/file_commands.h"
 #include "gl/window/inspector_panel.h"
 #include "gl/window/manipulate_toolbar.h"
+#include "gl/window/media_commands.h"
 #include "gl/window/node_table.h"
 #include "gl/window/scene_info_panel.h"
 #include "gl/window/selection_commands.h"
@@ -91,7 +92,9 @@ void MainWindow::_build_units() {
     create_ = new CreatePanel(context_);
     display_ = new DisplayPanel(viewport_, context_, this);
     inspector_ = new InspectorPanel(*document_, *selection_, viewport_, context_);
-    files_ = new FileCommands(*document_, *selection_, viewport_, *info_, context_, _app_dir, this);
+    media_ = new MediaCommands(viewport_, *selection_, context_, _app_dir, this);
+    files_ = new FileCommands(*document_, *selection_, viewport_, *media_, *info_, context_,
+                              _app_dir, this);
     edits_ = new EditCommands(*document_, *selection_, viewport_, *create_, context_, this);
     selecting_ = new SelectionCommands(*document_, *selection_, viewport_, table_, context_, this);
     connect(display_, &DisplayPanel::hiddenShownChanged, info_, &SceneInfoPanel::refresh);
@@ -107,6 +110,8 @@ void MainWindow::_build_menus() {
     edits_->build_menu(edit);
     edit->addSeparator();
     selecting_->build_menu(edit);
+
+    media_->build_menu(menuBar()->addMenu("&Textures"));
 
     QMenu* view = view_menu_ = menuBar()->addMenu("&View");
     display_->build_menu(view);
@@ -135,7 +140,8 @@ void MainWindow::_build_properties_dock() {
     auto* panel = new QVBoxLayout(panel_widget);
     panel->setAlignment(Qt::AlignTop);
     panel->setSpacing(8);
-    for (QGroupBox* group : display_->build_groups()) panel->addWidget(group);
+    for (QGroupBox* group : display_->build_groups(media_->build_controls()))
+        panel->addWidget(group);
     panel->addWidget(info_);
     panel->addWidget(create_);
     panel->addWidget(edits_->build_delete_group());

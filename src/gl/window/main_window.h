@@ -22,6 +22,7 @@ class EditCommands;
 class FileCommands;
 class InspectorPanel;
 class ManipulateToolbar;
+class MediaCommands;
 class NodeTableView;
 class SceneDocument;
 class SceneInfoPanel;
@@ -46,6 +47,8 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] const std::shared_ptr<NodeList>& nodes() const;
     [[nodiscard]] Viewport* viewport() const { return viewport_; }
     [[nodiscard]] NodeTableView* node_table() const { return table_; }
+    // The texture folder and the audio-track controls.
+    [[nodiscard]] MediaCommands& media() const { return *media_; }
     [[nodiscard]] const NodeList& selected_nodes() const;
     [[nodiscard]] const std::optional<std::filesystem::path>& current_path() const;
     [[nodiscard]] const std::optional<std::filesystem::path>& current_tag_path() const;
@@ -117,6 +120,7 @@ class MainWindow : public QMainWindow {
     InspectorPanel* inspector_ = nullptr;
     ManipulateToolbar* manipulate_ = nullptr;
     FileCommands* files_ = nullptr;
+    MediaCommands* media_ = nullptr;
     EditCommands* edits_ = nullptr;
     SelectionCommands* selecting_ = nullptr;
     QMenu* view_menu_ = nullptr;
