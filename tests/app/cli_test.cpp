@@ -233,6 +233,30 @@ TEST(Cli, ScreenshotSizeAndDemoOverridingTheArgument) {
     EXPECT_EQ(QImage(QString::fromStdString(png.string())).size(), QSize(320, 200));
 }
 
+TEST(Cli, ScreenshotShowsTheTexturesOfTheScenesMediaFolder) {
+    if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const test::TempDir dir;
+    // One white cube wearing the red image of the media folder beside the scene.
+    const auto csv = dir.write("scene_node.csv",
+                               "id,type,parent_id,branch_level,translate_x,translate_y,"
+                               "translate_z,rotate_x,rotate_y,rotate_z,hide,topo,geometry,"
+                               "color_r,color_g,color_b,color_a,scale_x,scale_y,scale_z,"
+                               "texture_id\n"
+                               "1,5,0,0,0,0,0,0,0,0,0,0,1,255,255,255,255,10,10,10,1\n");
+    std::filesystem::create_directories(dir / "media");
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString((dir / "media/a.png").string())));
+    const std::filesystem::path png = dir / "out.png";
+    const ProcessResult result = run({QString::fromStdString(csv.string()), "--screenshot",
+                                      QString::fromStdString(png.string()), "--size", "320x200"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const QColor centre = QImage(QString::fromStdString(png.string())).pixelColor(160, 100);
+    EXPECT_GT(centre.red(), 60) << centre.name().toStdString();
+    EXPECT_LT(centre.green(), 30) << centre.name().toStdString();
+    EXPECT_LT(centre.blue(), 30) << centre.name().toStdString();
+}
+
 TEST(Cli, ScreenshotOfAnUnreadableSceneExitsWithOne) {
     if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const test::TempDir dir;
