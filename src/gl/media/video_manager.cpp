@@ -1,40 +1,19 @@
 #include "gl/media/video_manager.h"
 
 #include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <QAudioOutput>
 #include <QFileInfo>
 #include <QMediaPlayer>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QUrl>
 #include <QVideoSink>
 #include <exception>
 #include <iostream>
 
 #include "gl/media/texture_upload.h"
+#include "gl/media/video_frame_upload.h"
 
 namespace solvane {
-
-namespace {
-
-// The frame as an image. Qt converts it with a GL context of its own, which it leaves current:
-// the view's context and framebuffer are made current again afterwards.
-QImage frame_image(const QVideoFrame& frame) {
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    QSurface* surface = context != nullptr ? context->surface() : nullptr;
-    GLint framebuffer = 0;
-    if (context != nullptr) glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-    QImage image = frame.toImage();
-    if (context != nullptr && QOpenGLContext::currentContext() != context) {
-        context->makeCurrent(surface);
-        context->functions()->glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
-    }
-    return image;
-}
-
-}  // namespace
 
 struct VideoManager::Video {
     std::string name;
@@ -102,12 +81,7 @@ void VideoManager::tick() {
 
 void VideoManager::upload(Video& video) {
     const QVideoFrame frame = std::exchange(video.pending, QVideoFrame());
-    if (!frame.isValid()) return;
-    QImage image = frame_image(frame);
-    if (image.isNull()) return;
-    video.allocated =
-        upload_texture(video.gl_name, std::move(image), TextureStyle::Video, video.allocated) ||
-        video.allocated;
+    if (upload_video_frame(video.gl_name, frame, video.allocated)) video.allocated = true;
 }
 
 unsigned VideoManager::draw(std::int64_t texture_id) {
