@@ -37,10 +37,8 @@ class MediaTextures {
     [[nodiscard]] bool is_video(std::int64_t texture_id) const {
         return !images_.has(texture_id) && videos_.has(texture_id);
     }
-    // GIFs and videos need a frame every timer tick; so do images still to upload.
-    [[nodiscard]] bool animates() const {
-        return images_.has_animated() || videos_.count() > 0 || images_.has_pending();
-    }
+    // GIFs and videos need a frame every timer tick.
+    [[nodiscard]] bool animates() const { return images_.has_animated() || videos_.count() > 0; }
 
     [[nodiscard]] const std::optional<std::filesystem::path>& folder() const { return folder_; }
     [[nodiscard]] int count() const { return images_.count() + videos_.count(); }

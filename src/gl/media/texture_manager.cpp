@@ -113,9 +113,4 @@ bool TextureManager::has_animated() const {
                        [](const auto& entry) { return entry.second.gif != nullptr; });
 }
 
-bool TextureManager::has_pending() const {
-    return std::any_of(textures_.begin(), textures_.end(),
-                       [](const auto& entry) { return !entry.second.pending.isNull(); });
-}
-
 }  // namespace solvane

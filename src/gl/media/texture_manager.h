@@ -45,8 +45,6 @@ class TextureManager {
     [[nodiscard]] bool has(std::int64_t texture_id) const { return textures_.contains(texture_id); }
     [[nodiscard]] bool has_animated() const;
     [[nodiscard]] int count() const { return static_cast<int>(textures_.size()); }
-    // Decoded images waiting for their GL upload.
-    [[nodiscard]] bool has_pending() const;
 
   private:
     struct Gif {
