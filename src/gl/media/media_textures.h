@@ -42,7 +42,6 @@ class MediaTextures {
 
     [[nodiscard]] const std::optional<std::filesystem::path>& folder() const { return folder_; }
     [[nodiscard]] int count() const { return images_.count() + videos_.count(); }
-    [[nodiscard]] TextureManager& images() { return images_; }
     [[nodiscard]] VideoManager& videos() { return videos_; }
     [[nodiscard]] const VideoManager& videos() const { return videos_; }
 
