@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <sstream>
 
 #include "gl/document/selection.h"
@@ -82,6 +85,29 @@ TEST_F(MediaCommandsTest, ApplyingAndClearingAFolderUpdateTheLabelAndTheStatus) 
     EXPECT_EQ(label(), "No textures loaded");
     EXPECT_EQ(status(), "Textures cleared.");
     EXPECT_FALSE(window.viewport()->texture_folder());
+}
+
+TEST_F(MediaCommandsTest, SetTextureFolderAsksForAFolderStartingAtTheLoadedOne) {
+    test::write_solid_image(dir / "tex/a.png", Qt::red);
+    test::write_solid_image(dir / "other/a.png", Qt::red);
+    test::write_solid_image(dir / "other/b.png", Qt::red);
+    media()._apply_texture_folder(dir / "tex");
+    QString title, start;
+    // The dialog is modal: answer it from the event loop it runs.
+    QTimer::singleShot(200, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        start = dialog->directory().absolutePath();
+        dialog->setDirectory(QString::fromStdString((dir / "other").string()));
+        dialog->selectFile(QString::fromStdString((dir / "other").string()));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    widget<QPushButton>("…")->click();
+    EXPECT_EQ(title, "Select Texture Folder");
+    EXPECT_EQ(start.toStdString(), (dir / "tex").string());
+    EXPECT_EQ(window.viewport()->texture_folder(), dir / "other");
+    EXPECT_EQ(label(), "2 texture(s) from other/");
 }
 
 TEST_F(MediaCommandsTest, OpeningASceneLoadsItsMediaFolderAndAFolderWithoutOneKeepsThem) {
