@@ -69,23 +69,6 @@ std::optional<std::int64_t> track_id_of(const CsvColumn& column, const fs::path&
     return id;
 }
 
-// The table reader pads short rows with empty cells, which in a tracks table would read as
-// gaps; a short row there is a cut-off or damaged file, so it is reported instead.
-void check_no_short_rows(const fs::path& path) {
-    const FileText text(path);
-    CsvTokenizer tokens(text.view(), path.filename().string());
-    std::vector<std::string_view> cells;
-    if (!tokens.next_row(cells)) return;
-    const std::size_t width = cells.size();
-    while (tokens.next_row(cells)) {
-        if (cells.size() < width) {
-            throw Error(tokens.file_name() + " line " + std::to_string(tokens.row_line()) +
-                        ": the row has " + std::to_string(cells.size()) +
-                        " cells but the header has " + std::to_string(width));
-        }
-    }
-}
-
 std::string format_real(double value) {
     if (std::isnan(value)) return {};
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
@@ -221,8 +204,9 @@ ChannelMap load_ch_map(const fs::path& path) {
 }
 
 TrackTable load_ch_tracks(const fs::path& path) {
+    // A short row reads its missing cells as empty, like the node reader: gaps that keep the
+    // bound fields' values for that frame.
     const CsvTable table = read_csv_table(path);
-    check_no_short_rows(path);
     struct Track {
         std::int64_t id;
         const CsvColumn* column;

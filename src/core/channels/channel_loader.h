@@ -56,9 +56,9 @@ struct TrackTable {
     }
 };
 
-// Columns named "ch" followed only by digits are tracks (ch07 is track 7); empty cells read as
-// not-a-number. Fails naming the file and line when a row has more or fewer cells than the
-// header, and the column too when a track holds text.
+// Columns named "ch" followed only by digits are tracks (ch07 is track 7); empty cells, and the
+// cells a short row lacks, read as not-a-number. Fails naming the file and line when a row has
+// more cells than the header, and the column too when a track holds text.
 [[nodiscard]] TrackTable load_ch_tracks(const std::filesystem::path& path);
 
 struct ChannelSubsetCounts {

@@ -173,6 +173,31 @@ TEST_F(ChannelLoader, TracksAreSortedById) {
     EXPECT_EQ(load_ch_tracks(no_rows).frames, 0u);
 }
 
+TEST_F(ChannelLoader, ShortRowsReadTheirMissingCellsAsGaps) {
+    const double gap = std::nan("");
+    struct Case {
+        const char* name;
+        std::string contents;
+        std::vector<double> values;  // frames x (ch1, ch2)
+    };
+    const Case cases[] = {
+        {"row too short", "frame,ch1,ch2\r\n0,1,2\r\n\r\n1,2\r\n2,3,4\r\n", {1, 2, 2, gap, 3, 4}},
+        {"truncated file", "frame,ch1,ch2\r\n0,1,2\r\n1,2,3\r\n2,", {1, 2, 2, 3, gap, gap}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TrackTable tracks = load_ch_tracks(write("t_ch-tracks.csv", c.contents));
+        ASSERT_EQ(tracks.frames * tracks.tracks, c.values.size());
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (std::isnan(c.values[i]))
+                EXPECT_TRUE(std::isnan(tracks.values[i]));
+            else
+                EXPECT_EQ(tracks.values[i], c.values[i]);
+        }
+    }
+}
+
 TEST_F(ChannelLoader, BadTracksTablesNameTheLine) {
     struct Case {
         const char* name;
@@ -184,10 +209,6 @@ TEST_F(ChannelLoader, BadTracksTablesNameTheLine) {
          "t_ch-tracks.csv line 4, column ch1: \"loud\" is not a number"},
         {"row too long", "frame,ch1\r\n0,1\r\n1,2,3\r\n",
          "t_ch-tracks.csv line 3: the row has 3 cells but the header has 2"},
-        {"row too short", "frame,ch1,ch2\r\n0,1,2\r\n\r\n1,2\r\n2,3,4\r\n",
-         "t_ch-tracks.csv line 4: the row has 2 cells but the header has 3"},
-        {"truncated file", "frame,ch1,ch2\r\n0,1,2\r\n1,2,3\r\n2,",
-         "t_ch-tracks.csv line 4: the row has 2 cells but the header has 3"},
         {"track number beyond 64 bits", "ch99999999999999999999\n1\n",
          "t_ch-tracks.csv: the track number of column ch99999999999999999999 is too large"},
         {"binary garbage", std::string("\x89PNG\r\n\x1a\n\0\0\x01,\xff", 13),
