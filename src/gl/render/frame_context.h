@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "core/camera/orbit_camera.h"
 #include "gl/render/camera_matrices.h"
@@ -26,6 +27,14 @@ struct PickBlock {
     unsigned return_to{};  // the framebuffer bound again afterwards: the widget's own
 };
 
+// The nodes a channel animation changes, drawn directly every frame while the rest of the scene
+// stays in the retained list; `revision` moves on whenever the set does.
+struct DynamicRows {
+    std::uint64_t revision = 0;
+    std::span<const std::size_t> rows;  // scene rows, increasing
+    std::span<const char> flags;        // per scene row: non-zero when dynamic
+};
+
 // What the passes need to draw one frame, or one eye of a stereo frame, gathered by the view.
 struct FrameContext {
     Scene& scene;
@@ -37,9 +46,10 @@ struct FrameContext {
     FrameStats& stats;
     std::uint64_t assets_revision = 0;  // moves on when meshes or textures change
     std::optional<std::int64_t> draw_limit;
-    QSize view_size;               // logical pixels of the whole view
-    QSize eye_size;                // logical pixels drawn: the whole view, or one stereo eye
-    std::optional<bool> left_eye;  // set in stereo
+    std::optional<DynamicRows> dynamic;  // while a channel animation plays and nothing limits
+    QSize view_size;                     // logical pixels of the whole view
+    QSize eye_size;                      // logical pixels drawn: the whole view, or one stereo eye
+    std::optional<bool> left_eye;        // set in stereo
     // The loaded matrices, read back to leave out what they cannot see; none draws everything.
     std::optional<CameraMatrices> culling{};
     std::optional<std::array<QPoint, 2>> rubber_band{};  // corners while a band is dragged

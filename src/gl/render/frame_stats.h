@@ -6,11 +6,12 @@ namespace solvane {
 
 // How the last frames drew the nodes; for diagnostics and tests.
 struct FrameStats {
-    int immediate_frames = 0;         // drawn node by node with culling
-    int compiled_frames = 0;          // compiled into the retained list, then replayed
-    int replayed_frames = 0;          // the retained list called as it was
-    std::size_t last_drawn = 0;       // nodes drawn by the last immediate or compiling pass
-    std::size_t last_pick_drawn = 0;  // nodes the last pick pass drew (links and grids aside)
+    int immediate_frames = 0;            // drawn node by node with culling
+    int compiled_frames = 0;             // compiled into the retained list, then replayed
+    int replayed_frames = 0;             // the retained list called as it was
+    std::size_t last_drawn = 0;          // nodes drawn by the last immediate or compiling pass
+    std::size_t last_dynamic_drawn = 0;  // animated nodes drawn over the last retained list
+    std::size_t last_pick_drawn = 0;     // nodes the last pick pass drew (links and grids aside)
 };
 
 }  // namespace solvane

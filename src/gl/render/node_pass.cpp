@@ -41,20 +41,24 @@ void NodePass::release() {
 
 void NodePass::draw(const FrameContext& frame) {
     const FrameKey key{frame.scene.revision(), frame.assets_revision, frame.settings.show_hidden,
-                       frame.draw_limit};
+                       frame.draw_limit,
+                       frame.dynamic ? std::optional(frame.dynamic->revision) : std::nullopt};
+    std::array<Plane, 6> planes{};
+    if (frame.culling) planes = frustum_planes(frame.culling->projection, frame.culling->modelview);
+    const std::array<Plane, 6>* culling = frame.culling ? &planes : nullptr;
     if (list_ != 0 && compiled_key_ == key) {
         for (std::int64_t video : baked_videos_) (void)frame.media.resolve(video);
         glCallList(list_);
         ++frame.stats.replayed_frames;
+        draw_dynamic(frame, culling);
     } else if (previous_key_ == key) {
         compile(frame, key);
         glCallList(list_);
         ++frame.stats.compiled_frames;
+        draw_dynamic(frame, culling);
     } else {
-        std::array<Plane, 6> planes{};
-        if (frame.culling)
-            planes = frustum_planes(frame.culling->projection, frame.culling->modelview);
-        frame.stats.last_drawn = draw_nodes(frame, frame.culling ? &planes : nullptr);
+        // A changed scene draws everything directly, animated nodes included.
+        frame.stats.last_drawn = draw_nodes(frame, culling);
         ++frame.stats.immediate_frames;
     }
     previous_key_ = key;
@@ -72,13 +76,43 @@ void NodePass::compile(const FrameContext& frame, const FrameKey& key) {
     baked_videos_.clear();
     {
         const ListCompilation compiling(list_);
-        frame.stats.last_drawn = draw_nodes(frame, nullptr, &baked_videos_);
+        frame.stats.last_drawn =
+            draw_nodes(frame, nullptr, &baked_videos_,
+                       frame.dynamic ? frame.dynamic->flags : std::span<const char>());
     }
     compiled_key_ = key;
 }
 
+bool NodePass::drawable(const Node& n, bool show_hidden) {
+    return !is_non_visual_type(n.type) && n.type != NODE_TYPE_LINK && (n.hide == 0 || show_hidden);
+}
+
+bool NodePass::culled(const FrameContext& frame, std::size_t row,
+                      const std::array<Plane, 6>* planes) {
+    if (planes == nullptr) return false;
+    const DrawArrays& data = frame.scene.draw_data();
+    const Mat34& m = data.matrix[row];
+    return sphere_outside(*planes, {m(0, 3), m(1, 3), m(2, 3)}, CULL_MARGIN * data.radius[row]);
+}
+
+void NodePass::draw_dynamic(const FrameContext& frame, const std::array<Plane, 6>* planes) {
+    frame.stats.last_dynamic_drawn = 0;
+    if (!frame.dynamic) return;
+    const NodeList& list = frame.scene.nodes();
+    const DrawArrays& data = frame.scene.draw_data();
+    for (std::size_t row : frame.dynamic->rows) {
+        if (row >= list.size() || row >= data.size()) continue;
+        const Node& n = *list[row];
+        if (!drawable(n, frame.settings.show_hidden) || n.type == NODE_TYPE_GRID ||
+            culled(frame, row, planes))
+            continue;
+        draw_node(frame, n, data.gl_matrix[row].data());
+        ++frame.stats.last_dynamic_drawn;
+    }
+}
+
 std::size_t NodePass::draw_nodes(const FrameContext& frame, const std::array<Plane, 6>* planes,
-                                 std::set<std::int64_t>* videos) {
+                                 std::set<std::int64_t>* videos, std::span<const char> skip) {
     const NodeList& list = frame.scene.nodes();
     const DrawArrays& data = frame.scene.draw_data();
     const bool show_hidden = frame.settings.show_hidden;
@@ -87,17 +121,11 @@ std::size_t NodePass::draw_nodes(const FrameContext& frame, const std::array<Pla
     std::size_t drawn = 0;
     for (std::size_t row = 0; row < list.size() && row < data.size(); ++row) {
         const Node& n = *list[row];
-        if (is_non_visual_type(n.type) || n.type == NODE_TYPE_LINK) continue;
-        if (n.hide != 0 && !show_hidden) continue;
+        if (!drawable(n, show_hidden) || (row < skip.size() && skip[row] != 0)) continue;
         // The limit decimates in scene order, whatever is on screen.
         if (limit && counted >= *limit) break;
         ++counted;
-        if (planes != nullptr) {
-            const Mat34& m = data.matrix[row];
-            if (sphere_outside(*planes, {m(0, 3), m(1, 3), m(2, 3)},
-                               CULL_MARGIN * data.radius[row]))
-                continue;
-        }
+        if (culled(frame, row, planes)) continue;
         // World Grids are drawn by the grid pass, with their lattice and basemap.
         if (n.type == NODE_TYPE_GRID) continue;
         draw_node(frame, n, data.gl_matrix[row].data());

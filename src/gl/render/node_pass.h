@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 
 #include "core/camera/orbit_camera.h"
 #include "core/records/node.h"
@@ -29,6 +30,7 @@ class NodePass final : public RenderPass {
         std::uint64_t assets_revision = 0;
         bool show_hidden = false;
         std::optional<std::int64_t> draw_limit;
+        std::optional<std::uint64_t> dynamic_revision;  // the animated nodes left out
         friend bool operator==(const FrameKey&, const FrameKey&) = default;
     };
 
@@ -36,7 +38,13 @@ class NodePass final : public RenderPass {
     // Draws the nodes in scene order, leaving out those outside the planes when there are any,
     // and collects the video ids drawn when asked; the number drawn.
     static std::size_t draw_nodes(const FrameContext& frame, const std::array<Plane, 6>* planes,
-                                  std::set<std::int64_t>* videos = nullptr);
+                                  std::set<std::int64_t>* videos = nullptr,
+                                  std::span<const char> skip = {});
+    // The animated nodes, drawn directly over the retained list that leaves them out.
+    static void draw_dynamic(const FrameContext& frame, const std::array<Plane, 6>* planes);
+    [[nodiscard]] static bool drawable(const Node& node, bool show_hidden);
+    [[nodiscard]] static bool culled(const FrameContext& frame, std::size_t row,
+                                     const std::array<Plane, 6>* planes);
     static void draw_node(const FrameContext& frame, const Node& node, const float* gl_matrix);
 
     unsigned list_ = 0;

@@ -142,6 +142,7 @@ void Viewport::set_scene(std::shared_ptr<Scene> scene) {
     draw_limit_.reset();
     ++assets_revision_;
     scene_ = std::move(scene);
+    _forget_channel_dynamics();
     // The display scale belongs to the view; a scene that already has it is not invalidated.
     const double floor = enforce_scale_floor_ ? DEFAULT_SCALE_FLOOR : NO_SCALE_FLOOR;
     if (scene_->base_scale() != base_scale_) scene_->set_base_scale(base_scale_);

@@ -79,6 +79,21 @@ class Viewport : public QOpenGLWidget {
     [[nodiscard]] std::optional<Point3> world_position(std::int64_t id);
     void refresh_animation_state();
 
+    // The nodes a channel animation can change: `bound` are drawn directly every frame, and
+    // `transform` with every node below them also get their world transforms refreshed. Absent
+    // or empty `bound`: no animation.
+    void set_channel_dynamic_nodes(std::optional<std::vector<std::int64_t>> bound,
+                                   std::optional<std::vector<std::int64_t>> transform);
+    // After a channel frame was written into the nodes: refreshes what it moved and repaints,
+    // leaving the retained list of everything else alone.
+    void channel_frame_update();
+    [[nodiscard]] const std::unordered_set<std::int64_t>& channel_dynamic_ids() const {
+        return dynamic_ids_;
+    }
+    [[nodiscard]] const std::unordered_set<std::int64_t>& channel_transform_ids() const {
+        return transform_ids_;
+    }
+
     [[nodiscard]] double base_scale() const { return base_scale_; }
     void set_base_scale(double value);
     [[nodiscard]] bool enforce_scale_floor() const { return enforce_scale_floor_; }
@@ -214,6 +229,9 @@ class Viewport : public QOpenGLWidget {
     std::vector<std::int64_t> _animate_rates(double dt_ms);
     // Runs an entry point's work; a failure is logged and reported as false.
     bool _run_guarded(const char* what, const std::function<void()>& action);
+    // The dynamic rows of the current scene and set, rebuilt when either moved on.
+    void _ensure_playback_cache();
+    void _forget_channel_dynamics();
     // Runs GL work outside a frame with the context current, when there is one yet.
     void _with_context(const std::function<void()>& action);
 
@@ -270,6 +288,19 @@ class Viewport : public QOpenGLWidget {
     // every frame (every eye of a stereo frame) goes through them all.
     std::vector<std::unique_ptr<RenderPass>> passes_;
     PickPass* pick_pass_ = nullptr;  // one of the passes, asked for picks between frames
+
+    // Channel playback: the dynamic and transform sets and the rows they cover.
+    struct PlaybackCache {
+        std::uint64_t scene_revision = 0;
+        std::uint64_t dynamic_revision = 0;
+        std::vector<std::size_t> dynamic_rows;
+        std::vector<std::size_t> transform_rows;
+        std::vector<char> dynamic_flags;
+    };
+    std::unordered_set<std::int64_t> dynamic_ids_;
+    std::unordered_set<std::int64_t> transform_ids_;
+    std::uint64_t dynamic_revision_ = 0;
+    std::optional<PlaybackCache> playback_;
 
     QElapsedTimer clock_;
     double last_tick_ms_ = 0.0;

@@ -143,6 +143,11 @@ void Viewport::_paint_frame() {
 }
 
 FrameContext Viewport::_frame_context(QSize eye_size, std::optional<bool> left_eye) {
+    std::optional<DynamicRows> dynamic;
+    if (!dynamic_ids_.empty() && !draw_limit_) {
+        _ensure_playback_cache();
+        dynamic = DynamicRows{dynamic_revision_, playback_->dynamic_rows, playback_->dynamic_flags};
+    }
     return {.scene = *scene_,
             .scan = _scan(),
             .settings = settings_,
@@ -152,6 +157,7 @@ FrameContext Viewport::_frame_context(QSize eye_size, std::optional<bool> left_e
             .stats = stats_,
             .assets_revision = assets_revision_,
             .draw_limit = draw_limit_,
+            .dynamic = dynamic,
             .view_size = size(),
             .eye_size = eye_size,
             .left_eye = left_eye};

@@ -288,7 +288,10 @@ TEST_F(FramePipelineTest, ReportsTheFrameRateAtMostOnceASecond) {
     QSignalSpy fps(&view, &Viewport::fpsUpdated);
     (void)frame();
     (void)frame();
+    // The count runs from the view's making: on a slow start these frames may report already.
+    fps.clear();
     QTest::qWait(1100);
+    (void)frame();
     (void)frame();
     ASSERT_EQ(fps.count(), 1);
     EXPECT_GT(fps[0][0].toFloat(), 0.0f);
