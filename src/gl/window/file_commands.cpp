@@ -20,6 +20,7 @@
 #include "core/files/csv_writer.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
+#include "gl/playback/channel_playback.h"
 #include "gl/view/viewport.h"
 #include "gl/window/command_context.h"
 #include "gl/window/media_commands.h"
@@ -58,14 +59,15 @@ std::optional<std::filesystem::file_time_type> modification_time(
 }  // namespace
 
 FileCommands::FileCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                           MediaCommands& media, const SceneInfoPanel& info,
-                           const CommandContext& context, const std::filesystem::path& app_dir,
-                           QObject* parent)
+                           MediaCommands& media, ChannelPlayback& playback,
+                           const SceneInfoPanel& info, const CommandContext& context,
+                           const std::filesystem::path& app_dir, QObject* parent)
     : QObject(parent),
       document_(document),
       selection_(selection),
       viewport_(viewport),
       media_(media),
+      playback_(playback),
       info_(info),
       context_(context),
       app_dir_(app_dir) {
@@ -164,6 +166,8 @@ void FileCommands::_open_csv() {
 }
 
 bool FileCommands::_load_csv_path(const QString& path_text) {
+    // The old scene's animated fields go back to their file values first.
+    playback_._ch_stop();
     try {
         const std::filesystem::path path = to_path(path_text);
         NodeList loaded = _read_nodes(path);
@@ -177,6 +181,8 @@ bool FileCommands::_load_csv_path(const QString& path_text) {
         std::error_code ec;
         if (std::filesystem::is_directory(media, ec) && media_._apply_texture_folder(media, true))
             message += QString(" | textures: %1 from …/media/").arg(viewport_->texture_count());
+        if (const std::optional<QString> channels = playback_._ch_load_from_csv(path))
+            message += " | " + *channels;
         context_.show(message);
         return true;
     } catch (const std::exception& e) {
@@ -312,13 +318,22 @@ bool FileCommands::_reload_current_csv() {
     try {
         const CameraState camera = viewport_->camera_state();
         const QSet<qint64> selected = selection_.id_set();
+        const bool was_playing = playback_.playing();
+        const std::int64_t frame = playback_.frame();
+        playback_._ch_stop();
         const std::size_t count = loaded.size();
         document_.replace(std::move(loaded), document_.file());
+        const std::optional<QString> channels = playback_._ch_load_from_csv(*document_.file().path);
         viewport_->restore_camera_state(camera);
         selection_.select(selected);
-        context_.show(QString("Reloaded %1 nodes from %2  [watching]")
-                          .arg(count)
-                          .arg(file_name(*document_.file().path)));
+        if (was_playing && playback_.frame_count() > 0) {
+            playback_._ch_apply_and_show_frame(std::min<std::int64_t>(
+                frame, static_cast<std::int64_t>(playback_.frame_count()) - 1));
+            playback_._ch_toggle_play();
+        }
+        context_.show(
+            QString("Reloaded %1 nodes from %2").arg(count).arg(file_name(*document_.file().path)) +
+            (channels ? " | " + *channels : QString()) + "  [watching]");
         return true;
     } catch (const std::exception& e) {
         context_.show("Error: " + error_text(e));

@@ -14,6 +14,7 @@ class QMenu;
 
 namespace solvane {
 
+class ChannelPlayback;
 class CommandContext;
 class MediaCommands;
 class SceneDocument;
@@ -30,8 +31,9 @@ class FileCommands : public QObject {
 
   public:
     FileCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                 MediaCommands& media, const SceneInfoPanel& info, const CommandContext& context,
-                 const std::filesystem::path& app_dir, QObject* parent = nullptr);
+                 MediaCommands& media, ChannelPlayback& playback, const SceneInfoPanel& info,
+                 const CommandContext& context, const std::filesystem::path& app_dir,
+                 QObject* parent = nullptr);
 
     // The File menu's entries up to (not including) Quit.
     void build_menu(QMenu* file);
@@ -69,6 +71,7 @@ class FileCommands : public QObject {
     Selection& selection_;
     Viewport* viewport_;
     MediaCommands& media_;
+    ChannelPlayback& playback_;
     const SceneInfoPanel& info_;
     const CommandContext& context_;
     const std::filesystem::path& app_dir_;

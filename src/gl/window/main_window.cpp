@@ -14,6 +14,7 @@
 
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
+#include "gl/playback/channel_playback.h"
 #include "gl/view/viewport.h"
 #include "gl/window/camera_toolbar.h"
 #include "gl/window/create_panel.h"
@@ -93,8 +94,9 @@ void MainWindow::_build_units() {
     display_ = new DisplayPanel(viewport_, context_, this);
     inspector_ = new InspectorPanel(*document_, *selection_, viewport_, context_);
     media_ = new MediaCommands(viewport_, *selection_, context_, _app_dir, this);
-    files_ = new FileCommands(*document_, *selection_, viewport_, *media_, *info_, context_,
-                              _app_dir, this);
+    playback_ = new ChannelPlayback(*document_, viewport_, context_, this);
+    files_ = new FileCommands(*document_, *selection_, viewport_, *media_, *playback_, *info_,
+                              context_, _app_dir, this);
     edits_ = new EditCommands(*document_, *selection_, viewport_, *create_, context_, this);
     selecting_ = new SelectionCommands(*document_, *selection_, viewport_, table_, context_, this);
     connect(display_, &DisplayPanel::hiddenShownChanged, info_, &SceneInfoPanel::refresh);
@@ -146,6 +148,7 @@ void MainWindow::_build_properties_dock() {
     panel->addWidget(create_);
     panel->addWidget(edits_->build_delete_group());
     panel->addWidget(inspector_);
+    panel->addWidget(playback_->build_group());
     panel->addStretch();
     scroll->setWidget(panel_widget);
     dock->setWidget(scroll);

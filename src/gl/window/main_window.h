@@ -16,6 +16,7 @@ class QResizeEvent;
 
 namespace solvane {
 
+class ChannelPlayback;
 class CreatePanel;
 class DisplayPanel;
 class EditCommands;
@@ -49,6 +50,8 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] NodeTableView* node_table() const { return table_; }
     // The texture folder and the audio-track controls.
     [[nodiscard]] MediaCommands& media() const { return *media_; }
+    // The channel animation and its Channels group.
+    [[nodiscard]] ChannelPlayback& playback() const { return *playback_; }
     [[nodiscard]] const NodeList& selected_nodes() const;
     [[nodiscard]] const std::optional<std::filesystem::path>& current_path() const;
     [[nodiscard]] const std::optional<std::filesystem::path>& current_tag_path() const;
@@ -121,6 +124,7 @@ class MainWindow : public QMainWindow {
     ManipulateToolbar* manipulate_ = nullptr;
     FileCommands* files_ = nullptr;
     MediaCommands* media_ = nullptr;
+    ChannelPlayback* playback_ = nullptr;
     EditCommands* edits_ = nullptr;
     SelectionCommands* selecting_ = nullptr;
     QMenu* view_menu_ = nullptr;
