@@ -111,6 +111,23 @@ TEST_F(ChannelPlaybackTest, TheFpsSliderSetsTheIntervalAndSpaceTogglesThroughThe
     EXPECT_FALSE(playback().timer().isActive());
 }
 
+TEST_F(ChannelPlaybackTest, AReloadKeepsTheFrameAndPlaysOnAndAMergeLeavesPlaybackAlone) {
+    const path scene = channel_scene();
+    ASSERT_TRUE(open(scene));
+    playback()._ch_toggle_play();
+    playback()._ch_tick();
+    ASSERT_EQ(playback().frame(), 1);
+    ASSERT_TRUE(window._reload_current_csv());
+    EXPECT_EQ(status(), "Reloaded 4 nodes from scene.csv | channels: 3 frames  [watching]");
+    EXPECT_EQ(playback().frame(), 1);
+    EXPECT_TRUE(playback().playing());
+    EXPECT_EQ(node(2)->color_g, 100);  // the new records show the frame
+
+    ASSERT_TRUE(merge(write_scene()));
+    EXPECT_TRUE(playback().playing());
+    EXPECT_EQ(playback().frame(), 1);
+}
+
 TEST_F(ChannelPlaybackTest, AShortTracksRowKeepsTheFieldsValueForThatFrame) {
     ASSERT_TRUE(open(channel_scene("frame,ch1,ch2\n0,0,1\n1,100\n2,200,3\n")));
     playback()._ch_apply_and_show_frame(1);
