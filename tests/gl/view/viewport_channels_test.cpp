@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "core/channels/channel_engine.h"
 #include "core/spatial/scene.h"
 #include "gl/view/viewport.h"
+#include "support/media_files.h"
+#include "support/temp_dir.h"
 #include "support/viewport_fixture.h"
 
 namespace solvane {
@@ -62,6 +65,41 @@ TEST_F(ViewportChannelsTest, AFrameRedrawsOnlyTheAnimatedNodesOverTheRetainedLis
     EXPECT_EQ(view.frame_stats().compiled_frames, before.compiled_frames);
     EXPECT_EQ(view.frame_stats().immediate_frames, before.immediate_frames);
     EXPECT_EQ(view.frame_stats().replayed_frames, before.replayed_frames + 3);
+}
+
+TEST_F(ViewportChannelsTest, TextureAndScaleBindingsChangeWhatTheFrameShows) {
+    test::TempDir media;
+    test::write_solid_image(media / "a.png", Qt::red);
+    test::write_solid_image(media / "b.png", Qt::green);
+    view.load_texture_folder(media.path());
+    NodePtr cube = make_node(1, {0, 0, 0}, GEO_CUBE, {255, 255, 255});
+    cube->scale_x = cube->scale_y = cube->scale_z = 8.0;
+    cube->texture_id = 1;
+    cube->extras.set("ch_input_id", std::int64_t{1});
+    load({cube, make_node(2, {0, -30, 0}, GEO_POINT, {0, 0, 255})});
+    TrackTable tracks;
+    tracks.frames = 2;
+    tracks.tracks = 2;
+    tracks.columns = {{1, 0}, {2, 1}};
+    tracks.values = {1, 8, 2, 16};  // frame 1: the second image, twice as wide
+    ChannelEngine engine;
+    engine.load({ChannelMapEntry{1, {{1, "texture_id"}, {2, "scale_y"}}}}, tracks, *nodes);
+    view.set_channel_dynamic_nodes(engine.bound_node_ids(), engine.transform_bound_node_ids());
+    const QPoint centre = project({0, 0, 0}), beside = project({0, 9, 0});
+    (void)frame();
+    QImage image = frame();
+    EXPECT_GT(image.pixelColor(centre).red(), 60);
+    EXPECT_LT(image.pixelColor(centre).green(), 30);
+    EXPECT_EQ(image.pixelColor(beside), BACKGROUND);
+    const int compiled = view.frame_stats().compiled_frames;
+
+    engine.apply_frame(1);
+    view.channel_frame_update();
+    image = frame();
+    EXPECT_GT(image.pixelColor(centre).green(), 60);
+    EXPECT_LT(image.pixelColor(centre).red(), 30);
+    EXPECT_GT(image.pixelColor(beside).green(), 60);  // the wider cube reaches it
+    EXPECT_EQ(view.frame_stats().compiled_frames, compiled);
 }
 
 }  // namespace
