@@ -227,6 +227,9 @@ class Viewport : public QOpenGLWidget {
     void _update_timer();
     const SceneScan& _scan();
     std::vector<std::int64_t> _animate_rates(double dt_ms);
+    // Rates a channel wrote into animated nodes the scan did not find; their transforms are
+    // refreshed in place. Whether any moved.
+    bool _animate_channel_rates(double dt_ms);
     // Runs an entry point's work; a failure is logged and reported as false.
     bool _run_guarded(const char* what, const std::function<void()>& action);
     // The dynamic rows of the current scene and set, rebuilt when either moved on.

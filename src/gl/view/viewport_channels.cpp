@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/editing/node_editing.h"
+#include "core/spatial/rate_animation.h"
 #include "core/spatial/scene.h"
 #include "gl/view/viewport.h"
 
@@ -51,6 +52,21 @@ void Viewport::_ensure_playback_cache() {
                         .dynamic_flags = std::vector<char>(scene_->nodes().size(), 0)};
     for (std::size_t row : cache.dynamic_rows) cache.dynamic_flags[row] = 1;
     playback_ = std::move(cache);
+}
+
+bool Viewport::_animate_channel_rates(double dt_ms) {
+    if (transform_ids_.empty() || draw_limit_) return false;
+    _ensure_playback_cache();
+    const std::vector<std::size_t>& scanned = _scan().rate_rows;
+    const NodeList& list = scene_->nodes();
+    bool moved = false;
+    // Rate fields cascade, so a node whose rates come from a channel is in the transform set.
+    for (std::size_t row : playback_->transform_rows)
+        if (!std::binary_search(scanned.begin(), scanned.end(), row) &&
+            advance_rates(*list[row], dt_ms))
+            moved = true;
+    if (moved) scene_->refresh_rows(playback_->transform_rows);
+    return moved;
 }
 
 void Viewport::channel_frame_update() {

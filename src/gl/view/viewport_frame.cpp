@@ -119,6 +119,7 @@ void Viewport::_paint_frame() {
         scene_->touch();
         if (scan_) scan_->revision = scene_->revision();
     }
+    (void)_animate_channel_rates(dt);
     camera_.flight_step(dt);
     if (settings_.follow_selected) _follow_step();
     if (camera_.glide_step(dt)) _update_timer();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "core/channels/channel_engine.h"
 #include "core/spatial/scene.h"
 #include "gl/view/viewport.h"
@@ -100,6 +102,31 @@ TEST_F(ViewportChannelsTest, TextureAndScaleBindingsChangeWhatTheFrameShows) {
     EXPECT_LT(image.pixelColor(centre).red(), 30);
     EXPECT_GT(image.pixelColor(beside).green(), 60);  // the wider cube reaches it
     EXPECT_EQ(view.frame_stats().compiled_frames, compiled);
+}
+
+TEST_F(ViewportChannelsTest, RatesAChannelWritesMoveTheNodeWithoutRecompiling) {
+    NodePtr spinner = make_node(1, {0, 0, 0});
+    spinner->extras.set("ch_input_id", std::int64_t{1});
+    load({spinner, make_node(2, {0, -30, 0}, GEO_POINT, {0, 0, 255})});
+    TrackTable tracks;
+    tracks.frames = 1;
+    tracks.tracks = 1;
+    tracks.columns = {{1, 0}};
+    tracks.values = {0.5};
+    ChannelEngine engine;
+    engine.load({ChannelMapEntry{1, {{1, "translate_rate_y"}}}}, tracks, *nodes);
+    view.set_channel_dynamic_nodes(engine.bound_node_ids(), engine.transform_bound_node_ids());
+    (void)frame();
+    (void)frame();
+    const int compiled = view.frame_stats().compiled_frames;
+    engine.apply_frame(0);
+    view.channel_frame_update();
+    (void)frame();
+    QTest::qWait(100);
+    (void)frame();
+    EXPECT_GT(spinner->translate_y, 0.5);  // about 0.5 a sixtieth of a second
+    EXPECT_EQ(view.frame_stats().compiled_frames, compiled);
+    EXPECT_EQ(*view.world_position(1), (Point3{0, spinner->translate_y, 0}));
 }
 
 }  // namespace
