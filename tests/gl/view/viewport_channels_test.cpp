@@ -18,6 +18,23 @@ const QColor BACKGROUND(20, 20, 31);
 
 class ViewportChannelsTest : public test::ViewportTest {};
 
+// Channel 1 over the nodes that carry it: attribute i from track i + 1, `values` frame by frame.
+ChannelEngine channel_engine(const NodeList& nodes, const std::vector<std::string>& attributes,
+                             const std::vector<double>& values) {
+    TrackTable tracks;
+    tracks.tracks = attributes.size();
+    tracks.frames = values.size() / attributes.size();
+    tracks.values = values;
+    ChannelMapEntry channel{.channel_id = 1, .bindings = {}};
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        tracks.columns[static_cast<std::int64_t>(i) + 1] = i;
+        channel.bindings.push_back({static_cast<std::int64_t>(i) + 1, attributes[i]});
+    }
+    ChannelEngine engine;
+    engine.load({channel}, tracks, nodes);
+    return engine;
+}
+
 TEST_F(ViewportChannelsTest, OnlyCascadingBindingsPutDescendantsInTheTransformSet) {
     NodePtr parent = make_node(1, {0, 0, 0});
     NodePtr child = make_node(2, {0, 5, 0});
@@ -79,13 +96,8 @@ TEST_F(ViewportChannelsTest, TextureAndScaleBindingsChangeWhatTheFrameShows) {
     cube->texture_id = 1;
     cube->extras.set("ch_input_id", std::int64_t{1});
     load({cube, make_node(2, {0, -30, 0}, GEO_POINT, {0, 0, 255})});
-    TrackTable tracks;
-    tracks.frames = 2;
-    tracks.tracks = 2;
-    tracks.columns = {{1, 0}, {2, 1}};
-    tracks.values = {1, 8, 2, 16};  // frame 1: the second image, twice as wide
-    ChannelEngine engine;
-    engine.load({ChannelMapEntry{1, {{1, "texture_id"}, {2, "scale_y"}}}}, tracks, *nodes);
+    // Frame 1: the second image, twice as wide.
+    ChannelEngine engine = channel_engine(*nodes, {"texture_id", "scale_y"}, {1, 8, 2, 16});
     view.set_channel_dynamic_nodes(engine.bound_node_ids(), engine.transform_bound_node_ids());
     const QPoint centre = project({0, 0, 0}), beside = project({0, 9, 0});
     (void)frame();
@@ -108,13 +120,7 @@ TEST_F(ViewportChannelsTest, RatesAChannelWritesMoveTheNodeWithoutRecompiling) {
     NodePtr spinner = make_node(1, {0, 0, 0});
     spinner->extras.set("ch_input_id", std::int64_t{1});
     load({spinner, make_node(2, {0, -30, 0}, GEO_POINT, {0, 0, 255})});
-    TrackTable tracks;
-    tracks.frames = 1;
-    tracks.tracks = 1;
-    tracks.columns = {{1, 0}};
-    tracks.values = {0.5};
-    ChannelEngine engine;
-    engine.load({ChannelMapEntry{1, {{1, "translate_rate_y"}}}}, tracks, *nodes);
+    ChannelEngine engine = channel_engine(*nodes, {"translate_rate_y"}, {0.5});
     view.set_channel_dynamic_nodes(engine.bound_node_ids(), engine.transform_bound_node_ids());
     (void)frame();
     (void)frame();
