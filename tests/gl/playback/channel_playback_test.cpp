@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "core/editing/node_editing.h"
@@ -38,6 +40,10 @@ class ChannelPlaybackTest : public test::WindowTest {
         return dir.write("anim/scene.csv", out);
     }
     ChannelPlayback& playback() { return window.playback(); }
+    static std::string load_text(const path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
     NodePtr node(std::int64_t id) { return find_node(*window.nodes(), id); }
     QString label() {
         for (QLabel* l : window.findChildren<QLabel*>())
@@ -126,6 +132,18 @@ TEST_F(ChannelPlaybackTest, AReloadKeepsTheFrameAndPlaysOnAndAMergeLeavesPlaybac
     ASSERT_TRUE(merge(write_scene()));
     EXPECT_TRUE(playback().playing());
     EXPECT_EQ(playback().frame(), 1);
+}
+
+TEST_F(ChannelPlaybackTest, SavingDuringAFrameWritesItsValuesBesideTheUntouchedFile) {
+    const path scene = channel_scene();
+    ASSERT_TRUE(open(scene));
+    const std::string original = load_text(scene);
+    playback()._ch_apply_and_show_frame(2);
+    window._save_csv();
+    ASSERT_TRUE(window.current_path());
+    EXPECT_NE(*window.current_path(), scene);
+    EXPECT_EQ(load_text(scene), original);
+    EXPECT_EQ(find_node(load_node_csv(*window.current_path()), 2)->color_g, 200);
 }
 
 TEST_F(ChannelPlaybackTest, AShortTracksRowKeepsTheFieldsValueForThatFrame) {

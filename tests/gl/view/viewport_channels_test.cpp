@@ -135,5 +135,20 @@ TEST_F(ViewportChannelsTest, RatesAChannelWritesMoveTheNodeWithoutRecompiling) {
     EXPECT_EQ(*view.world_position(1), (Point3{0, spinner->translate_y, 0}));
 }
 
+TEST_F(ViewportChannelsTest, UnderADrawLimitAFrameRedrawsTheWholeScene) {
+    NodePtr moving = make_node(1, {0, 0, 0});
+    load({moving, make_node(2, {0, -30, 0}, GEO_POINT, {0, 0, 255})});
+    view.set_channel_dynamic_nodes(std::vector<std::int64_t>{1}, std::vector<std::int64_t>{1});
+    QTest::keyClick(&view, Qt::Key_Backslash);  // halves the drawn nodes: a draw limit
+    ASSERT_TRUE(view.draw_limit());
+    (void)frame();
+    (void)frame();
+    const std::uint64_t revision = view.scene().revision();
+    moving->translate_y = 10.0;
+    view.channel_frame_update();
+    EXPECT_NE(view.scene().revision(), revision);  // invalidated: drawn anew, limit and all
+    EXPECT_EQ(*view.world_position(1), (Point3{0, 10, 0}));
+}
+
 }  // namespace
 }  // namespace solvane
