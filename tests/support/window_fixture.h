@@ -43,6 +43,23 @@ inline std::string still_scene() {
     return scene;
 }
 
+// The scene with one more column: `glyph_value` on glyph 2's row, 0 on the others.
+inline std::string with_column(const std::string& scene, const std::string& name,
+                               const std::string& glyph_value) {
+    std::string out;
+    std::size_t start = 0;
+    for (int row = 0; start < scene.size(); ++row) {
+        const std::size_t end = scene.find('\n', start);
+        out += scene.substr(start, end - start) +
+               (row == 0                             ? "," + name
+                : scene.compare(start, 2, "2,") == 0 ? "," + glyph_value
+                                                     : ",0") +
+               "\n";
+        start = end + 1;
+    }
+    return out;
+}
+
 // A real window in a temporary folder, with the small scene above to open.
 class WindowTest : public ::testing::Test {
   protected:

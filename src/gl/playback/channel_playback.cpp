@@ -45,7 +45,6 @@ ChannelPlayback::ChannelPlayback(SceneDocument& document, Viewport* viewport,
     connect(&document_, &SceneDocument::replaced, this, context_.guard("channels", [this] {
         if (!engine_) return;
         _set_playing(false);
-        if (audio_loaded_) audio_.stop();
         _drop_channels();
     }));
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "core/base/error.h"
@@ -11,6 +12,16 @@
 
 namespace solvane {
 namespace {
+
+// The message a failed load gives, or nothing when the file loads.
+std::optional<std::string> load_error(const std::filesystem::path& path) {
+    try {
+        (void)load_mesh_file(path);
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return std::nullopt;
+}
 
 namespace fs = std::filesystem;
 using test::TempDir;
@@ -233,17 +244,13 @@ TEST(LoadMeshFile, CorruptFilesOfEveryFormatFailNamingTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const fs::path path = folder.write(c.file, c.contents);
-        try {
-            (void)load_mesh_file(path);
-            ADD_FAILURE() << "loaded";
-        } catch (const Error& error) {
-            const std::string text = error.what();
-            EXPECT_NE(text.find("'" + path.string() + "'"), std::string::npos) << text;
-            if (c.message != nullptr) {
-                std::string expected = c.message;
-                expected.replace(expected.find("{path}"), 6, path.string());
-                EXPECT_EQ(text, expected);
-            }
+        const std::optional<std::string> text = load_error(path);
+        ASSERT_TRUE(text) << "loaded";
+        EXPECT_NE(text->find("'" + path.string() + "'"), std::string::npos) << *text;
+        if (c.message != nullptr) {
+            std::string expected = c.message;
+            expected.replace(expected.find("{path}"), 6, path.string());
+            EXPECT_EQ(*text, expected);
         }
     }
 }
@@ -288,13 +295,7 @@ TEST(LoadMeshFile, PlyHeadersTheReaderCannotFinishFailWhateverTheExtension) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const fs::path path = folder.write(c.file, c.contents);
-        try {
-            (void)load_mesh_file(path);
-            ADD_FAILURE() << "loaded";
-        } catch (const Error& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "Cannot read mesh file '" + path.string() + "': " + c.reason);
-        }
+        EXPECT_EQ(load_error(path), "Cannot read mesh file '" + path.string() + "': " + c.reason);
     }
 }
 

@@ -13,7 +13,6 @@
 #include <QTest>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "core/editing/node_editing.h"
 #include "gl/view/viewport.h"
@@ -28,16 +27,11 @@ using test::path;
 class ChannelPlaybackTest : public test::WindowTest {
   protected:
     path channel_scene(const std::string& tracks = "frame,ch1,ch2\n0,0,1\n1,100,2\n2,200,3\n") {
-        std::string csv = test::still_scene();
-        std::string out;
-        std::istringstream lines(csv);
-        std::string line;
-        for (int row = 0; std::getline(lines, line); ++row)
-            out += line + (row == 0 ? ",ch_input_id" : row == 2 ? ",1" : ",0") + "\n";
         dir.write("anim/hl_ch-map.csv",
                   "channel_id,track_id,attribute\n1,1,color_g\n1,2,scale_x\n");
         dir.write("anim/hl_ch-tracks.csv", tracks);
-        return dir.write("anim/scene.csv", out);
+        return dir.write("anim/scene.csv",
+                         test::with_column(test::still_scene(), "ch_input_id", "1"));
     }
     ChannelPlayback& playback() { return window.playback(); }
     static std::string load_text(const path& file) {

@@ -10,7 +10,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
-#include <sstream>
 
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
@@ -40,19 +39,8 @@ class MediaCommandsTest : public test::WindowTest {
     }
     // The scene file with a textured glyph, written into a folder of its own.
     path textured_scene(const std::string& folder) {
-        std::string csv = test::still_scene();
-        csv.replace(csv.find("id,type"), 7, "id,texture_id,type");
-        std::string out;
-        std::istringstream lines(csv);
-        std::string line;
-        std::getline(lines, line);
-        out = line + "\n";
-        while (std::getline(lines, line)) {
-            const auto comma = line.find(',');
-            out +=
-                line.substr(0, comma) + (line[0] == '2' ? ",1" : ",0") + line.substr(comma) + "\n";
-        }
-        return dir.write(folder + "/scene.csv", out);
+        return dir.write(folder + "/scene.csv",
+                         test::with_column(test::still_scene(), "texture_id", "1"));
     }
 };
 
