@@ -12,7 +12,7 @@
 #include "gl/render/frame_context.h"
 #include "gl/render/geometry.h"
 #include "gl/render/gl_debug.h"
-#include "gl/render/link_ends.h"
+#include "core/spatial/link_ends.h"
 #include "gl/render/node_paint.h"
 #include "gl/render/scene_scan.h"
 

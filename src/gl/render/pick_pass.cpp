@@ -13,7 +13,7 @@
 #include "gl/render/frame_context.h"
 #include "gl/render/geometry.h"
 #include "gl/render/gl_debug.h"
-#include "gl/render/link_ends.h"
+#include "core/spatial/link_ends.h"
 #include "gl/render/scene_scan.h"
 
 namespace solvane {

@@ -9,7 +9,7 @@
 #include "core/spatial/scene.h"
 #include "gl/render/frame_context.h"
 #include "gl/render/gl_debug.h"
-#include "gl/render/link_ends.h"
+#include "core/spatial/link_ends.h"
 
 namespace solvane {
 

@@ -1,4 +1,4 @@
-#include "gl/render/link_ends.h"
+#include "core/spatial/link_ends.h"
 
 #include "core/spatial/link_geometry.h"
 #include "core/spatial/scene.h"
