@@ -17,6 +17,7 @@ SceneScan scan_scene(Scene& scene) {
         if (has_rate(n)) scan.rate_rows.push_back(row);
         if (n.type == NODE_TYPE_LINK) scan.link_rows.push_back(row);
         if (n.type == NODE_TYPE_GRID) scan.has_grid = true;
+        if (n.show_text != 0) scan.has_pinned_tag = true;
         if (n.geometry == GEO_POINT && n.type != NODE_TYPE_LINK)
             scan.max_point_size = std::max(scan.max_point_size, point_glyph_size(n.ratio));
     }

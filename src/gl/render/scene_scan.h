@@ -9,13 +9,15 @@ namespace solvane {
 class Scene;
 
 // What one pass over the scene list finds, kept until the scene's revision moves on: the rows
-// that animate, the links, and what picking and the reference grid ask about the whole scene.
+// that animate, the links, and what picking, the reference grid and the tag labels ask about the
+// whole scene.
 struct SceneScan {
     std::uint64_t revision = 0;
     std::vector<std::size_t> rate_rows;
     std::vector<std::size_t> rate_closure;  // rate rows and their descendants
     std::vector<std::size_t> link_rows;
     bool has_grid = false;
+    bool has_pinned_tag = false;  // some node shows its tag whatever the view's switches
     double max_point_size = 0.0;  // pixels, of the largest point glyph
 };
 

@@ -148,6 +148,7 @@ void Viewport::set_scene(std::shared_ptr<Scene> scene) {
     if (scene_->base_scale() != base_scale_) scene_->set_base_scale(base_scale_);
     if (scene_->scale_floor() != floor) scene_->set_scale_floor(floor);
     scan_.reset();
+    tag_pass_.clear_cache();
     (void)scene_->transforms();
     _update_timer();
     _frame_on_load();

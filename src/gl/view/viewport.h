@@ -27,6 +27,7 @@
 #include "gl/render/frame_stats.h"
 #include "gl/render/geometry.h"
 #include "gl/render/scene_scan.h"
+#include "gl/render/tag_pass.h"
 #include "gl/view/view_camera.h"
 #include "gl/view/view_settings.h"
 
@@ -240,7 +241,11 @@ class Viewport : public QOpenGLWidget {
 
     // Frames (viewport_frame.cpp).
     void _paint_frame();
-    void _draw_eyes();
+    // Draws every eye and returns what the tag labels need of each.
+    std::vector<TagEye> _draw_eyes();
+    // Some label may show: tags are on, a node is pinned, or a node the channels change is.
+    [[nodiscard]] bool _tags_to_draw();
+    void _paint_tags(std::span<const TagEye> eyes);
     // What the passes need for a frame of this many logical pixels: the view or one eye.
     [[nodiscard]] FrameContext _frame_context(QSize eye_size, std::optional<bool> left_eye);
     void _release_gl();
@@ -291,6 +296,7 @@ class Viewport : public QOpenGLWidget {
     // every frame (every eye of a stereo frame) goes through them all.
     std::vector<std::unique_ptr<RenderPass>> passes_;
     PickPass* pick_pass_ = nullptr;  // one of the passes, asked for picks between frames
+    TagPass tag_pass_;               // painted over the frame, after every pass of every eye
 
     // Channel playback: the dynamic and transform sets and the rows they cover.
     struct PlaybackCache {

@@ -20,6 +20,7 @@
 #include "gl/render/reference_grid_pass.h"
 #include "gl/render/rubber_band_pass.h"
 #include "gl/render/selection_pass.h"
+#include "gl/render/tag_pass.h"
 #include "gl/render/world_settings.h"
 #include "gl/view/viewport.h"
 
@@ -131,8 +132,10 @@ void Viewport::_paint_frame() {
     glViewport(0, 0, static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     media_.begin_frame(dt);
-    _draw_eyes();
+    const std::vector<TagEye> eyes = _draw_eyes();
     media_.end_frame();
+    stats_.last_tags_painted = 0;
+    if (_tags_to_draw()) _paint_tags(eyes);
 
     ++fps_frames_;
     const qint64 elapsed = fps_clock_.elapsed();
@@ -164,7 +167,7 @@ FrameContext Viewport::_frame_context(QSize eye_size, std::optional<bool> left_e
             .left_eye = left_eye};
 }
 
-void Viewport::_draw_eyes() {
+std::vector<TagEye> Viewport::_draw_eyes() {
     if (!settings_.stereo_mode || width() < 2) {
         load_eye_matrices(camera_.live(), settings_.stereo_separation_pct, width(), height(),
                           std::nullopt);
@@ -173,9 +176,11 @@ void Viewport::_draw_eyes() {
         if (rubber_band_ && band_start_ && band_end_)
             frame.rubber_band = std::array<QPoint, 2>{*band_start_, *band_end_};
         for (const auto& pass : passes_) pass->draw(frame);
-        return;
+        if (!frame.culling) return {};
+        return {TagEye{*frame.culling, {0, 0, width(), height()}}};
     }
     // Each eye draws everything: its matrices hold only inside its own half.
+    std::vector<TagEye> eyes;
     const double dpr = devicePixelRatioF();
     const int w = width(), h = height();
     const int fb_w = static_cast<int>(w * dpr), fb_h = static_cast<int>(h * dpr);
@@ -185,10 +190,37 @@ void Viewport::_draw_eyes() {
         const int fb_x = static_cast<int>(x * dpr);
         glViewport(fb_x, 0, left ? static_cast<int>((w / 2) * dpr) : fb_w - fb_x, fb_h);
         load_eye_matrices(camera_.live(), settings_.stereo_separation_pct, eye_width, h, left);
+        if (const auto matrices = read_camera_matrices())
+            eyes.push_back({*matrices, {x, 0, eye_width, h}});
         const FrameContext frame = _frame_context({eye_width, h}, left);
         for (const auto& pass : passes_) pass->draw(frame);
     }
     glViewport(0, 0, fb_w, fb_h);
+    return eyes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tag labels
+// ---------------------------------------------------------------------------------------------
+
+bool Viewport::_tags_to_draw() {
+    if (settings_.show_tags || _scan().has_pinned_tag) return true;
+    // Channels may pin a label without a scene revision.
+    if (dynamic_ids_.empty()) return false;
+    _ensure_playback_cache();
+    const NodeList& list = scene_->nodes();
+    return std::any_of(playback_->dynamic_rows.begin(), playback_->dynamic_rows.end(),
+                       [&](std::size_t row) { return list[row]->show_text != 0; });
+}
+
+void Viewport::_paint_tags(std::span<const TagEye> eyes) {
+    if (eyes.empty()) return;
+    const TagFilter filter{.show_tags = settings_.show_tags,
+                           .selected_only = settings_.show_tags_selected_only,
+                           .selected = &settings_.selected_node_ids,
+                           .show_hidden = settings_.show_hidden,
+                           .draw_limit = draw_limit_};
+    stats_.last_tags_painted = tag_pass_.paint(*this, *scene_, _scan().link_rows, filter, eyes);
 }
 
 }  // namespace solvane

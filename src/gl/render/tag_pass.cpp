@@ -1,0 +1,95 @@
+#include "gl/render/tag_pass.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <vector>
+
+#include "core/spatial/scene.h"
+
+namespace solvane {
+
+namespace {
+
+// Past this many distinct texts (a scene of unique tags flown through) the cache starts over
+// rather than growing with everything ever shown.
+constexpr std::size_t MAX_CACHED_TEXTS = 100000;
+
+Mat4 clip_from_world(const CameraMatrices& m) {
+    using RowMajor = Eigen::Matrix<double, 4, 4, Eigen::RowMajor>;
+    return Eigen::Map<const RowMajor>(m.projection.data()) *
+           Eigen::Map<const RowMajor>(m.modelview.data());
+}
+
+QColor face_colour(const Rgb& rgb) {
+    return {rgb.r, rgb.g, rgb.b, TAG_TEXT_ALPHA};
+}
+
+}  // namespace
+
+const QStaticText& TagPass::_prepared(const std::string& text) {
+    auto found = cache_.find(text);
+    if (found == cache_.end()) {
+        QStaticText prepared(QString::fromStdString(text));
+        prepared.setTextFormat(Qt::PlainText);
+        found = cache_.emplace(text, std::move(prepared)).first;
+    }
+    return found->second;
+}
+
+std::size_t TagPass::paint(QPaintDevice& device, Scene& scene,
+                           std::span<const std::size_t> link_rows, const TagFilter& filter,
+                           std::span<const TagEye> eyes) {
+    const TagCollection tags = collect_tags(scene, link_rows, filter);
+    if (tags.size() == 0) return 0;
+    std::vector<std::vector<TagLabel>> per_eye;
+    std::size_t count = 0;
+    for (const TagEye& eye : eyes) {
+        per_eye.push_back(project_tags(tags, clip_from_world(eye.matrices), eye.rect));
+        count += per_eye.back().size();
+    }
+    if (count == 0) return 0;
+
+    if (cache_.size() > MAX_CACHED_TEXTS) cache_.clear();
+    const NodeList& list = scene.nodes();
+    const NodePtr world = scene.world_node();
+    QPainter painter(&device);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = painter.font();
+    font.setPointSize(tag_font_size(world.get()));
+    painter.setFont(font);
+    const int ascent = QFontMetrics(font).ascent();
+    const Rgba shadow = TAG_SHADOW_RGBA;
+    const QColor uniform = face_colour(uniform_tag_colour(world.get()));
+
+    for (const std::vector<TagLabel>& labels : per_eye) {
+        painter.setPen(QColor(shadow.r, shadow.g, shadow.b, shadow.a));
+        for (const TagLabel& label : labels)
+            painter.drawStaticText(label.x + 6, label.y + 1 - ascent,
+                                   _prepared(list[label.row]->text));
+        if (!tags_take_node_colours(world.get())) {
+            painter.setPen(uniform);
+            for (const TagLabel& label : labels)
+                painter.drawStaticText(label.x + 5, label.y - ascent,
+                                       _prepared(list[label.row]->text));
+            continue;
+        }
+        // One pen change per colour, groups in order of first appearance.
+        std::vector<Rgb> order;
+        std::unordered_map<int, std::vector<const TagLabel*>> groups;
+        for (const TagLabel& label : labels) {
+            const Rgb rgb = label.colour.value_or(uniform_tag_colour(world.get()));
+            auto& group = groups[(rgb.r << 16) | (rgb.g << 8) | rgb.b];
+            if (group.empty()) order.push_back(rgb);
+            group.push_back(&label);
+        }
+        for (const Rgb& rgb : order) {
+            painter.setPen(face_colour(rgb));
+            for (const TagLabel* label : groups[(rgb.r << 16) | (rgb.g << 8) | rgb.b])
+                painter.drawStaticText(label->x + 5, label->y - ascent,
+                                       _prepared(list[label->row]->text));
+        }
+    }
+    return count;
+}
+
+}  // namespace solvane
