@@ -95,6 +95,18 @@ NodePtr find_world_node(const NodeList& nodes) {
     return world;
 }
 
+Node default_world_node(std::int64_t id) {
+    return Node{.id = id,
+                .type = NODE_TYPE_WORLD,
+                .scale_x = 1.0,
+                .scale_y = 1.0,
+                .scale_z = 1.0,
+                .color_r = WORLD_DEFAULT_BG_RGB.r,
+                .color_g = WORLD_DEFAULT_BG_RGB.g,
+                .color_b = WORLD_DEFAULT_BG_RGB.b,
+                .color_a = 255};
+}
+
 std::int64_t next_node_id(const NodeList& nodes, std::int64_t issued, std::int64_t count) {
     std::int64_t largest = std::max<std::int64_t>(issued, 0);
     for (const NodePtr& node : nodes) largest = std::max(largest, node->id);

@@ -110,6 +110,9 @@ inline constexpr std::array<std::int64_t, 2> NON_VISUAL_TYPES = {NODE_TYPE_WORLD
 
 // The scene's World node: the type-0 node with the lowest id, or null.
 [[nodiscard]] NodePtr find_world_node(const NodeList& nodes);
+// A World row with every scene setting at its default, for a scene that has none. Never id 0:
+// a parent id of 0 means "no parent", so every root would become its child.
+[[nodiscard]] Node default_world_node(std::int64_t id);
 
 // The first of `count` consecutive ids for new nodes: one more than the largest id in the list or
 // `issued` (the largest id handed out earlier, whose node may since have been deleted, so that a
@@ -169,6 +172,9 @@ inline constexpr int TAG_FONT_SIZE_MAX = 36;
 
 inline constexpr Rgb WORLD_DEFAULT_BG_RGB{20, 20, 31};
 inline constexpr Rgb REF_GRID_DEFAULT_RGB{56, 56, 71};
+// Fog distances (world units) for a World row that leaves them at 0.
+inline constexpr double FOG_DEFAULT_START = 20.0;
+inline constexpr double FOG_DEFAULT_END = 200.0;
 
 // ---------------------------------------------------------------------------------------------
 // World Grids (type-6 nodes); their settings live in `extras`

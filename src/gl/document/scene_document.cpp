@@ -181,6 +181,7 @@ void SceneDocument::_refresh_scene(EditKind kind) {
             scene_->touch();
             break;
         case EditKind::Text:
+        case EditKind::Settings:
             break;
     }
 }

@@ -27,6 +27,7 @@ enum class EditKind {
     Look,       // only how nodes are drawn (colours, textures, pinned labels)
     Rates,      // the rate fields: the set of moving nodes
     Text,       // tag text and links: nothing drawn is retained from them
+    Settings,   // the World row's scene settings, which every frame reads afresh
 };
 
 // What observers of the document refresh after a change, decided by the document from the kind

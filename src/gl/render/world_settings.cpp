@@ -11,9 +11,6 @@ namespace solvane {
 
 namespace {
 
-constexpr double FOG_DEFAULT_START = 20.0;
-constexpr double FOG_DEFAULT_END = 200.0;
-
 void apply_render_mode(std::int64_t mode) {
     if (mode == RENDER_MODE_OFF) {
         glDisable(GL_BLEND);

@@ -18,7 +18,8 @@ namespace solvane {
 // colour dialog, and the guard that keeps a failing command from reaching the event loop.
 class CommandContext {
   public:
-    using ColorPicker = std::function<QColor(const QColor& initial, const QString& title)>;
+    using ColorPicker =
+        std::function<QColor(const QColor& initial, const QString& title, bool with_alpha)>;
 
     CommandContext(QMainWindow* window, const ColorPicker& pick_color)
         : window_(window), pick_color_(pick_color) {}
@@ -27,8 +28,9 @@ class CommandContext {
     [[nodiscard]] QStatusBar* status_bar() const;
     void show(const QString& message, int timeout_ms = 0) const;
     // The colour the user chose, or an invalid colour when the dialog was cancelled.
-    [[nodiscard]] QColor pick_color(const QColor& initial, const QString& title) const {
-        return pick_color_(initial, title);
+    [[nodiscard]] QColor pick_color(const QColor& initial, const QString& title,
+                                    bool with_alpha = true) const {
+        return pick_color_(initial, title, with_alpha);
     }
 
     // Runs a command from a Qt entry point: a failure is logged with a bracketed prefix and

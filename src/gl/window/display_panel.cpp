@@ -117,9 +117,9 @@ void DisplayPanel::build_camera_menu(QMenu* view) {
 // Panel groups
 // ---------------------------------------------------------------------------------------------
 
-std::vector<QGroupBox*> DisplayPanel::build_groups(QWidget* media_controls) {
-    return {_build_display_group(media_controls), _build_global_scale_group(),
-            _build_stereo_group(), _build_camera_group()};
+std::vector<QGroupBox*> DisplayPanel::build_groups(const DisplayRows& rows) {
+    return {_build_display_group(rows), _build_global_scale_group(), _build_stereo_group(),
+            _build_camera_group()};
 }
 
 QCheckBox* DisplayPanel::_twin_box(DisplayToggle toggle, const QString& text, bool on,
@@ -132,11 +132,15 @@ QCheckBox* DisplayPanel::_twin_box(DisplayToggle toggle, const QString& text, bo
     return box;
 }
 
-QGroupBox* DisplayPanel::_build_display_group(QWidget* media_controls) {
+QGroupBox* DisplayPanel::_build_display_group(const DisplayRows& rows) {
     auto* group = new QGroupBox("Display");
     auto* layout = new QVBoxLayout(group);
+    const auto add_row = [layout](QWidget* row) {
+        if (row != nullptr) layout->addWidget(row);
+    };
     layout->addWidget(_twin_box(DisplayToggle::Axes, "Show Axes", true, group));
     layout->addWidget(_twin_box(DisplayToggle::Grid, "Show Grid", true, group));
+    add_row(rows.grid_color);
     layout->addWidget(_twin_box(DisplayToggle::Hidden, "Show Hidden Nodes", false, group));
     QCheckBox* tags = _twin_box(DisplayToggle::Tags, "Show Tag Labels", false, group);
     tags->setToolTip("Toggle tag text display in 3D view  [T]");
@@ -147,7 +151,8 @@ QGroupBox* DisplayPanel::_build_display_group(QWidget* media_controls) {
         set_display(DisplayToggle::TagsSelectedOnly, on);
     }));
     layout->addWidget(selected_only);
-    layout->addWidget(media_controls);
+    add_row(rows.tag_style);
+    add_row(rows.media);
     return group;
 }
 

@@ -20,6 +20,13 @@ class CommandContext;
 class Viewport;
 enum class DisplayToggle;
 
+// Rows that other units add to the Display group, in their places among its switches.
+struct DisplayRows {
+    QWidget* grid_color = nullptr;  // after "Show Grid"
+    QWidget* tag_style = nullptr;   // after "Show Tag Labels of Selected"
+    QWidget* media = nullptr;       // at the end
+};
+
 // How the scene is shown: the display switches of the View menu and their panel twins, Global
 // Scale, stereo, camera smoothing, fly mode and follow. Each setter keeps the view, the menu
 // entry and the panel control in step.
@@ -33,9 +40,8 @@ class DisplayPanel : public QObject {
     void build_menu(QMenu* view);
     // "Camera Mode (Free Flight)" and "Follow Selected Node".
     void build_camera_menu(QMenu* view);
-    // The Display, Global Scale, Stereo and Camera groups of the Properties panel, in order; the
-    // media controls close the Display group.
-    [[nodiscard]] std::vector<QGroupBox*> build_groups(QWidget* media_controls);
+    // The Display, Global Scale, Stereo and Camera groups of the Properties panel, in order.
+    [[nodiscard]] std::vector<QGroupBox*> build_groups(const DisplayRows& rows);
 
     // Sets a switch of the view and its twins in the menu and the panel, where it has them.
     void set_display(DisplayToggle toggle, bool on);
@@ -46,7 +52,7 @@ class DisplayPanel : public QObject {
     void hiddenShownChanged();
 
   private:
-    QGroupBox* _build_display_group(QWidget* media_controls);
+    QGroupBox* _build_display_group(const DisplayRows& rows);
     QGroupBox* _build_global_scale_group();
     QGroupBox* _build_stereo_group();
     QGroupBox* _build_camera_group();

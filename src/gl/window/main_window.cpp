@@ -26,6 +26,7 @@
 #include "gl/window/media_commands.h"
 #include "gl/window/node_table.h"
 #include "gl/window/scene_info_panel.h"
+#include "gl/window/scene_settings_panel.h"
 #include "gl/window/selection_commands.h"
 
 namespace solvane {
@@ -55,8 +56,10 @@ std::filesystem::path default_app_dir() {
 
 MainWindow::MainWindow()
     : _app_dir(default_app_dir()),
-      _pick_color([this](const QColor& initial, const QString& title) {
-          return QColorDialog::getColor(initial, this, title, QColorDialog::ShowAlphaChannel);
+      _pick_color([this](const QColor& initial, const QString& title, bool with_alpha) {
+          return QColorDialog::getColor(
+              initial, this, title,
+              with_alpha ? QColorDialog::ShowAlphaChannel : QColorDialog::ColorDialogOptions{});
       }),
       context_(this, _pick_color) {
     // "[*]" shows the unsaved-changes mark.
@@ -92,6 +95,7 @@ void MainWindow::_build_units() {
     info_ = new SceneInfoPanel(*document_, viewport_, context_);
     create_ = new CreatePanel(context_);
     display_ = new DisplayPanel(viewport_, context_, this);
+    settings_ = new SceneSettingsPanel(*document_, viewport_, context_, this);
     inspector_ = new InspectorPanel(*document_, *selection_, viewport_, context_);
     media_ = new MediaCommands(viewport_, *selection_, context_, _app_dir, this);
     playback_ = new ChannelPlayback(*document_, viewport_, context_, this);
@@ -142,8 +146,11 @@ void MainWindow::_build_properties_dock() {
     auto* panel = new QVBoxLayout(panel_widget);
     panel->setAlignment(Qt::AlignTop);
     panel->setSpacing(8);
-    for (QGroupBox* group : display_->build_groups(media_->build_controls()))
-        panel->addWidget(group);
+    const DisplayRows display_rows{.grid_color = settings_->build_grid_color_row(),
+                                   .tag_style = settings_->build_tag_rows(),
+                                   .media = media_->build_controls()};
+    for (QGroupBox* group : display_->build_groups(display_rows)) panel->addWidget(group);
+    panel->addWidget(settings_->build_group());
     panel->addWidget(info_);
     panel->addWidget(create_);
     panel->addWidget(edits_->build_delete_group());

@@ -27,6 +27,7 @@ class MediaCommands;
 class NodeTableView;
 class SceneDocument;
 class SceneInfoPanel;
+class SceneSettingsPanel;
 class Selection;
 class SelectionCommands;
 class Viewport;
@@ -52,6 +53,8 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] MediaCommands& media() const { return *media_; }
     // The channel animation and its Channels group.
     [[nodiscard]] ChannelPlayback& playback() const { return *playback_; }
+    // The World row's settings and their controls.
+    [[nodiscard]] SceneSettingsPanel& scene_settings() const { return *settings_; }
     [[nodiscard]] const NodeList& selected_nodes() const;
     [[nodiscard]] const std::optional<std::filesystem::path>& current_path() const;
     [[nodiscard]] const std::optional<std::filesystem::path>& current_tag_path() const;
@@ -120,6 +123,7 @@ class MainWindow : public QMainWindow {
     SceneInfoPanel* info_ = nullptr;
     CreatePanel* create_ = nullptr;
     DisplayPanel* display_ = nullptr;
+    SceneSettingsPanel* settings_ = nullptr;
     InspectorPanel* inspector_ = nullptr;
     ManipulateToolbar* manipulate_ = nullptr;
     FileCommands* files_ = nullptr;

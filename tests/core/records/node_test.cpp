@@ -109,6 +109,25 @@ TEST(WorldNode, LowestIdOfTypeZeroHoldsTheSettings) {
     EXPECT_EQ(find_world_node({}), nullptr);
 }
 
+TEST(WorldNode, ANewWorldRowHoldsEveryDefaultSetting) {
+    const Node world = default_world_node(42);
+    Node expected{.id = 42, .type = NODE_TYPE_WORLD, .scale_x = 1, .scale_y = 1, .scale_z = 1};
+    expected.color_r = 20;
+    expected.color_g = 20;
+    expected.color_b = 31;
+    expected.color_a = 255;
+    EXPECT_EQ(world, expected);
+    // The settings the panel shows for a scene without a World row.
+    EXPECT_EQ(world.render_mode, RENDER_MODE_NORMAL);
+    EXPECT_EQ(world.fog_enabled, 0);
+    EXPECT_EQ(world.tag_font_size, TAG_DEFAULT_FONT_SIZE);
+    EXPECT_EQ((Rgb{int(world.tag_color_r), int(world.tag_color_g), int(world.tag_color_b)}),
+              TAG_DEFAULT_TEXT_RGB);
+    EXPECT_EQ((Rgb{int(world.ref_grid_color_r), int(world.ref_grid_color_g),
+                   int(world.ref_grid_color_b)}),
+              REF_GRID_DEFAULT_RGB);
+}
+
 TEST(Geometry, WirePairsAndLabels) {
     EXPECT_EQ(solid_form_of(GEO_PIN_WIRE), GEO_PIN);
     EXPECT_EQ(solid_form_of(GEO_CUBE_WIRE), GEO_CUBE);

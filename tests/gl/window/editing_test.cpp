@@ -414,7 +414,7 @@ TEST_F(EditingTest, NewObjectDefaultsStartLockAndFeedCreation) {
 TEST_F(EditingTest, NewObjectColorDialogSetsTheColourUnlessCancelled) {
     QString asked_title;
     QColor answer;  // invalid: cancelled
-    window._pick_color = [&](const QColor& initial, const QString& title) {
+    window._pick_color = [&](const QColor& initial, const QString& title, bool) {
         asked_title = title;
         EXPECT_EQ(initial, QColor(200, 200, 200, 255));
         return answer;
@@ -426,7 +426,7 @@ TEST_F(EditingTest, NewObjectColorDialogSetsTheColourUnlessCancelled) {
     EXPECT_EQ(swatch->text(), "#C8C8C8");
 
     answer = QColor(10, 171, 255, 128);
-    window._pick_color = [&](const QColor&, const QString&) { return answer; };
+    window._pick_color = [&](const QColor&, const QString&, bool) { return answer; };
     swatch->click();
     EXPECT_EQ(window.new_obj_color(), (Rgba{10, 171, 255, 128}));
     EXPECT_EQ(swatch->text(), "#0AABFF");

@@ -261,7 +261,7 @@ TEST_F(InspectorTest, PaletteAndColorIndexResolveTheColour) {
 TEST_F(InspectorTest, ColourDialogAppliesToAllOrNothingOnCancel) {
     QColor offered;
     QColor answer;
-    window._pick_color = [&](const QColor& initial, const QString&) {
+    window._pick_color = [&](const QColor& initial, const QString&, bool) {
         offered = initial;
         return answer;
     };
