@@ -257,6 +257,36 @@ TEST(Cli, ScreenshotShowsTheTexturesOfTheScenesMediaFolder) {
     EXPECT_LT(centre.blue(), 30) << centre.name().toStdString();
 }
 
+TEST(Cli, ScreenshotShowsPinnedTagLabels) {
+    if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const test::TempDir dir;
+    // A World row with green tag text, and a small point pinned with its tag at the centre.
+    const auto csv = dir.write("scene_node.csv",
+                               "id,type,parent_id,branch_level,translate_x,translate_y,"
+                               "translate_z,rotate_x,rotate_y,rotate_z,hide,topo,geometry,"
+                               "color_r,color_g,color_b,color_a,scale_x,scale_y,scale_z,"
+                               "show_text,tag_color_r,tag_color_g,tag_color_b,ratio\n"
+                               "1,0,0,0,0,0,0,0,0,0,0,0,0,20,20,31,255,1,1,1,0,0,255,0,0.1\n"
+                               "2,5,0,0,0,0,0,0,0,0,0,0,22,255,0,0,255,1,1,1,1,255,255,200,0.01\n");
+    dir.write("scene_tag.csv", "id,table_id,record_id,title\n1,0,2,HHHHHH\n");
+    const std::filesystem::path png = dir / "out.png";
+    const ProcessResult result = run({QString::fromStdString(csv.string()), "--screenshot",
+                                      QString::fromStdString(png.string()), "--size", "320x200"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const QImage image(QString::fromStdString(png.string()));
+    const auto green_in = [&](int x0, int x1) {
+        int count = 0;
+        for (int y = 60; y < 110; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.green() > 150 && c.red() < 90 && c.blue() < 90;
+            }
+        return count;
+    };
+    EXPECT_GT(green_in(160, 300), 20);
+    EXPECT_EQ(green_in(0, 150), 0);
+}
+
 TEST(Cli, ScreenshotOfAnUnreadableSceneExitsWithOne) {
     if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const test::TempDir dir;

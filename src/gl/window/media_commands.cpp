@@ -64,6 +64,8 @@ QWidget* MediaCommands::build_controls() {
 
     auto* row = new QHBoxLayout;
     texture_label_ = new QLabel("No textures loaded", controls);
+    // It names a folder: markup in the name must show as its characters.
+    texture_label_->setTextFormat(Qt::PlainText);
     texture_label_->setWordWrap(true);
     auto* browse = new QPushButton("…", controls);
     browse->setFixedWidth(28);

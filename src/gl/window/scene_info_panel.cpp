@@ -20,6 +20,8 @@ SceneInfoPanel::SceneInfoPanel(SceneDocument& document, Viewport* viewport,
       nodes_label_(new QLabel("Nodes: —", this)),
       visible_label_(new QLabel("Visible: —", this)),
       save_tag_(new QCheckBox("Also Save Tag File", this)) {
+    // It names the scene's file: markup in the name must show as its characters.
+    file_label_->setTextFormat(Qt::PlainText);
     save_tag_->setChecked(true);
     save_tag_->setToolTip(
         lines({"When checked, Save/Save As also writes a companion hl_tag.csv-style",

@@ -78,6 +78,13 @@ TEST_F(MainWindowTest, OpenReplacesTheSceneAndSharesTheListWithTheView) {
     EXPECT_NE(widget<QLabel>("Visible: 3"), nullptr);
 }
 
+TEST_F(MainWindowTest, AFileNameWithMarkupShowsAsItsCharacters) {
+    ASSERT_TRUE(open(write_scene("<b>bold.csv", SCENE)));
+    QLabel* label = widget<QLabel>("File: <b>bold.csv");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
 TEST_F(MainWindowTest, FailedOpenKeepsThePreviousScene) {
     ASSERT_TRUE(open(write_scene()));
     const auto before = window.nodes();

@@ -51,6 +51,8 @@ TEST_F(MediaCommandsTest, TheTexturesMenuAndTheDisplayControlsStartEmpty) {
             for (QAction* entry : menu->menu()->actions()) entries << entry->text();
     EXPECT_EQ(entries, QStringList({"Set Texture &Folder…", "&Clear Textures"}));
     EXPECT_EQ(label(), "No textures loaded");
+    // It will name folders, which may hold markup.
+    EXPECT_EQ(media().texture_label()->textFormat(), Qt::PlainText);
     EXPECT_EQ(widget<QPushButton>("…")->toolTip(), "Set texture folder (Textures menu)");
     EXPECT_FALSE(media().audio_combo()->isEnabled());
     EXPECT_FALSE(media().solo_box()->isEnabled());

@@ -1,0 +1,106 @@
+// Tag labels on the shared synthetic scene: the tag pass alone (collection, projection and
+// painting with Qt's GL paint engine into a framebuffer of the view's size, in the view's
+// context), and whole frames with labels on for comparison. Needs a display.
+
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLPaintDevice>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bench_view.h"
+#include "core/spatial/scene.h"
+#include "gl/render/scene_scan.h"
+#include "gl/render/tag_pass.h"
+
+namespace solvane::bench {
+namespace {
+
+constexpr std::size_t PINNED_LABELS = 5000;
+
+// Every glyph of the scene gets a text; the first `pinned` of them are pinned.
+void tag_every_node(const NodeList& nodes, std::size_t pinned) {
+    for (const NodePtr& n : nodes) {
+        if (is_non_visual_type(n->type)) continue;
+        if (n->text.empty()) n->text = "node " + std::to_string(n->id);
+        if (pinned > 0) {
+            n->show_text = 1;
+            --pinned;
+        }
+    }
+}
+
+// The tag pass of one single-eye frame of the view, run on its own.
+class TagPassRun {
+  public:
+    TagPassRun(bool show_tags, std::size_t pinned) {
+        view.load(100000);
+        tag_every_node(view.nodes(), pinned);
+        view.scene_touch();
+        filter.show_tags = show_tags;
+        view.makeCurrent();
+        load_eye_matrices(view.camera(), view.settings().stereo_separation_pct, VIEW_WIDTH,
+                          VIEW_HEIGHT, std::nullopt);
+        eye = TagEye{read_camera_matrices().value(), {0, 0, VIEW_WIDTH, VIEW_HEIGHT}};
+        scan = scan_scene(view.scene());
+        fbo = std::make_unique<QOpenGLFramebufferObject>(
+            VIEW_WIDTH, VIEW_HEIGHT, QOpenGLFramebufferObject::CombinedDepthStencil);
+        view.doneCurrent();
+    }
+
+    std::size_t paint() {
+        view.makeCurrent();
+        fbo->bind();
+        QOpenGLPaintDevice device(VIEW_WIDTH, VIEW_HEIGHT);
+        const std::size_t painted =
+            pass.paint(device, view.scene(), scan.link_rows, filter, {&eye, 1});
+        glFinish();
+        fbo->release();
+        view.doneCurrent();
+        return painted;
+    }
+
+  private:
+    BenchViewport view;
+    TagFilter filter;
+    TagEye eye;
+    SceneScan scan;
+    std::unique_ptr<QOpenGLFramebufferObject> fbo;
+    TagPass pass;
+};
+
+void BM_tag_pass_100k(benchmark::State& state) {
+    TagPassRun run(true, 0);
+    std::size_t painted = run.paint();  // lays out and caches the texts
+    for (auto _ : state) painted = run.paint();
+    state.counters["painted"] = static_cast<double>(painted);
+}
+BENCHMARK(BM_tag_pass_100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_tag_pass_pinned_5000(benchmark::State& state) {
+    TagPassRun run(false, PINNED_LABELS);
+    std::size_t painted = run.paint();
+    for (auto _ : state) painted = run.paint();
+    state.counters["painted"] = static_cast<double>(painted);
+}
+BENCHMARK(BM_tag_pass_pinned_5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole frame the pass is part of: the retained scene replayed, then every label.
+void BM_frame_replay_tags_100k(benchmark::State& state) {
+    BenchViewport view;
+    view.load(100000);
+    tag_every_node(view.nodes(), 0);
+    view.scene_touch();
+    view.set_display(DisplayToggle::Tags, true);
+    view.frame();
+    view.frame();
+    for (auto _ : state) view.frame();
+    state.counters["painted"] = static_cast<double>(view.frame_stats().last_tags_painted);
+}
+BENCHMARK(BM_frame_replay_tags_100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace solvane::bench
