@@ -88,6 +88,25 @@ void BM_tag_pass_pinned_5000(benchmark::State& state) {
 }
 BENCHMARK(BM_tag_pass_pinned_5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The pass's arithmetic without the painting: collecting 100k labels and projecting them.
+void BM_tag_collect_project_100k(benchmark::State& state) {
+    const auto nodes = std::make_shared<NodeList>(clone_nodes(scene_records(100000)));
+    tag_every_node(*nodes, 0);
+    Scene scene(nodes);
+    const SceneScan scan = scan_scene(scene);
+    const TagFilter filter{.show_tags = true};
+    // Every label within 1000 units of the origin lies inside the view volume.
+    const Mat4 clip = Eigen::Vector4d(0.001, 0.001, 0.001, 1.0).asDiagonal();
+    TagCollection tags;
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        collect_tags(scene, scan.link_rows, filter, tags);
+        kept = project_tags(tags, clip, {0, 0, VIEW_WIDTH, VIEW_HEIGHT}).size();
+    }
+    state.counters["kept"] = static_cast<double>(kept);
+}
+BENCHMARK(BM_tag_collect_project_100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The whole frame the pass is part of: the retained scene replayed, then every label.
 void BM_frame_replay_tags_100k(benchmark::State& state) {
     BenchViewport view;

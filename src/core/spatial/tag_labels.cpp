@@ -1,5 +1,6 @@
 #include "core/spatial/tag_labels.h"
 
+#include <Eigen/Core>
 #include <algorithm>
 
 #include "core/spatial/link_ends.h"
@@ -17,18 +18,19 @@ bool inside_unit_range(double v) {
     return v >= -1.0 && v <= 1.0;
 }
 
-// Collected labels before they become columns of one matrix.
-struct Pending {
-    TagCollection tags;
-    std::vector<Vec3> points;
+// Labels are projected this many at a time: batches of matrix products without a buffer the
+// size of the scene.
+constexpr Eigen::Index PROJECTION_BATCH = 256;
 
-    void add(std::size_t row, const Vec3& point, const Node& node, bool node_colours) {
-        tags.rows.push_back(row);
-        points.push_back(point);
-        tags.colours.push_back(node_colours ? std::optional(node_colour(node)) : std::nullopt);
-        tags.pinned.push_back(node.show_text != 0 ? 1 : 0);
-    }
-};
+void add_label(TagCollection& tags, std::size_t row, const Vec3& at, const Node& node,
+               bool node_colours) {
+    tags.rows.push_back(row);
+    tags.positions.insert(tags.positions.end(), {at.x(), at.y(), at.z(), 1.0});
+    tags.colours.push_back(node_colours ? std::optional(node_colour(node)) : std::nullopt);
+    const bool pinned = node.show_text != 0;
+    tags.pinned.push_back(pinned ? 1 : 0);
+    tags.pinned_count += pinned ? 1 : 0;
+}
 
 // A link is labelled at the middle of its edge, or at its own position (its A end) when an end
 // is missing.
@@ -50,15 +52,19 @@ bool wants_label(const Node& node, const TagFilter& filter) {
            (filter.selected != nullptr && filter.selected->contains(node.id));
 }
 
-TagCollection collect_tags(Scene& scene, std::span<const std::size_t> link_rows,
-                           const TagFilter& filter) {
+void collect_tags(Scene& scene, std::span<const std::size_t> link_rows, const TagFilter& filter,
+                  TagCollection& tags) {
+    tags.rows.clear();
+    tags.positions.clear();
+    tags.colours.clear();
+    tags.pinned.clear();
+    tags.pinned_count = 0;
+    tags.capped = !filter.selected_only;
+
     const NodeList& list = scene.nodes();
     const NodePtr world = scene.world_node();
     const bool node_colours = tags_take_node_colours(world.get());
     const SceneTransforms& transforms = scene.transforms();
-
-    Pending pending;
-    pending.tags.capped = !filter.selected_only;
     std::int64_t counted = 0;
     for (std::size_t row = 0; row < list.size(); ++row) {
         const Node& node = *list[row];
@@ -71,51 +77,49 @@ TagCollection collect_tags(Scene& scene, std::span<const std::size_t> link_rows,
         const Vec3 position = row < transforms.size()
                                   ? transforms.world_pos[row]
                                   : Vec3{node.translate_x, node.translate_y, node.translate_z};
-        pending.add(row, position, node, node_colours);
+        add_label(tags, row, position, node, node_colours);
     }
     for (std::size_t row : link_rows) {
         if (row >= list.size()) continue;
         const Node& link = *list[row];
         if ((link.hide != 0 && !filter.show_hidden) || !wants_label(link, filter)) continue;
         if (const auto anchor = link_anchor(scene, link))
-            pending.add(row, *anchor, link, node_colours);
+            add_label(tags, row, *anchor, link, node_colours);
     }
-
-    TagCollection tags = std::move(pending.tags);
-    tags.positions.resize(4, static_cast<Eigen::Index>(pending.points.size()));
-    for (std::size_t i = 0; i < pending.points.size(); ++i)
-        tags.positions.col(static_cast<Eigen::Index>(i)) << pending.points[i], 1.0;
-    return tags;
 }
 
 std::vector<TagLabel> project_tags(const TagCollection& tags, const Mat4& clip_from_world,
                                    ScreenRect rect) {
     std::vector<TagLabel> labels;
-    if (tags.size() == 0) return labels;
-    const Eigen::Matrix4Xd clip = clip_from_world * tags.positions;
-    std::size_t pinned_count = 0;
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-        const auto c = clip.col(static_cast<Eigen::Index>(i));
-        const double w = c[3];
-        if (!(w > 0.0)) continue;
-        const double nx = c[0] / w, ny = c[1] / w, nz = c[2] / w;
-        if (!inside_unit_range(nx) || !inside_unit_range(ny) || !inside_unit_range(nz)) continue;
-        labels.push_back({tags.rows[i], rect.x + static_cast<int>((nx + 1) / 2 * rect.width),
-                          rect.y + static_cast<int>((1 - (ny + 1) / 2) * rect.height),
-                          tags.colours[i], tags.pinned[i] != 0});
-        if (tags.pinned[i] != 0) ++pinned_count;
+    const auto count = static_cast<Eigen::Index>(tags.size());
+    const Eigen::Map<const Eigen::Matrix4Xd> world(tags.positions.data(), 4, count);
+    // Past the cap only pinned labels join, so the first TAG_LABEL_CAP unpinned ones and every
+    // pinned one are kept, in collection order.
+    std::size_t unpinned_kept = 0, pinned_seen = 0;
+    for (Eigen::Index first = 0; first < count; first += PROJECTION_BATCH) {
+        const Eigen::Index n = std::min(PROJECTION_BATCH, count - first);
+        const Eigen::Matrix<double, 4, Eigen::Dynamic, 0, 4, PROJECTION_BATCH> clip =
+            clip_from_world * world.middleCols(first, n);
+        for (Eigen::Index j = 0; j < n; ++j) {
+            const auto i = static_cast<std::size_t>(first + j);
+            const bool pinned = tags.pinned[i] != 0;
+            pinned_seen += pinned ? 1 : 0;
+            if (tags.capped && !pinned && unpinned_kept >= TAG_LABEL_CAP) continue;
+            const double w = clip(3, j);
+            if (!(w > 0.0)) continue;
+            const double nx = clip(0, j) / w, ny = clip(1, j) / w, nz = clip(2, j) / w;
+            if (!inside_unit_range(nx) || !inside_unit_range(ny) || !inside_unit_range(nz))
+                continue;
+            labels.push_back({tags.rows[i], rect.x + static_cast<int>((nx + 1) / 2 * rect.width),
+                              rect.y + static_cast<int>((1 - (ny + 1) / 2) * rect.height),
+                              tags.colours[i], pinned});
+            unpinned_kept += pinned ? 0 : 1;
+        }
+        // Full, with no pinned label left to come.
+        if (tags.capped && unpinned_kept >= TAG_LABEL_CAP && pinned_seen == tags.pinned_count)
+            break;
     }
-    if (!tags.capped || labels.size() <= TAG_LABEL_CAP) return labels;
-    if (pinned_count == 0) {
-        labels.resize(TAG_LABEL_CAP);
-        return labels;
-    }
-    std::vector<TagLabel> kept;
-    kept.reserve(TAG_LABEL_CAP + pinned_count);
-    std::size_t unpinned_kept = 0;
-    for (const TagLabel& label : labels)
-        if (label.pinned || unpinned_kept++ < TAG_LABEL_CAP) kept.push_back(label);
-    return kept;
+    return labels;
 }
 
 int tag_font_size(const Node* world) {

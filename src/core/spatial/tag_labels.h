@@ -1,6 +1,5 @@
 #pragma once
 
-#include <Eigen/Core>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -32,22 +31,23 @@ struct TagFilter {
 // others when tags are shown (and, selected-only, when selected); never without text.
 [[nodiscard]] bool wants_label(const Node& node, const TagFilter& filter);
 
-// The labels of a frame, collected once and projected for each eye. Columns of `positions` are
-// homogeneous world positions, one per label, in collection order: ordinary nodes in scene
-// order, then links.
+// The labels of a frame, collected once and projected for each eye, in collection order:
+// ordinary nodes in scene order, then links. Its storage is kept from frame to frame.
 struct TagCollection {
-    std::vector<std::size_t> rows;  // the scene rows whose text each label shows
-    Eigen::Matrix4Xd positions;
+    std::vector<std::size_t> rows;            // the scene rows whose text each label shows
+    std::vector<double> positions;            // homogeneous world positions, four values per label
     std::vector<std::optional<Rgb>> colours;  // per-node colours; none: the uniform colour
     std::vector<char> pinned;
+    std::size_t pinned_count = 0;
     bool capped = true;  // selected-only labels are never capped
 
     [[nodiscard]] std::size_t size() const { return rows.size(); }
 };
 
-// `link_rows` are the scene's link rows in scene order.
-[[nodiscard]] TagCollection collect_tags(Scene& scene, std::span<const std::size_t> link_rows,
-                                         const TagFilter& filter);
+// Fills `tags` (emptied first, its capacity kept). `link_rows` are the scene's link rows in scene
+// order.
+void collect_tags(Scene& scene, std::span<const std::size_t> link_rows, const TagFilter& filter,
+                  TagCollection& tags);
 
 // Where a label goes, in widget pixels: its text's baseline starts right of (x, y).
 struct TagLabel {

@@ -39,12 +39,12 @@ const QStaticText& TagPass::_prepared(const std::string& text) {
 std::size_t TagPass::paint(QPaintDevice& device, Scene& scene,
                            std::span<const std::size_t> link_rows, const TagFilter& filter,
                            std::span<const TagEye> eyes) {
-    const TagCollection tags = collect_tags(scene, link_rows, filter);
-    if (tags.size() == 0) return 0;
+    collect_tags(scene, link_rows, filter, collection_);
+    if (collection_.size() == 0) return 0;
     std::vector<std::vector<TagLabel>> per_eye;
     std::size_t count = 0;
     for (const TagEye& eye : eyes) {
-        per_eye.push_back(project_tags(tags, clip_from_world(eye.matrices), eye.rect));
+        per_eye.push_back(project_tags(collection_, clip_from_world(eye.matrices), eye.rect));
         count += per_eye.back().size();
     }
     if (count == 0) return 0;

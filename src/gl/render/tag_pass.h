@@ -40,6 +40,7 @@ class TagPass {
     const QStaticText& _prepared(const std::string& text);
 
     std::unordered_map<std::string, QStaticText> cache_;
+    TagCollection collection_;  // kept, so that frames reuse its storage
 };
 
 }  // namespace solvane

@@ -34,6 +34,13 @@ std::vector<std::int64_t> ids_of(const Scene& scene, const std::vector<TagLabel>
     return ids;
 }
 
+TagCollection collect(Scene& scene, std::span<const std::size_t> link_rows,
+                      const TagFilter& filter) {
+    TagCollection tags;
+    collect_tags(scene, link_rows, filter, tags);
+    return tags;
+}
+
 Scene scene_of(NodeList nodes) {
     return Scene(std::make_shared<NodeList>(std::move(nodes)));
 }
@@ -73,12 +80,12 @@ TEST(TagLabels, CollectionSkipsWhatIsNotDrawnAndCountsLikeTheNodeLoop) {
     Scene scene = scene_of({world, tagged(2, "first"), hidden, untagged, tagged(5, "last")});
 
     TagFilter filter{.show_tags = true};
-    EXPECT_EQ(ids_of(scene, collect_tags(scene, {}, filter)), (std::vector<std::int64_t>{2, 5}));
+    EXPECT_EQ(ids_of(scene, collect(scene, {}, filter)), (std::vector<std::int64_t>{2, 5}));
     filter.show_hidden = true;
-    EXPECT_EQ(ids_of(scene, collect_tags(scene, {}, filter)), (std::vector<std::int64_t>{2, 3, 5}));
+    EXPECT_EQ(ids_of(scene, collect(scene, {}, filter)), (std::vector<std::int64_t>{2, 3, 5}));
     // Three counted (2, 3 and the untagged 4): 5 lies past the limit.
     filter.draw_limit = 3;
-    EXPECT_EQ(ids_of(scene, collect_tags(scene, {}, filter)), (std::vector<std::int64_t>{2, 3}));
+    EXPECT_EQ(ids_of(scene, collect(scene, {}, filter)), (std::vector<std::int64_t>{2, 3}));
 }
 
 TEST(TagLabels, LinksAreLabelledAtTheirMiddleOrTheirAEnd) {
@@ -93,11 +100,12 @@ TEST(TagLabels, LinksAreLabelledAtTheirMiddleOrTheirAEnd) {
     Scene scene = scene_of({a, b, whole, dangling});
     const std::vector<std::size_t> link_rows{2, 3};
 
-    const TagCollection tags = collect_tags(scene, link_rows, {.show_tags = true});
+    const TagCollection tags = collect(scene, link_rows, {.show_tags = true});
     ASSERT_EQ(ids_of(scene, tags), (std::vector<std::int64_t>{10, 11}));
-    EXPECT_TRUE(tags.positions.col(0).isApprox(Eigen::Vector4d(2.5, 1.5, 0, 1)));
+    const auto position = [&](std::size_t i) { return Vec3(tags.positions.data() + 4 * i); };
+    EXPECT_TRUE(position(0).isApprox(Vec3(2.5, 1.5, 0)));
     // A link sits where its A end is.
-    EXPECT_TRUE(tags.positions.col(1).head<3>().isApprox(*scene.world_pos(11)));
+    EXPECT_TRUE(position(1).isApprox(*scene.world_pos(11)));
     EXPECT_TRUE(scene.world_pos(11)->isApprox(Vec3(1, 1, 0)));
 }
 
@@ -109,9 +117,9 @@ TEST(TagLabels, ColoursComeFromTheNodesOnlyInNodeColourMode) {
     node->color_b = 20;
     Scene scene = scene_of({world, node});
 
-    EXPECT_EQ(collect_tags(scene, {}, {.show_tags = true}).colours.front(), std::nullopt);
+    EXPECT_EQ(collect(scene, {}, {.show_tags = true}).colours.front(), std::nullopt);
     world->tag_color_mode = TAG_COLOR_MODE_NODE;
-    EXPECT_EQ(collect_tags(scene, {}, {.show_tags = true}).colours.front(), (Rgb{255, 10, 20}));
+    EXPECT_EQ(collect(scene, {}, {.show_tags = true}).colours.front(), (Rgb{255, 10, 20}));
 }
 
 TEST(TagLabels, ProjectionKeepsWhatLiesInsideTheViewVolume) {
@@ -120,7 +128,7 @@ TEST(TagLabels, ProjectionKeepsWhatLiesInsideTheViewVolume) {
                             tagged(3, "right", Vec3(0.5, -0.5, 0.9)),
                             tagged(4, "beyond far", Vec3(0, 0, 1.5)),
                             tagged(5, "off side", Vec3(1.2, 0, 0))});
-    const TagCollection tags = collect_tags(scene, {}, {.show_tags = true});
+    const TagCollection tags = collect(scene, {}, {.show_tags = true});
     const std::vector<TagLabel> labels = project_tags(tags, Mat4::Identity(), {10, 20, 200, 100});
 
     ASSERT_EQ(ids_of(scene, labels), (std::vector<std::int64_t>{1, 2, 3}));
@@ -143,7 +151,7 @@ TEST(TagLabels, TheCapKeepsTheFirstUnpinnedAndEveryPinned) {
     // Ten pinned among the last hundred.
     for (std::int64_t id = 505; id <= 595; id += 10) nodes[id - 1]->show_text = 1;
     Scene scene = scene_of(nodes);
-    const TagCollection tags = collect_tags(scene, {}, {.show_tags = true});
+    const TagCollection tags = collect(scene, {}, {.show_tags = true});
     const std::vector<TagLabel> labels = project_tags(tags, Mat4::Identity(), {0, 0, 100, 100});
 
     // The first 500 unpinned are ids 1 to 500; the pinned ones follow in scene order.
@@ -154,16 +162,15 @@ TEST(TagLabels, TheCapKeepsTheFirstUnpinnedAndEveryPinned) {
 
     // Without pins: the first 500; selected-only: all of them.
     for (const NodePtr& node : nodes) node->show_text = 0;
-    const auto plain = project_tags(collect_tags(scene, {}, {.show_tags = true}), Mat4::Identity(),
-                                    {0, 0, 100, 100});
+    const auto plain =
+        project_tags(collect(scene, {}, {.show_tags = true}), Mat4::Identity(), {0, 0, 100, 100});
     ASSERT_EQ(plain.size(), TAG_LABEL_CAP);
     EXPECT_EQ(scene.nodes()[plain.back().row]->id, 500);
     std::unordered_set<std::int64_t> all;
     for (std::int64_t id = 1; id <= 600; ++id) all.insert(id);
     const TagFilter selected_only{.show_tags = true, .selected_only = true, .selected = &all};
     EXPECT_EQ(
-        project_tags(collect_tags(scene, {}, selected_only), Mat4::Identity(), {0, 0, 100, 100})
-            .size(),
+        project_tags(collect(scene, {}, selected_only), Mat4::Identity(), {0, 0, 100, 100}).size(),
         600u);
 }
 
