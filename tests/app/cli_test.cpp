@@ -233,16 +233,18 @@ TEST(Cli, ScreenshotSizeAndDemoOverridingTheArgument) {
     EXPECT_EQ(QImage(QString::fromStdString(png.string())).size(), QSize(320, 200));
 }
 
+// The required columns of the scenes written here; each test adds its own after them.
+constexpr const char* SCENE_COLUMNS =
+    "id,type,parent_id,branch_level,translate_x,translate_y,translate_z,rotate_x,rotate_y,"
+    "rotate_z,hide,topo,geometry,color_r,color_g,color_b,color_a,scale_x,scale_y,scale_z,";
+
 TEST(Cli, ScreenshotShowsTheTexturesOfTheScenesMediaFolder) {
     if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const test::TempDir dir;
     // One white cube wearing the red image of the media folder beside the scene.
-    const auto csv = dir.write("scene_node.csv",
-                               "id,type,parent_id,branch_level,translate_x,translate_y,"
-                               "translate_z,rotate_x,rotate_y,rotate_z,hide,topo,geometry,"
-                               "color_r,color_g,color_b,color_a,scale_x,scale_y,scale_z,"
-                               "texture_id\n"
-                               "1,5,0,0,0,0,0,0,0,0,0,0,1,255,255,255,255,10,10,10,1\n");
+    const auto csv =
+        dir.write("scene_node.csv", std::string(SCENE_COLUMNS) + "texture_id\n" +
+                                        "1,5,0,0,0,0,0,0,0,0,0,0,1,255,255,255,255,10,10,10,1\n");
     std::filesystem::create_directories(dir / "media");
     QImage red(16, 16, QImage::Format_RGB32);
     red.fill(Qt::red);
@@ -261,13 +263,11 @@ TEST(Cli, ScreenshotShowsPinnedTagLabels) {
     if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const test::TempDir dir;
     // A World row with green tag text, and a small point pinned with its tag at the centre.
-    const auto csv = dir.write("scene_node.csv",
-                               "id,type,parent_id,branch_level,translate_x,translate_y,"
-                               "translate_z,rotate_x,rotate_y,rotate_z,hide,topo,geometry,"
-                               "color_r,color_g,color_b,color_a,scale_x,scale_y,scale_z,"
-                               "show_text,tag_color_r,tag_color_g,tag_color_b,ratio\n"
-                               "1,0,0,0,0,0,0,0,0,0,0,0,0,20,20,31,255,1,1,1,0,0,255,0,0.1\n"
-                               "2,5,0,0,0,0,0,0,0,0,0,0,22,255,0,0,255,1,1,1,1,255,255,200,0.01\n");
+    const auto csv = dir.write(
+        "scene_node.csv", std::string(SCENE_COLUMNS) +
+                              "show_text,tag_color_r,tag_color_g,tag_color_b,ratio\n" +
+                              "1,0,0,0,0,0,0,0,0,0,0,0,0,20,20,31,255,1,1,1,0,0,255,0,0.1\n"
+                              "2,5,0,0,0,0,0,0,0,0,0,0,22,255,0,0,255,1,1,1,1,255,255,200,0.01\n");
     dir.write("scene_tag.csv", "id,table_id,record_id,title\n1,0,2,HHHHHH\n");
     const std::filesystem::path png = dir / "out.png";
     const ProcessResult result = run({QString::fromStdString(csv.string()), "--screenshot",

@@ -32,6 +32,12 @@ constexpr double FOG_DISTANCE_STEP = 10.0;
 // Red at or above this counts as a white background, which B turns black.
 constexpr int BACKGROUND_WHITE_FROM = 128;
 
+// The World row's three colours.
+constexpr ColourFields BACKGROUND_FIELDS{&Node::color_r, &Node::color_g, &Node::color_b};
+constexpr ColourFields TAG_TEXT_FIELDS{&Node::tag_color_r, &Node::tag_color_g, &Node::tag_color_b};
+constexpr ColourFields REF_GRID_FIELDS{&Node::ref_grid_color_r, &Node::ref_grid_color_g,
+                                       &Node::ref_grid_color_b};
+
 // Controls on one line, as every row of the panel is laid out; each takes its stretch (swatches
 // take the room a label leaves).
 QWidget* row_of(std::initializer_list<std::pair<QWidget*, int>> widgets) {
@@ -59,16 +65,9 @@ double shown_fog_distance(double stored, double fallback) {
     return stored == 0.0 ? fallback : stored;
 }
 
-Rgb background_of(const Node& world) {
-    return {colour_byte(world.color_r), colour_byte(world.color_g), colour_byte(world.color_b)};
-}
-Rgb tag_colour_of(const Node& world) {
-    return {colour_byte(world.tag_color_r), colour_byte(world.tag_color_g),
-            colour_byte(world.tag_color_b)};
-}
-Rgb grid_colour_of(const Node& world) {
-    return {colour_byte(world.ref_grid_color_r), colour_byte(world.ref_grid_color_g),
-            colour_byte(world.ref_grid_color_b)};
+Rgb read_colour(const Node& node, const ColourFields& fields) {
+    return {colour_byte(node.*fields[0]), colour_byte(node.*fields[1]),
+            colour_byte(node.*fields[2])};
 }
 
 void paint_swatch(QPushButton* swatch, const Rgb& rgb) {
@@ -232,10 +231,11 @@ void SceneSettingsPanel::_refresh_scene_settings() {
     const NodePtr found = find_world_node(document_.nodes());
     const Node world = found ? *found : default_world_node(1);
 
-    if (background_swatch_ != nullptr) paint_swatch(background_swatch_, background_of(world));
-    if (grid_swatch_ != nullptr) paint_swatch(grid_swatch_, grid_colour_of(world));
+    if (background_swatch_ != nullptr)
+        paint_swatch(background_swatch_, read_colour(world, BACKGROUND_FIELDS));
+    if (grid_swatch_ != nullptr) paint_swatch(grid_swatch_, read_colour(world, REF_GRID_FIELDS));
     if (tag_swatch_ != nullptr) {
-        paint_swatch(tag_swatch_, tag_colour_of(world));
+        paint_swatch(tag_swatch_, read_colour(world, TAG_TEXT_FIELDS));
         const bool node_colours = world.tag_color_mode == TAG_COLOR_MODE_NODE;
         const QSignalBlocker block(tag_mode_);
         tag_mode_->setChecked(node_colours);
@@ -269,41 +269,30 @@ void SceneSettingsPanel::_refresh_scene_settings() {
 // Edits
 // ---------------------------------------------------------------------------------------------
 
-void SceneSettingsPanel::_pick_world_colour(const QString& title,
-                                            const std::function<Rgb(const Node&)>& read,
-                                            const std::function<void(Node&, Rgb)>& store) {
+void SceneSettingsPanel::_pick_world_colour(const QString& title, const ColourFields& fields) {
     // The row exists before the dialog opens: cancelling still leaves a World row behind.
     const NodePtr world = _ensure_world_node();
-    const Rgb now = read(*world);
+    const Rgb now = read_colour(*world, fields);
     const QColor chosen = context_.pick_color(QColor(now.r, now.g, now.b), title, false);
     if (!chosen.isValid()) return;
-    const Rgb rgb{chosen.red(), chosen.green(), chosen.blue()};
-    _edit_world(title, [&](Node& node) { store(node, rgb); });
+    _edit_world(title, [&](Node& node) {
+        node.*fields[0] = chosen.red();
+        node.*fields[1] = chosen.green();
+        node.*fields[2] = chosen.blue();
+    });
     _refresh_scene_settings();
 }
 
 void SceneSettingsPanel::_on_scene_bg_color() {
-    _pick_world_colour("Background Color", background_of, [](Node& node, Rgb rgb) {
-        node.color_r = rgb.r;
-        node.color_g = rgb.g;
-        node.color_b = rgb.b;
-    });
+    _pick_world_colour("Background Color", BACKGROUND_FIELDS);
 }
 
 void SceneSettingsPanel::_on_tag_text_color() {
-    _pick_world_colour("Tag Text Color", tag_colour_of, [](Node& node, Rgb rgb) {
-        node.tag_color_r = rgb.r;
-        node.tag_color_g = rgb.g;
-        node.tag_color_b = rgb.b;
-    });
+    _pick_world_colour("Tag Text Color", TAG_TEXT_FIELDS);
 }
 
 void SceneSettingsPanel::_on_ref_grid_color() {
-    _pick_world_colour("Grid Color", grid_colour_of, [](Node& node, Rgb rgb) {
-        node.ref_grid_color_r = rgb.r;
-        node.ref_grid_color_g = rgb.g;
-        node.ref_grid_color_b = rgb.b;
-    });
+    _pick_world_colour("Grid Color", REF_GRID_FIELDS);
 }
 
 void SceneSettingsPanel::_on_scene_bg_toggle_bw() {

@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QString>
+#include <array>
+#include <cstdint>
 #include <functional>
 
 #include "core/records/node.h"
@@ -16,6 +18,9 @@ class QSlider;
 class QWidget;
 
 namespace solvane {
+
+// The red, green and blue fields of one of a record's colours.
+using ColourFields = std::array<std::int64_t Node::*, 3>;
 
 class CommandContext;
 class SceneDocument;
@@ -58,9 +63,8 @@ class SceneSettingsPanel : public QObject {
     // One undoable edit of the World row; edits with the same gesture key merge until it ends.
     void _edit_world(const QString& label, const std::function<void(Node&)>& change,
                      const QString& gesture = {});
-    // The colour dialog over one of the row's colours; the choice, if any, goes to `store`.
-    void _pick_world_colour(const QString& title, const std::function<Rgb(const Node&)>& read,
-                            const std::function<void(Node&, Rgb)>& store);
+    // The colour dialog over one of the row's colours; the choice, if any, is stored in it.
+    void _pick_world_colour(const QString& title, const ColourFields& fields);
 
     SceneDocument& document_;
     Viewport* viewport_;
