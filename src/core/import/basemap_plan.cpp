@@ -153,6 +153,12 @@ std::string tile_url_template(const Provider& provider,
     return url;
 }
 
+std::string configured_tile_url_template(const Provider& provider) {
+    const char* value = std::getenv(TILE_URL_VARIABLE);
+    if (value == nullptr || *value == '\0') return tile_url_template(provider);
+    return tile_url_template(provider, std::string(value));
+}
+
 std::string tile_url(std::string_view url_template, int z, int x, int y) {
     std::string url(url_template);
     replace_all(url, "{z}", std::to_string(z));

@@ -101,6 +101,8 @@ struct BasemapPlan {
 // to a loopback host only.
 [[nodiscard]] std::string tile_url_template(const Provider& provider,
                                             const std::optional<std::string>& override = {});
+// The template in use: the override of TILE_URL_VARIABLE when it is set and not empty.
+[[nodiscard]] std::string configured_tile_url_template(const Provider& provider);
 [[nodiscard]] std::string tile_url(std::string_view url_template, int z, int x, int y);
 
 // LOCALAPPDATA when set, else ~/.cache; then Solvane/tile_cache.

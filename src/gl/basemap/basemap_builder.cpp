@@ -1,0 +1,151 @@
+#include "gl/basemap/basemap_builder.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+
+namespace solvane {
+
+namespace {
+
+constexpr int STAMP_PADDING = 4;
+constexpr int STAMP_MIN_PIXELS = 11;
+constexpr int STAMP_HEIGHT_DIVISOR = 90;
+constexpr int STAMP_STRIP_ALPHA = 140;
+constexpr int STAMP_TEXT_ALPHA = 230;
+
+QString qpath(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+QImage decode(const QByteArray& bytes) {
+    QImage image;
+    image.loadFromData(bytes);
+    return image;
+}
+
+// Writes through a temporary file beside the target and a rename, so that a reader never sees
+// half a file and a failure leaves the old one.
+void write_whole(const std::filesystem::path& target,
+                 const std::function<bool(const QString& temp)>& write) {
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    if (ec)
+        throw BasemapError("Cannot create folder " + target.parent_path().string() + ": " +
+                           ec.message());
+    const std::filesystem::path temp = target.string() + ".part";
+    if (!write(qpath(temp))) {
+        std::filesystem::remove(temp, ec);
+        throw BasemapError("Cannot write " + target.string());
+    }
+    std::filesystem::rename(temp, target, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        throw BasemapError("Cannot write " + target.string() + ": " + ec.message());
+    }
+}
+
+void check_cancelled(const BasemapCancelled& cancelled) {
+    if (cancelled && cancelled()) throw BasemapError("Cancelled.");
+}
+
+}  // namespace
+
+QByteArray tile_bytes(const Provider& provider, const std::string& url_template, int z, int x,
+                      int y, const TileFetch& fetch, const std::filesystem::path& cache_dir) {
+    const std::filesystem::path cached = tile_cache_path(cache_dir, provider, z, x, y);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(cached, ec)) {
+        QFile file(qpath(cached));
+        if (file.open(QIODevice::ReadOnly)) {
+            QByteArray bytes = file.readAll();
+            if (!decode(bytes).isNull()) return bytes;
+        }
+        // Damaged: fetched once more below.
+        std::filesystem::remove(cached, ec);
+    }
+    const std::string url = tile_url(url_template, z, x, y);
+    QByteArray bytes;
+    try {
+        bytes = fetch(url);
+    } catch (const std::exception& e) {
+        throw BasemapError("Tile fetch failed (" + url + "): " + e.what());
+    }
+    const QImage image = decode(bytes);
+    if (image.isNull())
+        throw BasemapError("Tile " + std::to_string(z) + "/" + std::to_string(x) + "/" +
+                           std::to_string(y) +
+                           " is not a readable image: the server's answer is not a picture");
+    write_whole(cached, [&](const QString& temp) {
+        QFile file(temp);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+    });
+    return bytes;
+}
+
+void stamp_attribution(QImage& image, const QString& text) {
+    QFont font;
+    font.setPixelSize(std::max(STAMP_MIN_PIXELS, image.height() / STAMP_HEIGHT_DIVISOR));
+    const QRect box = QFontMetrics(font).boundingRect(text);
+    const int strip_w = box.width() + 2 * STAMP_PADDING;
+    const int strip_h = box.height() + 2 * STAMP_PADDING;
+    const QRect strip(image.width() - strip_w, image.height() - strip_h, strip_w, strip_h);
+    QPainter painter(&image);
+    painter.fillRect(strip, QColor(0, 0, 0, STAMP_STRIP_ALPHA));
+    painter.setFont(font);
+    painter.setPen(QColor(255, 255, 255, STAMP_TEXT_ALPHA));
+    // The text's box, measured from its origin, sits the padding inside the strip.
+    painter.drawText(strip.left() + STAMP_PADDING - box.left(),
+                     strip.top() + STAMP_PADDING - box.top(), text);
+}
+
+std::filesystem::path build_basemap(const BasemapPlan& plan, const std::filesystem::path& output,
+                                    const TileFetch& fetch, const std::filesystem::path& cache_dir,
+                                    const BasemapProgress& progress,
+                                    const BasemapCancelled& cancelled) {
+    const Provider& provider = *plan.provider;
+    const std::string url_template = configured_tile_url_template(provider);
+    const int columns = plan.tx_max - plan.tx_min + 1, rows = plan.ty_max - plan.ty_min + 1;
+    QImage canvas(columns * TILE_SIZE, rows * TILE_SIZE, QImage::Format_RGB888);
+    canvas.fill(Qt::black);
+    int done = 0;
+    for (int ty = plan.ty_min; ty <= plan.ty_max; ++ty) {
+        for (int tx = plan.tx_min; tx <= plan.tx_max; ++tx) {
+            check_cancelled(cancelled);
+            QImage tile =
+                decode(tile_bytes(provider, url_template, plan.zoom, tx, ty, fetch, cache_dir))
+                    .convertToFormat(QImage::Format_RGB888);
+            if (tile.size() != QSize(TILE_SIZE, TILE_SIZE))
+                tile = tile.scaled(TILE_SIZE, TILE_SIZE, Qt::IgnoreAspectRatio,
+                                   Qt::SmoothTransformation);
+            const int left = (tx - plan.tx_min) * TILE_SIZE, top = (ty - plan.ty_min) * TILE_SIZE;
+            for (int line = 0; line < TILE_SIZE; ++line)
+                std::memcpy(canvas.scanLine(top + line) + left * 3, tile.constScanLine(line),
+                            TILE_SIZE * 3);
+            ++done;
+            if (progress) progress(done, plan.tile_count());
+        }
+    }
+
+    check_cancelled(cancelled);
+    const PlateCarreeSampling sampling =
+        plate_carree_sampling(plan, canvas.width(), canvas.height());
+    QImage map(sampling.width, plan.out_h, QImage::Format_RGB888);
+    for (int k = 0; k < plan.out_h; ++k)
+        std::memcpy(map.scanLine(k),
+                    canvas.constScanLine(sampling.source_rows[static_cast<std::size_t>(k)]) +
+                        sampling.left * 3,
+                    static_cast<std::size_t>(sampling.width) * 3);
+    stamp_attribution(map, QString::fromUtf8(provider.attribution.data(),
+                                             static_cast<int>(provider.attribution.size())));
+
+    check_cancelled(cancelled);
+    write_whole(output, [&](const QString& temp) { return map.save(temp, "PNG"); });
+    return output;
+}
+
+}  // namespace solvane

@@ -1,0 +1,63 @@
+#include "gl/basemap/http_fetch.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+#include <stdexcept>
+
+#include "core/import/basemap_plan.h"
+
+namespace solvane {
+
+namespace {
+
+constexpr int CANCEL_POLL_MS = 100;
+
+}  // namespace
+
+QByteArray http_get(const std::string& url, const std::function<bool()>& cancelled) {
+    // One manager per request: it belongs to the calling (worker) thread and its event loop.
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(QString::fromStdString(url)));
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QString::fromUtf8(USER_AGENT.data(), static_cast<int>(USER_AGENT.size())));
+    request.setTransferTimeout(FETCH_TIMEOUT_S * 1000);
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    bool timed_out = false, was_cancelled = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        timed_out = true;
+        reply->abort();
+    });
+    deadline.start(FETCH_TIMEOUT_S * 1000);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (cancelled && cancelled()) {
+            was_cancelled = true;
+            reply->abort();
+        }
+    });
+    poll.start(CANCEL_POLL_MS);
+    if (!reply->isFinished()) loop.exec();
+
+    if (was_cancelled) throw std::runtime_error("Cancelled.");
+    if (timed_out)
+        throw std::runtime_error("no complete answer within " + std::to_string(FETCH_TIMEOUT_S) +
+                                 " seconds");
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 0 && (status < 200 || status >= 300))
+        throw std::runtime_error("HTTP status " + std::to_string(status));
+    if (reply->error() != QNetworkReply::NoError)
+        throw std::runtime_error(reply->errorString().toStdString());
+    return reply->readAll();
+}
+
+}  // namespace solvane
