@@ -16,6 +16,7 @@
 #include "gl/document/selection.h"
 #include "gl/playback/channel_playback.h"
 #include "gl/view/viewport.h"
+#include "gl/window/basemap_command.h"
 #include "gl/window/camera_toolbar.h"
 #include "gl/window/create_panel.h"
 #include "gl/window/display_panel.h"
@@ -99,6 +100,7 @@ void MainWindow::_build_units() {
     inspector_ = new InspectorPanel(*document_, *selection_, viewport_, context_);
     media_ = new MediaCommands(viewport_, *selection_, context_, _app_dir, this);
     playback_ = new ChannelPlayback(*document_, viewport_, context_, this);
+    basemap_ = new BasemapCommand(*document_, *selection_, *media_, viewport_, context_, this);
     files_ = new FileCommands(*document_, *selection_, viewport_, *media_, *playback_, *info_,
                               context_, _app_dir, this);
     edits_ = new EditCommands(*document_, *selection_, viewport_, *create_, context_, this);

@@ -16,6 +16,7 @@ class QResizeEvent;
 
 namespace solvane {
 
+class BasemapCommand;
 class ChannelPlayback;
 class CreatePanel;
 class DisplayPanel;
@@ -53,6 +54,8 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] MediaCommands& media() const { return *media_; }
     // The channel animation and its Channels group.
     [[nodiscard]] ChannelPlayback& playback() const { return *playback_; }
+    // "Fetch Basemap…" for the selected World Grid.
+    [[nodiscard]] BasemapCommand& basemap() const { return *basemap_; }
     // The World row's settings and their controls.
     [[nodiscard]] SceneSettingsPanel& scene_settings() const { return *settings_; }
     [[nodiscard]] const NodeList& selected_nodes() const;
@@ -129,6 +132,7 @@ class MainWindow : public QMainWindow {
     FileCommands* files_ = nullptr;
     MediaCommands* media_ = nullptr;
     ChannelPlayback* playback_ = nullptr;
+    BasemapCommand* basemap_ = nullptr;
     EditCommands* edits_ = nullptr;
     SelectionCommands* selecting_ = nullptr;
     QMenu* view_menu_ = nullptr;

@@ -1,0 +1,143 @@
+// Fetch Basemap through the real window, against a tile server on 127.0.0.1: the grid gets the
+// map as its texture and the map's window as its extents in one undoable step, and the texture
+// ids of the media folder's later files move up with the new image.
+#include <gtest/gtest.h>
+
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+
+#include "gl/dialogs/basemap_fetch_dialog.h"
+#include "gl/document/scene_document.h"
+#include "gl/document/selection.h"
+#include "gl/view/viewport.h"
+#include "gl/window/basemap_command.h"
+#include "gl/window/media_commands.h"
+#include "support/tile_server.h"
+#include "support/window_fixture.h"
+
+namespace solvane {
+namespace {
+
+constexpr const char* COLUMNS =
+    "id,type,parent_id,branch_level,translate_x,translate_y,translate_z,rotate_x,rotate_y,rotate_z,"
+    "scale_x,scale_y,scale_z,color_r,color_g,color_b,color_a,geometry,hide,topo,texture_id\n";
+
+// Grid 5 (lines only) with a child at (10, 50); glyph 7 shows zzz.png (3), glyph 8 b.png (2).
+const std::string GRID_SCENE = std::string(COLUMNS) +
+                               "5,6,0,0,0,0,0,0,0,0,1,1,1,90,120,160,255,20,0,0,0\n"
+                               "6,5,5,1,10,50,0,0,0,0,1,1,1,255,0,0,255,3,0,0,0\n"
+                               "7,5,0,0,0,0,0,0,0,0,1,1,1,255,0,0,255,1,0,0,3\n"
+                               "8,5,0,0,0,0,0,0,0,0,1,1,1,255,0,0,255,1,0,0,2\n";
+
+class BasemapCommandTest : public test::WindowTest {
+  protected:
+    void SetUp() override {
+        test::WindowTest::SetUp();
+        setenv(TILE_URL_VARIABLE, server.url_template().c_str(), 1);
+        window.basemap()._run_dialog =
+            [this](const Node& grid, const NodeList& nodes,
+                   const std::filesystem::path& output) -> std::optional<FetchedBasemap> {
+            ++dialogs;
+            BasemapFetchDialog dialog(grid, nodes, output, dir / "cache");
+            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            if (!QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, 30000))
+                return std::nullopt;
+            return FetchedBasemap{*dialog.result_path(), dialog.result_bbox(),
+                                  dialog.result_attribution()};
+        };
+    }
+    void TearDown() override { unsetenv(TILE_URL_VARIABLE); }
+
+    void open_with_media(const std::filesystem::path& media) {
+        for (const char* name : {"a.png", "b.png", "zzz.png"}) {
+            std::filesystem::create_directories(media);
+            QImage image(4, 4, QImage::Format_RGB32);
+            image.fill(Qt::gray);
+            ASSERT_TRUE(image.save(QString::fromStdString((media / name).string())));
+        }
+        ASSERT_TRUE(open(write_scene("grid_node.csv", GRID_SCENE)));
+    }
+    Node& node(std::int64_t id) const { return *find_node(*window.nodes(), id); }
+    void select_grid() { window.selection().select(std::vector<std::int64_t>{5}); }
+
+    test::TileServer server;
+    int dialogs = 0;
+};
+
+TEST_F(BasemapCommandTest, TheMapBecomesTheGridsTextureAndWindowAndLaterIdsMoveUp) {
+    open_with_media(dir / "media");
+    ASSERT_EQ(window.viewport()->texture_folder(), dir / "media");
+    select_grid();
+    window.basemap()._on_fetch_basemap();
+
+    ASSERT_EQ(dialogs, 1);
+    EXPECT_TRUE(std::filesystem::exists(dir / "media" / "zz_basemap_grid5.png"));
+    // zz_ sorts before zzz: the map is texture 3, zzz.png moves to 4, b.png stays 2.
+    EXPECT_EQ(node(5).texture_id, 3);
+    EXPECT_EQ(node(7).texture_id, 4);
+    EXPECT_EQ(node(8).texture_id, 2);
+    EXPECT_EQ(node(5).geometry, GEO_GRID);
+    EXPECT_EQ(grid_extents(node(5)), (GridExtents{9.5, 10.5, 49.5, 50.5}));
+    EXPECT_EQ(window.viewport()->texture_count(), 4);
+    EXPECT_EQ(status(),
+              "Basemap applied to World Grid 5: zz_basemap_grid5.png (texture 3), extents lon "
+              "9.500..10.500, lat 49.500..50.500. © OpenStreetMap contributors");
+
+    // One step undoes it all.
+    window._undo();
+    EXPECT_EQ(node(5).texture_id, 0);
+    EXPECT_EQ(node(7).texture_id, 3);
+    EXPECT_EQ(node(5).geometry, GEO_GRID_WIRE);
+
+    // A refetch overwrites the same file: nothing moves.
+    window._redo();
+    select_grid();
+    window.basemap()._on_fetch_basemap();
+    EXPECT_EQ(node(7).texture_id, 4);
+    EXPECT_EQ(node(5).texture_id, 3);
+}
+
+TEST_F(BasemapCommandTest, TexturesFromAnotherFolderKeepTheirIds) {
+    open_with_media(dir / "media");
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    std::filesystem::create_directories(dir / "elsewhere");
+    ASSERT_TRUE(image.save(QString::fromStdString((dir / "elsewhere" / "x.png").string())));
+    ASSERT_TRUE(window.media()._apply_texture_folder(dir / "elsewhere", true).has_value());
+    select_grid();
+    window.basemap()._on_fetch_basemap();
+    EXPECT_EQ(node(7).texture_id, 3);
+    EXPECT_EQ(node(5).texture_id, 3);
+}
+
+TEST_F(BasemapCommandTest, GlobesAndUnsavedScenesAreTurnedAway) {
+    open_with_media(dir / "media");
+    select_grid();
+    window.document().edit(
+        {find_node(*window.nodes(), 5)}, [](Node& grid) { grid.geometry = GEO_SPHERE; },
+        EditKind::Placement, "Shape");
+    window.basemap()._on_fetch_basemap();
+    EXPECT_EQ(status(),
+              "Fetch Basemap needs the flat form — a regional map can't wrap a globe. Switch "
+              "Shape to Flat Rectangle first.");
+
+    window.document().replace(clone_nodes(*window.nodes()));
+    select_grid();
+    window.document().edit(
+        {find_node(*window.nodes(), 5)}, [](Node& grid) { grid.geometry = GEO_GRID; },
+        EditKind::Placement, "Shape");
+    window.basemap()._on_fetch_basemap();
+    EXPECT_EQ(status(),
+              "Open or save the scene as a CSV first — the basemap image is stored in a media/ "
+              "folder beside it.");
+    // Nothing selected, or not a grid: nothing happens.
+    window.selection().select(std::vector<std::int64_t>{7});
+    window.basemap()._on_fetch_basemap();
+    EXPECT_EQ(dialogs, 0);
+}
+
+}  // namespace
+}  // namespace solvane
