@@ -17,6 +17,9 @@ constexpr int STAMP_MIN_PIXELS = 11;
 constexpr int STAMP_HEIGHT_DIVISOR = 90;
 constexpr int STAMP_STRIP_ALPHA = 140;
 constexpr int STAMP_TEXT_ALPHA = 230;
+// Light compression: the default level spends a second on a 4-megapixel map to save a few
+// percent of its size.
+constexpr int PNG_FAST_QUALITY = 80;
 
 QString qpath(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -55,15 +58,15 @@ void check_cancelled(const BasemapCancelled& cancelled) {
 
 }  // namespace
 
-QByteArray tile_bytes(const Provider& provider, const std::string& url_template, int z, int x,
-                      int y, const TileFetch& fetch, const std::filesystem::path& cache_dir) {
+QImage tile_image(const Provider& provider, const std::string& url_template, int z, int x, int y,
+                  const TileFetch& fetch, const std::filesystem::path& cache_dir) {
     const std::filesystem::path cached = tile_cache_path(cache_dir, provider, z, x, y);
     std::error_code ec;
     if (std::filesystem::is_regular_file(cached, ec)) {
         QFile file(qpath(cached));
         if (file.open(QIODevice::ReadOnly)) {
-            QByteArray bytes = file.readAll();
-            if (!decode(bytes).isNull()) return bytes;
+            QImage image = decode(file.readAll());
+            if (!image.isNull()) return image;
         }
         // Damaged: fetched once more below.
         std::filesystem::remove(cached, ec);
@@ -75,7 +78,7 @@ QByteArray tile_bytes(const Provider& provider, const std::string& url_template,
     } catch (const std::exception& e) {
         throw BasemapError("Tile fetch failed (" + url + "): " + e.what());
     }
-    const QImage image = decode(bytes);
+    QImage image = decode(bytes);
     if (image.isNull())
         throw BasemapError("Tile " + std::to_string(z) + "/" + std::to_string(x) + "/" +
                            std::to_string(y) +
@@ -84,7 +87,7 @@ QByteArray tile_bytes(const Provider& provider, const std::string& url_template,
         QFile file(temp);
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
     });
-    return bytes;
+    return image;
 }
 
 void stamp_attribution(QImage& image, const QString& text) {
@@ -116,9 +119,8 @@ std::filesystem::path build_basemap(const BasemapPlan& plan, const std::filesyst
     for (int ty = plan.ty_min; ty <= plan.ty_max; ++ty) {
         for (int tx = plan.tx_min; tx <= plan.tx_max; ++tx) {
             check_cancelled(cancelled);
-            QImage tile =
-                decode(tile_bytes(provider, url_template, plan.zoom, tx, ty, fetch, cache_dir))
-                    .convertToFormat(QImage::Format_RGB888);
+            QImage tile = tile_image(provider, url_template, plan.zoom, tx, ty, fetch, cache_dir)
+                              .convertToFormat(QImage::Format_RGB888);
             if (tile.size() != QSize(TILE_SIZE, TILE_SIZE))
                 tile = tile.scaled(TILE_SIZE, TILE_SIZE, Qt::IgnoreAspectRatio,
                                    Qt::SmoothTransformation);
@@ -144,7 +146,8 @@ std::filesystem::path build_basemap(const BasemapPlan& plan, const std::filesyst
                                              static_cast<int>(provider.attribution.size())));
 
     check_cancelled(cancelled);
-    write_whole(output, [&](const QString& temp) { return map.save(temp, "PNG"); });
+    write_whole(output,
+                [&](const QString& temp) { return map.save(temp, "PNG", PNG_FAST_QUALITY); });
     return output;
 }
 

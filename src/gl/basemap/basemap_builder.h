@@ -22,12 +22,13 @@ using BasemapProgress = std::function<void(int done, int total)>;
 // nothing.
 using BasemapCancelled = std::function<bool()>;
 
-// One tile's bytes. A cached tile that decodes as an image is used as it is; otherwise the tile
-// is fetched from the template's URL, and cached (through a temporary file and a rename) only
-// when it decodes, so a bad answer is never kept. Fails with "Tile fetch failed ({url}): ...".
-[[nodiscard]] QByteArray tile_bytes(const Provider& provider, const std::string& url_template,
-                                    int z, int x, int y, const TileFetch& fetch,
-                                    const std::filesystem::path& cache_dir);
+// One tile, decoded. A cached tile that decodes is used as it is; otherwise the tile is fetched
+// from the template's URL, and its bytes are cached as received (through a temporary file and a
+// rename) only when they decode, so a bad answer is never kept. Fails with "Tile fetch failed
+// ({url}): ..." or "Tile {z}/{x}/{y} is not a readable image: ...".
+[[nodiscard]] QImage tile_image(const Provider& provider, const std::string& url_template, int z,
+                                int x, int y, const TileFetch& fetch,
+                                const std::filesystem::path& cache_dir);
 
 // Paints the attribution into the bottom-right corner: white text on a translucent black strip.
 void stamp_attribution(QImage& image, const QString& text);
