@@ -5,9 +5,9 @@
 #include <optional>
 #include <unordered_set>
 
-namespace solvane {
+#include "core/editing/gizmo.h"
 
-enum class GizmoMode { Move, Rotate, Size };
+namespace solvane {
 
 // The on/off choices of what the view shows, switched through one setter of the view.
 enum class DisplayToggle {
