@@ -21,6 +21,7 @@ class CreatePanel;
 class DisplayPanel;
 class EditCommands;
 class FileCommands;
+class GridCommands;
 class InspectorPanel;
 class ManipulateToolbar;
 class MediaCommands;
@@ -30,6 +31,7 @@ class SceneInfoPanel;
 class Selection;
 class SelectionCommands;
 class Viewport;
+class WorldGridPanel;
 
 // The application's one window: the composition root. It builds the scene document, the view,
 // the node table with the selection it owns, and the units that run the menus, toolbars and
@@ -127,6 +129,8 @@ class MainWindow : public QMainWindow {
     ChannelPlayback* playback_ = nullptr;
     EditCommands* edits_ = nullptr;
     SelectionCommands* selecting_ = nullptr;
+    GridCommands* grids_ = nullptr;
+    WorldGridPanel* grid_panel_ = nullptr;
     QMenu* view_menu_ = nullptr;
 };
 
