@@ -25,15 +25,6 @@ Eigen::Vector3d vec(const Point3& p) {
     return {p[0], p[1], p[2]};
 }
 
-// A child at its lattice cell.
-struct Cell {
-    std::size_t row = 0, column = 0;
-    std::size_t point = 0;
-    friend bool operator<(const Cell& a, const Cell& b) {
-        return a.row != b.row ? a.row < b.row : a.column < b.column;
-    }
-};
-
 }  // namespace
 
 ChildRows child_rows_by_parent(const NodeList& nodes) {
@@ -49,6 +40,14 @@ ChildRows child_rows_by_parent(const NodeList& nodes) {
 std::vector<OverlayPoint> overlay_points(const NodeList& nodes, const SceneTransforms& transforms,
                                          std::span<const std::size_t> rows, bool show_hidden) {
     std::vector<OverlayPoint> points;
+    overlay_points(nodes, transforms, rows, show_hidden, points);
+    return points;
+}
+
+void overlay_points(const NodeList& nodes, const SceneTransforms& transforms,
+                    std::span<const std::size_t> rows, bool show_hidden,
+                    std::vector<OverlayPoint>& points) {
+    points.clear();
     points.reserve(rows.size());
     for (std::size_t row : rows) {
         if (row >= nodes.size()) continue;
@@ -59,9 +58,8 @@ std::vector<OverlayPoint> overlay_points(const NodeList& nodes, const SceneTrans
             const Vec3& p = transforms.world_pos[row];
             position = {p.x(), p.y(), p.z()};
         }
-        points.push_back({&n, position});
+        points.push_back({&n, position, {n.translate_x, n.translate_y}});
     }
-    return points;
 }
 
 double plot_line_width(double ratio) {
@@ -69,59 +67,63 @@ double plot_line_width(double ratio) {
 }
 
 std::vector<SurfaceQuad> surface_quads(std::span<const OverlayPoint> points) {
+    SurfaceMesher mesher;
+    return mesher.quads(points);
+}
+
+const std::vector<SurfaceQuad>& SurfaceMesher::quads(std::span<const OverlayPoint> points) {
     constexpr std::size_t MIN_CHILDREN = 4;
-    if (points.size() < MIN_CHILDREN) return {};
-    struct Keyed {
-        double x = 0.0, y = 0.0;
-        std::size_t point = 0;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(points.size());
+    quads_.clear();
+    if (points.size() < MIN_CHILDREN) return quads_;
+    keyed_.clear();
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const double x = surface_key(points[i].node->translate_x);
-        const double y = surface_key(points[i].node->translate_y);
-        if (std::isfinite(x) && std::isfinite(y)) keyed.push_back({x, y, i});
+        const double x = surface_key(points[i].key[0]);
+        const double y = surface_key(points[i].key[1]);
+        if (std::isfinite(x) && std::isfinite(y)) keyed_.push_back({x, y, i});
     }
-    // Row by row, each row by x; equal keys stay in scene order, and the last of them counts.
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    // Row by row, each row by x; equal keys in scene order, so that the last of them counts.
+    std::sort(keyed_.begin(), keyed_.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.y != b.y) return a.y < b.y;
+        if (a.x != b.x) return a.x < b.x;
+        return a.point < b.point;
     });
-    std::vector<Keyed> unique;
-    unique.reserve(keyed.size());
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        if (i + 1 == keyed.size() || keyed[i + 1].x != keyed[i].x || keyed[i + 1].y != keyed[i].y)
-            unique.push_back(keyed[i]);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < keyed_.size(); ++i)
+        if (i + 1 == keyed_.size() || keyed_[i + 1].x != keyed_[i].x ||
+            keyed_[i + 1].y != keyed_[i].y)
+            keyed_[kept++] = keyed_[i];
+    keyed_.resize(kept);
 
-    std::vector<double> xs;
-    xs.reserve(unique.size());
-    for (const Keyed& k : unique) xs.push_back(k.x);
-    std::sort(xs.begin(), xs.end());
-    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-    std::size_t row_count = 0;
-    std::vector<Cell> cells;
-    cells.reserve(unique.size());
-    for (std::size_t i = 0; i < unique.size(); ++i) {
-        if (i > 0 && unique[i].y != unique[i - 1].y) ++row_count;
+    xs_.clear();
+    for (const Keyed& k : keyed_) xs_.push_back(k.x);
+    std::sort(xs_.begin(), xs_.end());
+    xs_.erase(std::unique(xs_.begin(), xs_.end()), xs_.end());
+    cells_.clear();
+    row_starts_.clear();  // where each row begins in `cells_`, and the end
+    for (std::size_t i = 0; i < keyed_.size(); ++i) {
+        if (i == 0 || keyed_[i].y != keyed_[i - 1].y) row_starts_.push_back(i);
         const auto column = static_cast<std::size_t>(
-            std::lower_bound(xs.begin(), xs.end(), unique[i].x) - xs.begin());
-        cells.push_back({row_count, column, unique[i].point});
+            std::lower_bound(xs_.begin(), xs_.end(), keyed_[i].x) - xs_.begin());
+        cells_.push_back({row_starts_.size() - 1, column, keyed_[i].point});
     }
-    if (!unique.empty()) ++row_count;
-    if (xs.size() < 2 || row_count < 2) return {};
+    const std::size_t row_count = row_starts_.size();
+    row_starts_.push_back(cells_.size());
+    if (xs_.size() < 2 || row_count < 2) return quads_;
 
-    // `cells` is in (row, column) order: each corner is a binary search away.
+    // `cells_` is in (row, column) order: each corner is a search within its row away.
     auto find = [&](std::size_t row, std::size_t column) -> const Cell* {
-        const Cell wanted{row, column, 0};
-        const auto it = std::lower_bound(cells.begin(), cells.end(), wanted);
-        return it != cells.end() && it->row == row && it->column == column ? &*it : nullptr;
+        const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(row_starts_[row]);
+        const auto last = cells_.begin() + static_cast<std::ptrdiff_t>(row_starts_[row + 1]);
+        const auto it = std::lower_bound(
+            first, last, column, [](const Cell& c, std::size_t col) { return c.column < col; });
+        return it != last && it->column == column ? &*it : nullptr;
     };
-    std::vector<SurfaceQuad> quads;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const Cell& c00 = cells[i];
-        if (c00.column + 1 >= xs.size() || c00.row + 1 >= row_count) continue;
-        const Cell* c10 = i + 1 < cells.size() && cells[i + 1].row == c00.row &&
-                                  cells[i + 1].column == c00.column + 1
-                              ? &cells[i + 1]
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        const Cell& c00 = cells_[i];
+        if (c00.column + 1 >= xs_.size() || c00.row + 1 >= row_count) continue;
+        const Cell* c10 = i + 1 < cells_.size() && cells_[i + 1].row == c00.row &&
+                                  cells_[i + 1].column == c00.column + 1
+                              ? &cells_[i + 1]
                               : nullptr;
         if (c10 == nullptr) continue;
         const Cell* c11 = find(c00.row + 1, c00.column + 1);
@@ -135,9 +137,9 @@ std::vector<SurfaceQuad> surface_quads(std::span<const OverlayPoint> points) {
         Point3 normal{0.0, 0.0, 1.0};
         if (length > DEGENERATE_CROSS)
             normal = {cross.x() / length, cross.y() / length, cross.z() / length};
-        quads.push_back({normal, {c00.point, c10->point, c11->point, c01->point}});
+        quads_.push_back({normal, {c00.point, c10->point, c11->point, c01->point}});
     }
-    return quads;
+    return quads_;
 }
 
 }  // namespace solvane

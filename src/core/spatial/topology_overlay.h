@@ -25,8 +25,9 @@ using ChildRows = std::unordered_map<std::int64_t, std::vector<std::size_t>>;
 
 // A child an overlay connects.
 struct OverlayPoint {
-    const Node* node = nullptr;  // its colour and its own translate
+    const Node* node = nullptr;  // its colour
     Point3 position{};           // where it is drawn
+    Point2 key{};                // its own translate_x and translate_y: its place on a surface
 };
 
 // The children of `rows` an overlay connects: those shown (hidden ones only when hidden nodes
@@ -36,6 +37,10 @@ struct OverlayPoint {
                                                        const SceneTransforms& transforms,
                                                        std::span<const std::size_t> rows,
                                                        bool show_hidden);
+// The same into `out`, whose storage is reused.
+void overlay_points(const NodeList& nodes, const SceneTransforms& transforms,
+                    std::span<const std::size_t> rows, bool show_hidden,
+                    std::vector<OverlayPoint>& out);
 
 // A Plot parent's line width and dot size in pixels.
 [[nodiscard]] double plot_line_width(double ratio);
@@ -54,5 +59,28 @@ struct SurfaceQuad {
 // the lowest y, each row from the lowest x. Walks the keys present, not the whole lattice, so
 // scattered children cost n log n.
 [[nodiscard]] std::vector<SurfaceQuad> surface_quads(std::span<const OverlayPoint> points);
+
+// The same, keeping its working storage from one call to the next: a frame's surfaces then
+// allocate nothing once the largest has been seen.
+class SurfaceMesher {
+  public:
+    // Valid until the next call.
+    const std::vector<SurfaceQuad>& quads(std::span<const OverlayPoint> points);
+
+  private:
+    struct Keyed {
+        double x = 0.0, y = 0.0;
+        std::size_t point = 0;
+    };
+    struct Cell {
+        std::size_t row = 0, column = 0;
+        std::size_t point = 0;
+    };
+    std::vector<Keyed> keyed_;
+    std::vector<double> xs_;
+    std::vector<Cell> cells_;
+    std::vector<std::size_t> row_starts_;
+    std::vector<SurfaceQuad> quads_;
+};
 
 }  // namespace solvane

@@ -22,17 +22,17 @@ bool shown(const Node& node, const FrameContext& frame) {
     return node.hide == 0 || frame.settings.show_hidden;
 }
 
-// The children of a parent row that its overlay connects.
-std::vector<OverlayPoint> children_of(const FrameContext& frame, std::size_t row) {
+}  // namespace
+
+void OverlayPass::gather_children(const FrameContext& frame, std::size_t row) {
+    points_.clear();
     const NodeList& list = frame.scene.nodes();
     const ChildRows& children = frame.scan.children(list);
     const auto found = children.find(list[row]->id);
-    if (found == children.end()) return {};
-    return overlay_points(list, frame.scene.transforms(), found->second,
-                          frame.settings.show_hidden);
+    if (found == children.end()) return;
+    overlay_points(list, frame.scene.transforms(), found->second, frame.settings.show_hidden,
+                   points_);
 }
-
-}  // namespace
 
 OverlayPass::Parents OverlayPass::parents(const FrameContext& frame) {
     if (!frame.dynamic) return {frame.scan.plot_rows, frame.scan.surface_rows};
@@ -72,7 +72,8 @@ void OverlayPass::draw(const FrameContext& frame) {
 void OverlayPass::draw_plot(const FrameContext& frame, std::size_t row) {
     const Node& plot = *frame.scene.nodes()[row];
     if (!shown(plot, frame)) return;
-    const std::vector<OverlayPoint> points = children_of(frame, row);
+    gather_children(frame, row);
+    const std::vector<OverlayPoint>& points = points_;
     if (points.size() < 2) return;
     const auto width = static_cast<float>(plot_line_width(plot.ratio));
     glLineWidth(width);
@@ -94,8 +95,9 @@ void OverlayPass::draw_plot(const FrameContext& frame, std::size_t row) {
 void OverlayPass::draw_surface(const FrameContext& frame, std::size_t row) {
     const Node& surface = *frame.scene.nodes()[row];
     if (!shown(surface, frame)) return;
-    const std::vector<OverlayPoint> points = children_of(frame, row);
-    const std::vector<SurfaceQuad> quads = surface_quads(points);
+    gather_children(frame, row);
+    const std::vector<OverlayPoint>& points = points_;
+    const std::vector<SurfaceQuad>& quads = mesher_.quads(points);
     if (quads.empty()) return;
     glBegin(GL_QUADS);
     for (const SurfaceQuad& quad : quads) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/spatial/topology_overlay.h"
 #include "gl/render/link_pass.h"
 #include "gl/render/render_pass.h"
 
@@ -22,10 +23,15 @@ class OverlayPass final : public RenderPass {
         std::vector<std::size_t> plots, surfaces;
     };
     [[nodiscard]] static Parents parents(const FrameContext& frame);
-    static void draw_plot(const FrameContext& frame, std::size_t row);
-    static void draw_surface(const FrameContext& frame, std::size_t row);
+    // The children of a parent row that its overlay connects, into `points_`.
+    void gather_children(const FrameContext& frame, std::size_t row);
+    void draw_plot(const FrameContext& frame, std::size_t row);
+    void draw_surface(const FrameContext& frame, std::size_t row);
 
     LinkPass links_;
+    // Working storage kept from frame to frame.
+    std::vector<OverlayPoint> points_;
+    SurfaceMesher mesher_;
 };
 
 }  // namespace solvane

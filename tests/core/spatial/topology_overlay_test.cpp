@@ -25,7 +25,9 @@ NodePtr child(std::int64_t id, double x, double y, double z = 0.0) {
 std::vector<OverlayPoint> points_of(const NodeList& nodes) {
     std::vector<OverlayPoint> points;
     for (const NodePtr& n : nodes)
-        points.push_back({n.get(), {n->translate_x, n->translate_y, n->translate_z}});
+        points.push_back({n.get(),
+                          {n->translate_x, n->translate_y, n->translate_z},
+                          {n->translate_x, n->translate_y}});
     return points;
 }
 
@@ -37,7 +39,7 @@ std::vector<SurfaceQuad> lattice_walk(const std::vector<OverlayPoint>& points) {
     std::map<std::pair<double, double>, std::size_t> by_key;
     std::set<double> xs, ys;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const double x = key(points[i].node->translate_x), y = key(points[i].node->translate_y);
+        const double x = key(points[i].key[0]), y = key(points[i].key[1]);
         if (!std::isfinite(x) || !std::isfinite(y)) continue;
         by_key[{x, y}] = i;
         xs.insert(x);

@@ -265,16 +265,17 @@ TEST_F(ViewportGridsTest, SurfaceDrawsTheCellsOfItsLattice) {
     EXPECT_EQ(count_pixels(frame(), differs), 0);
 }
 
-TEST_F(ViewportGridsTest, SolidGridsHideWhatIsBehindThemFromPicksAndAreNeverPicked) {
+// What lies behind a grid is covered by the picking test; here, its own surface is drawn as the
+// occluder, so that what stands in front of it stays pickable and the grid never is.
+TEST_F(ViewportGridsTest, GridsAreNeverPickedAndHideOnlyWhatIsBehindThem) {
     struct Case {
         const char* name;
         std::int64_t geometry;
         double node_x;
         bool picked;
     };
-    const Case cases[] = {{"behind a solid plate", GEO_GRID, -10.0, false},
-                          {"in front of a solid plate", GEO_GRID, 10.0, true},
-                          {"behind a wire grid", GEO_GRID_WIRE, -10.0, true},
+    const Case cases[] = {{"in front of a solid plate", GEO_GRID, 10.0, true},
+                          {"behind a solid plate", GEO_GRID, -10.0, false},
                           {"behind a solid globe", GEO_SPHERE, -40.0, false},
                           {"behind a wire globe", GEO_SPHERE_WIRE, -40.0, true}};
     for (const Case& c : cases) {
