@@ -171,19 +171,25 @@ bool grid_is_globe(const Node& node) {
 
 namespace {
 
-std::int64_t segment_count(const Node& node, std::string_view key) {
+// The real is bounded before it becomes an integer: huge or infinite counts saturate instead of
+// overflowing.
+std::int64_t segment_count(const Node& node, std::string_view key, double upper) {
     constexpr std::int64_t fallback = 16;
     const double value = extra_real_or(node, key, 0.0);
     if (value == 0.0) return fallback;
-    // Huge counts saturate rather than overflow; the renderer clamps what it draws anyway.
-    const std::int64_t whole = checked_int64(std::clamp(value, -1e15, 1e15)).value_or(fallback);
+    const std::int64_t whole = checked_int64(std::clamp(value, -1e15, upper)).value_or(fallback);
     return std::max<std::int64_t>(1, whole);
 }
 
 }  // namespace
 
 GridSegments grid_segments(const Node& node) {
-    return {segment_count(node, "segments_x"), segment_count(node, "segments_y")};
+    return {segment_count(node, "segments_x", 1e15), segment_count(node, "segments_y", 1e15)};
+}
+
+GridSegments grid_draw_segments(const Node& node) {
+    const auto upper = static_cast<double>(GRID_SEGMENTS_DRAW_MAX);
+    return {segment_count(node, "segments_x", upper), segment_count(node, "segments_y", upper)};
 }
 
 void set_grid_segments(Node& node, std::int64_t x, std::int64_t y) {

@@ -199,6 +199,11 @@ void set_grid_extents(Node& node, double lon_min, double lon_max, double lat_min
 [[nodiscard]] std::array<double, 2> grid_half_extents(const Node& node);
 [[nodiscard]] bool grid_is_globe(const Node& node);
 [[nodiscard]] GridSegments grid_segments(const Node& node);
+// The cell counts a grid is drawn with: as stored, but at most GRID_SEGMENTS_DRAW_MAX each, so
+// that a hostile file can neither hang the view nor fill memory through the retained list. The
+// stored values stay as they are, so files round-trip.
+inline constexpr std::int64_t GRID_SEGMENTS_DRAW_MAX = 3600;
+[[nodiscard]] GridSegments grid_draw_segments(const Node& node);
 void set_grid_segments(Node& node, std::int64_t x, std::int64_t y);
 
 // ---------------------------------------------------------------------------------------------

@@ -2,12 +2,15 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "core/spatial/scene.h"
 #include "gl/media/media_textures.h"
 #include "gl/render/frame_context.h"
 #include "gl/render/geometry.h"
 #include "gl/render/gl_debug.h"
 #include "gl/render/node_paint.h"
+#include "gl/render/world_grid_drawing.h"
 
 namespace solvane {
 
@@ -92,7 +95,13 @@ bool NodePass::culled(const FrameContext& frame, std::size_t row,
     if (planes == nullptr) return false;
     const DrawArrays& data = frame.scene.draw_data();
     const Mat34& m = data.matrix[row];
-    return sphere_outside(*planes, {m(0, 3), m(1, 3), m(2, 3)}, CULL_MARGIN * data.radius[row]);
+    double radius = CULL_MARGIN * data.radius[row];
+    // A flat grid's corners reach past the margin of its longest half-span: a square map seen
+    // close up at a corner would vanish.
+    const Node& n = *frame.scene.nodes()[row];
+    if (n.type == NODE_TYPE_GRID && !grid_is_globe(n))
+        radius = std::max(radius, m.col(0).norm() + m.col(1).norm());
+    return sphere_outside(*planes, {m(0, 3), m(1, 3), m(2, 3)}, radius);
 }
 
 void NodePass::draw_dynamic(const FrameContext& frame, const std::array<Plane, 6>* planes) {
@@ -103,9 +112,7 @@ void NodePass::draw_dynamic(const FrameContext& frame, const std::array<Plane, 6
     for (std::size_t row : frame.dynamic->rows) {
         if (row >= list.size() || row >= data.size()) continue;
         const Node& n = *list[row];
-        if (!drawable(n, frame.settings.show_hidden) || n.type == NODE_TYPE_GRID ||
-            culled(frame, row, planes))
-            continue;
+        if (!drawable(n, frame.settings.show_hidden) || culled(frame, row, planes)) continue;
         draw_node(frame, n, data.gl_matrix[row].data());
         ++frame.stats.last_dynamic_drawn;
     }
@@ -126,8 +133,6 @@ std::size_t NodePass::draw_nodes(const FrameContext& frame, const std::array<Pla
         if (limit && counted >= *limit) break;
         ++counted;
         if (culled(frame, row, planes)) continue;
-        // World Grids are drawn by the grid pass, with their lattice and basemap.
-        if (n.type == NODE_TYPE_GRID) continue;
         draw_node(frame, n, data.gl_matrix[row].data());
         if (videos != nullptr && frame.media.is_video(n.texture_id)) videos->insert(n.texture_id);
         ++drawn;
@@ -136,6 +141,10 @@ std::size_t NodePass::draw_nodes(const FrameContext& frame, const std::array<Pla
 }
 
 void NodePass::draw_node(const FrameContext& frame, const Node& n, const float* gl_matrix) {
+    if (n.type == NODE_TYPE_GRID) {
+        draw_world_grid(n, gl_matrix, frame.media.resolve(n.texture_id));
+        return;
+    }
     glPushMatrix();
     glMultMatrixf(gl_matrix);
     set_node_colour(n);

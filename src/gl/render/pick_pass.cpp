@@ -15,6 +15,7 @@
 #include "gl/render/gl_debug.h"
 #include "core/spatial/link_ends.h"
 #include "gl/render/scene_scan.h"
+#include "gl/render/world_grid_drawing.h"
 
 namespace solvane {
 
@@ -263,19 +264,11 @@ void PickPass::draw_candidate(const FrameContext& frame, const Candidate& candid
         frame.shapes.draw(candidate.solid, 1.0, 1.0, 1.0, n.ratio, 0, n.mesh_id);
     } else {
         set_pick_colour(0);
-        if (grid_is_globe(n)) {
-            frame.shapes.draw(GEO_SPHERE, 1.0, 1.0, 1.0);
-        } else {
-            // Both faces of the grid's window, ±1 in its local x and y.
-            glDisable(GL_CULL_FACE);
-            glBegin(GL_QUADS);
-            glVertex3d(-1.0, -1.0, 0.0);
-            glVertex3d(1.0, -1.0, 0.0);
-            glVertex3d(1.0, 1.0, 0.0);
-            glVertex3d(-1.0, 1.0, 0.0);
-            glEnd();
-            glEnable(GL_CULL_FACE);
-        }
+        // The very surfaces the frame draws, so that a grid hides exactly what it covers.
+        if (grid_is_globe(n))
+            draw_globe_surface(false);
+        else
+            draw_flat_plate(false);
     }
     glPopMatrix();
 }

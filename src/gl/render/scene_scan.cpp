@@ -4,6 +4,7 @@
 
 #include "core/spatial/rate_animation.h"
 #include "core/spatial/scene.h"
+#include "core/spatial/topology.h"
 #include "gl/render/geometry.h"
 
 namespace solvane {
@@ -16,6 +17,8 @@ SceneScan scan_scene(Scene& scene) {
         const Node& n = *list[row];
         if (has_rate(n)) scan.rate_rows.push_back(row);
         if (n.type == NODE_TYPE_LINK) scan.link_rows.push_back(row);
+        if (n.type != NODE_TYPE_LINK && n.topo == TOPO_PLOT) scan.plot_rows.push_back(row);
+        if (n.type != NODE_TYPE_LINK && n.topo == TOPO_SURFACE) scan.surface_rows.push_back(row);
         if (n.type == NODE_TYPE_GRID) scan.has_grid = true;
         if (n.show_text != 0) scan.has_pinned_tag = true;
         if (n.geometry == GEO_POINT && n.type != NODE_TYPE_LINK)

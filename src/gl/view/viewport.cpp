@@ -13,8 +13,8 @@
 #include "core/spatial/scene.h"
 #include "gl/document/scene_document.h"
 #include "gl/render/axes_pass.h"
-#include "gl/render/link_pass.h"
 #include "gl/render/node_pass.h"
+#include "gl/render/overlay_pass.h"
 #include "gl/render/pick_pass.h"
 #include "gl/render/reference_grid_pass.h"
 #include "gl/render/rubber_band_pass.h"
@@ -34,10 +34,10 @@ Viewport::Viewport(QWidget* parent)
     passes_.push_back(std::make_unique<ReferenceGridPass>());
     passes_.push_back(std::make_unique<AxesPass>());
     passes_.push_back(std::make_unique<NodePass>());
-    // Outlines and links stay outside the retained node list, so that selecting never forces a
-    // recompile.
+    // Outlines, links and overlays stay outside the retained node list, so that selecting never
+    // forces a recompile.
     passes_.push_back(std::make_unique<SelectionPass>());
-    passes_.push_back(std::make_unique<LinkPass>());
+    passes_.push_back(std::make_unique<OverlayPass>());
     passes_.push_back(std::make_unique<RubberBandPass>());
     auto pick = std::make_unique<PickPass>();
     pick_pass_ = pick.get();

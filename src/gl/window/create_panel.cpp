@@ -62,8 +62,20 @@ CreatePanel::CreatePanel(const CommandContext& context, QWidget* parent)
                            "sets how far each one stands off its parent.",
                            "Requires exactly one node to be selected."}));
     connect(new_child, &QPushButton::clicked, this, &CreatePanel::createChildRequested);
+    auto* new_grid =
+        make_button(group, "Add World Grid",
+                    lines({"Create a World Grid (type 6): a geospatial reference plane whose",
+                           "children place by longitude (X) / latitude (Y) / elevation (Z).",
+                           "Default window is the whole earth (-180..180, -90..90) at 1:1",
+                           "world units; edit the window and grid lines in the World Grid",
+                           "panel below. Scaling a grid re-spaces its children without",
+                           "resizing them. Multiple grids per scene are allowed.",
+                           "[G] selects / cycles through grids (grids aren't click-pickable",
+                           "so they never swallow clicks meant for glyphs on them)."}));
+    connect(new_grid, &QPushButton::clicked, this, &CreatePanel::createGridRequested);
     layout->addWidget(new_node);
     layout->addWidget(new_child);
+    layout->addWidget(new_grid);
     layout->addWidget(new QLabel("New Object Defaults:", group));
     _build_defaults_form(layout);
 }

@@ -34,6 +34,7 @@ class CreatePanel : public QGroupBox {
   signals:
     void createRequested();
     void createChildRequested();
+    void createGridRequested();
 
   private:
     void _build_defaults_form(QVBoxLayout* layout);

@@ -48,10 +48,10 @@ class EditCommands : public QObject {
     void _nav_next_sibling();
     void _nav_prev_sibling();
     void _reset_camera();
-
-  private:
     // The single way a new node enters the scene; shows what was created.
     void _add_node_to_scene(const NodePtr& node, bool select);
+
+  private:
     void _nav_to(const NodePtr& target);
     void _update_undo_actions();
 

@@ -22,6 +22,7 @@
 #include "gl/window/display_panel.h"
 #include "gl/window/edit_commands.h"
 #include "gl/window/file_commands.h"
+#include "gl/window/grid_commands.h"
 #include "gl/window/inspector_panel.h"
 #include "gl/window/manipulate_toolbar.h"
 #include "gl/window/media_commands.h"
@@ -29,6 +30,7 @@
 #include "gl/window/scene_info_panel.h"
 #include "gl/window/scene_settings_panel.h"
 #include "gl/window/selection_commands.h"
+#include "gl/window/world_grid_panel.h"
 
 namespace solvane {
 
@@ -105,6 +107,9 @@ void MainWindow::_build_units() {
                               context_, _app_dir, this);
     edits_ = new EditCommands(*document_, *selection_, viewport_, *create_, context_, this);
     selecting_ = new SelectionCommands(*document_, *selection_, viewport_, table_, context_, this);
+    grids_ =
+        new GridCommands(*document_, *selection_, viewport_, *create_, *edits_, context_, this);
+    grid_panel_ = new WorldGridPanel(*document_, *selection_, context_);
     connect(display_, &DisplayPanel::hiddenShownChanged, info_, &SceneInfoPanel::refresh);
 }
 
@@ -157,6 +162,7 @@ void MainWindow::_build_properties_dock() {
     panel->addWidget(create_);
     panel->addWidget(edits_->build_delete_group());
     panel->addWidget(inspector_);
+    panel->addWidget(grid_panel_);
     panel->addWidget(playback_->build_group());
     panel->addStretch();
     scroll->setWidget(panel_widget);

@@ -22,6 +22,7 @@ class CreatePanel;
 class DisplayPanel;
 class EditCommands;
 class FileCommands;
+class GridCommands;
 class InspectorPanel;
 class ManipulateToolbar;
 class MediaCommands;
@@ -32,6 +33,7 @@ class SceneSettingsPanel;
 class Selection;
 class SelectionCommands;
 class Viewport;
+class WorldGridPanel;
 
 // The application's one window: the composition root. It builds the scene document, the view,
 // the node table with the selection it owns, and the units that run the menus, toolbars and
@@ -135,6 +137,8 @@ class MainWindow : public QMainWindow {
     BasemapCommand* basemap_ = nullptr;
     EditCommands* edits_ = nullptr;
     SelectionCommands* selecting_ = nullptr;
+    GridCommands* grids_ = nullptr;
+    WorldGridPanel* grid_panel_ = nullptr;
     QMenu* view_menu_ = nullptr;
 };
 

@@ -94,6 +94,25 @@ TEST(GridSegments, ReadRules) {
     EXPECT_TRUE(grid.extras.find("segments_x")->is_integer());
 }
 
+// Drawing bounds each count on the real value, before it becomes an integer; the stored value
+// stays for the file to write back.
+TEST(GridSegments, DrawnCountsStayWithinThePanelsRange) {
+    struct Case {
+        ExtraValue value;
+        std::int64_t drawn;
+    };
+    const Case cases[] = {{3600, 3600},      {3601, 3600},
+                          {1e300, 3600},     {std::numeric_limits<double>::infinity(), 3600},
+                          {"9e18", 3600},    {3599.9, 3599},
+                          {-1e300, 1},       {0, 16},
+                          {std::nan(""), 16}};
+    for (const Case& c : cases) {
+        Node grid = grid_with({{"segments_x", c.value}, {"segments_y", 2}});
+        EXPECT_EQ(grid_draw_segments(grid), (GridSegments{c.drawn, 2}));
+        EXPECT_EQ(*grid.extras.find("segments_x"), c.value);
+    }
+}
+
 TEST(GridIsGlobe, OnlyGridNodesWithSphereGeometry) {
     EXPECT_TRUE(grid_is_globe(Node{.type = NODE_TYPE_GRID, .geometry = GEO_SPHERE}));
     EXPECT_TRUE(grid_is_globe(Node{.type = NODE_TYPE_GRID, .geometry = GEO_SPHERE_WIRE}));

@@ -74,7 +74,7 @@ TEST_F(SceneDocumentTest, PropertiesGroupsComeInTheirOrder) {
         titles << group->title();
     EXPECT_EQ(titles, QStringList({"Display", "Global Scale", "Stereo 3D (Cross-Eye)", "Camera",
                                    "Scene Settings", "Scene Info", "Create", "Delete",
-                                   "Selected Node", "Channels"}));
+                                   "Selected Node", "World Grid", "Channels"}));
 }
 
 }  // namespace

@@ -1,0 +1,113 @@
+#include "gl/render/overlay_pass.h"
+
+#include <GL/gl.h>
+
+#include "core/spatial/scene.h"
+#include "core/spatial/topology.h"
+#include "core/spatial/topology_overlay.h"
+#include "gl/render/frame_context.h"
+#include "gl/render/gl_debug.h"
+#include "gl/render/node_paint.h"
+#include "gl/render/scene_scan.h"
+
+namespace solvane {
+
+namespace {
+
+void vertex(const Point3& p) {
+    glVertex3d(p[0], p[1], p[2]);
+}
+
+bool shown(const Node& node, const FrameContext& frame) {
+    return node.hide == 0 || frame.settings.show_hidden;
+}
+
+}  // namespace
+
+void OverlayPass::gather_children(const FrameContext& frame, std::size_t row) {
+    points_.clear();
+    const NodeList& list = frame.scene.nodes();
+    const ChildRows& children = frame.scan.children(list);
+    const auto found = children.find(list[row]->id);
+    if (found == children.end()) return;
+    overlay_points(list, frame.scene.transforms(), found->second, frame.settings.show_hidden,
+                   points_);
+}
+
+OverlayPass::Parents OverlayPass::parents(const FrameContext& frame) {
+    if (!frame.dynamic) return {frame.scan.plot_rows, frame.scan.surface_rows};
+    // Channels may change an animated node's topology without a new scan.
+    const std::span<const char> dynamic = frame.dynamic->flags;
+    auto is_dynamic = [&](std::size_t row) { return row < dynamic.size() && dynamic[row] != 0; };
+    Parents parents;
+    for (std::size_t row : frame.scan.plot_rows)
+        if (!is_dynamic(row)) parents.plots.push_back(row);
+    for (std::size_t row : frame.scan.surface_rows)
+        if (!is_dynamic(row)) parents.surfaces.push_back(row);
+    const NodeList& list = frame.scene.nodes();
+    for (std::size_t row : frame.dynamic->rows) {
+        if (row >= list.size() || list[row]->type == NODE_TYPE_LINK) continue;
+        if (list[row]->topo == TOPO_PLOT) parents.plots.push_back(row);
+        if (list[row]->topo == TOPO_SURFACE) parents.surfaces.push_back(row);
+    }
+    return parents;
+}
+
+void OverlayPass::draw(const FrameContext& frame) {
+    const Parents overlays = parents(frame);
+    if (frame.scan.link_rows.empty() && overlays.plots.empty() && overlays.surfaces.empty()) return;
+    // The links leave lighting on.
+    links_.draw(frame);
+    if (!overlays.plots.empty()) {
+        glDisable(GL_LIGHTING);
+        for (std::size_t row : overlays.plots) draw_plot(frame, row);
+        glLineWidth(1.0f);
+        glPointSize(1.0f);
+        glEnable(GL_LIGHTING);
+    }
+    for (std::size_t row : overlays.surfaces) draw_surface(frame, row);
+    check_gl("overlays");
+}
+
+void OverlayPass::draw_plot(const FrameContext& frame, std::size_t row) {
+    const Node& plot = *frame.scene.nodes()[row];
+    if (!shown(plot, frame)) return;
+    gather_children(frame, row);
+    const std::vector<OverlayPoint>& points = points_;
+    if (points.size() < 2) return;
+    const auto width = static_cast<float>(plot_line_width(plot.ratio));
+    glLineWidth(width);
+    glBegin(GL_LINE_STRIP);
+    for (const OverlayPoint& p : points) {
+        set_node_colour(*p.node);
+        vertex(p.position);
+    }
+    glEnd();
+    glPointSize(width);
+    glBegin(GL_POINTS);
+    for (const OverlayPoint& p : points) {
+        set_node_colour(*p.node);
+        vertex(p.position);
+    }
+    glEnd();
+}
+
+void OverlayPass::draw_surface(const FrameContext& frame, std::size_t row) {
+    const Node& surface = *frame.scene.nodes()[row];
+    if (!shown(surface, frame)) return;
+    gather_children(frame, row);
+    const std::vector<OverlayPoint>& points = points_;
+    const std::vector<SurfaceQuad>& quads = mesher_.quads(points);
+    if (quads.empty()) return;
+    glBegin(GL_QUADS);
+    for (const SurfaceQuad& quad : quads) {
+        glNormal3d(quad.normal[0], quad.normal[1], quad.normal[2]);
+        for (std::size_t corner : quad.corners) {
+            set_node_colour(*points[corner].node);
+            vertex(points[corner].position);
+        }
+    }
+    glEnd();
+}
+
+}  // namespace solvane

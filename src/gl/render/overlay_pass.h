@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "core/spatial/topology_overlay.h"
+#include "gl/render/link_pass.h"
+#include "gl/render/render_pass.h"
+
+namespace solvane {
+
+// What connects nodes, drawn every frame after the selection outlines and outside the retained
+// list, since it follows the nodes it joins: the links, a polyline with dots through each Plot
+// parent's children, and a lit quad mesh through each Surface parent's children.
+class OverlayPass final : public RenderPass {
+  public:
+    void draw(const FrameContext& frame) override;
+
+  private:
+    // The plot and surface parents of this frame: the scan's, with the channel animation's
+    // nodes judged by the topology they have now.
+    struct Parents {
+        std::vector<std::size_t> plots, surfaces;
+    };
+    [[nodiscard]] static Parents parents(const FrameContext& frame);
+    // The children of a parent row that its overlay connects, into `points_`.
+    void gather_children(const FrameContext& frame, std::size_t row);
+    void draw_plot(const FrameContext& frame, std::size_t row);
+    void draw_surface(const FrameContext& frame, std::size_t row);
+
+    LinkPass links_;
+    // Working storage kept from frame to frame.
+    std::vector<OverlayPoint> points_;
+    SurfaceMesher mesher_;
+};
+
+}  // namespace solvane
