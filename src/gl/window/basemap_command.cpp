@@ -43,8 +43,8 @@ BasemapCommand::BasemapCommand(SceneDocument& document, Selection& selection, Me
 }
 
 void BasemapCommand::_on_fetch_basemap() {
-    if (selection_.size() != 1 || selection_.nodes().front()->type != NODE_TYPE_GRID) return;
-    const NodePtr grid = selection_.nodes().front();
+    const NodePtr grid = selection_.single();
+    if (!grid || grid->type != NODE_TYPE_GRID) return;
     if (grid_is_globe(*grid)) {
         context_.show(
             "Fetch Basemap needs the flat form — a regional map can't wrap a globe. Switch Shape "

@@ -110,6 +110,8 @@ void MainWindow::_build_units() {
     grids_ =
         new GridCommands(*document_, *selection_, viewport_, *create_, *edits_, context_, this);
     grid_panel_ = new WorldGridPanel(*document_, *selection_, context_);
+    connect(grid_panel_, &WorldGridPanel::fetchBasemapRequested, basemap_,
+            context_.guard("fetch basemap", [this] { basemap_->_on_fetch_basemap(); }));
     connect(display_, &DisplayPanel::hiddenShownChanged, info_, &SceneInfoPanel::refresh);
 }
 

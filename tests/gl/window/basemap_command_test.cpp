@@ -25,12 +25,13 @@ constexpr const char* COLUMNS =
     "id,type,parent_id,branch_level,translate_x,translate_y,translate_z,rotate_x,rotate_y,rotate_z,"
     "scale_x,scale_y,scale_z,color_r,color_g,color_b,color_a,geometry,hide,topo,texture_id\n";
 
-// Grid 5 (lines only) with a child at (10, 50); glyph 7 shows zzz.png (3), glyph 8 b.png (2).
+// Grid 5 (lines only) with a hidden child at (10, 50); glyph 7 shows zzz.png (3), glyph 8 b.png
+// (2).
 const std::string GRID_SCENE = std::string(COLUMNS) +
                                "5,6,0,0,0,0,0,0,0,0,1,1,1,90,120,160,255,20,0,0,0\n"
-                               "6,5,5,1,10,50,0,0,0,0,1,1,1,255,0,0,255,3,0,0,0\n"
-                               "7,5,0,0,0,0,0,0,0,0,1,1,1,255,0,0,255,1,0,0,3\n"
-                               "8,5,0,0,0,0,0,0,0,0,1,1,1,255,0,0,255,1,0,0,2\n";
+                               "6,5,5,1,10,50,0,0,0,0,1,1,1,255,0,0,255,3,1,0,0\n"
+                               "7,5,0,0,50,0,0,0,0,0,1,1,1,255,0,0,255,1,0,0,3\n"
+                               "8,5,0,0,60,0,0,0,0,0,1,1,1,255,0,0,255,1,0,0,2\n";
 
 class BasemapCommandTest : public test::WindowTest {
   protected:
@@ -98,6 +99,33 @@ TEST_F(BasemapCommandTest, TheMapBecomesTheGridsTextureAndWindowAndLaterIdsMoveU
     window.basemap()._on_fetch_basemap();
     EXPECT_EQ(node(7).texture_id, 4);
     EXPECT_EQ(node(5).texture_id, 3);
+}
+
+TEST_F(BasemapCommandTest, TheButtonPutsTheMapOnScreen) {
+    open_with_media(dir / "media");
+    select_grid();
+    widget<QPushButton>("Fetch Basemap…")->click();
+    ASSERT_EQ(dialogs, 1);
+    ASSERT_EQ(node(5).texture_id, 3);
+
+    // Seen from above, the grid shows the map: the server paints tile column x in blue (x mod
+    // 256), and this window spans columns 1078 to 1083 at zoom 11.
+    Viewport* view = window.viewport();
+    view->resize(400, 300);
+    view->set_display(DisplayToggle::Axes, false);
+    view->focus_on_node(node(5));
+    view->set_camera(0.0, 90.0);
+    const QImage frame = view->grabFramebuffer();
+    // A good part of a block inside the grid is map; the lattice is drawn over the rest, and
+    // without the map none would be.
+    int map_pixels = 0;
+    for (int y = 110; y < 140; ++y)
+        for (int x = 160; x < 190; ++x) {
+            const QColor c = frame.pixelColor(x, y);
+            map_pixels +=
+                c.blue() >= 1078 % 256 - 2 && c.blue() <= 1083 % 256 + 2 && c.green() > 100;
+        }
+    EXPECT_GT(map_pixels, 30 * 30 / 3);
 }
 
 TEST_F(BasemapCommandTest, TexturesFromAnotherFolderKeepTheirIds) {
