@@ -15,6 +15,7 @@
 #include "gl/view/viewport.h"
 #include "gl/window/basemap_command.h"
 #include "gl/window/media_commands.h"
+#include "support/media_files.h"
 #include "support/tile_server.h"
 #include "support/window_fixture.h"
 
@@ -53,12 +54,8 @@ class BasemapCommandTest : public test::WindowTest {
     void TearDown() override { unsetenv(TILE_URL_VARIABLE); }
 
     void open_with_media(const std::filesystem::path& media) {
-        for (const char* name : {"a.png", "b.png", "zzz.png"}) {
-            std::filesystem::create_directories(media);
-            QImage image(4, 4, QImage::Format_RGB32);
-            image.fill(Qt::gray);
-            ASSERT_TRUE(image.save(QString::fromStdString((media / name).string())));
-        }
+        for (const char* name : {"a.png", "b.png", "zzz.png"})
+            test::write_solid_image(media / name, Qt::gray);
         ASSERT_TRUE(open(write_scene("grid_node.csv", GRID_SCENE)));
     }
     Node& node(std::int64_t id) const { return *find_node(*window.nodes(), id); }
@@ -130,10 +127,7 @@ TEST_F(BasemapCommandTest, TheButtonPutsTheMapOnScreen) {
 
 TEST_F(BasemapCommandTest, TexturesFromAnotherFolderKeepTheirIds) {
     open_with_media(dir / "media");
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::gray);
-    std::filesystem::create_directories(dir / "elsewhere");
-    ASSERT_TRUE(image.save(QString::fromStdString((dir / "elsewhere" / "x.png").string())));
+    test::write_solid_image(dir / "elsewhere" / "x.png", Qt::gray);
     ASSERT_TRUE(window.media()._apply_texture_folder(dir / "elsewhere", true).has_value());
     select_grid();
     window.basemap()._on_fetch_basemap();
