@@ -32,7 +32,6 @@ class TagPass {
 
     // Texts of another scene will not come back.
     void clear_cache() { cache_.clear(); }
-    [[nodiscard]] std::size_t cached_texts() const { return cache_.size(); }
 
   private:
     // The laid-out text of a label, prepared once per distinct text. File texts are laid out as
