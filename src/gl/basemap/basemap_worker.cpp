@@ -1,5 +1,6 @@
 #include "gl/basemap/basemap_worker.h"
 
+#include <QNetworkAccessManager>
 #include <exception>
 #include <utility>
 
@@ -14,10 +15,12 @@ BasemapWorker::BasemapWorker(const BasemapPlan& plan, std::filesystem::path outp
 
 void BasemapWorker::run() {
     const auto cancelled = [this] { return cancelled_.load(); };
+    // Made on this thread, for all the build's requests.
+    QNetworkAccessManager network;
     try {
         const std::filesystem::path written = build_basemap(
-            plan_, output_, [&](const std::string& url) { return http_get(url, cancelled); },
-            cache_dir_,
+            plan_, output_,
+            [&](const std::string& url) { return http_get(network, url, cancelled); }, cache_dir_,
             [&](int done_tiles, int total) {
                 if (cancelled()) throw BasemapError("Cancelled.");
                 emit progress(done_tiles, total);

@@ -19,9 +19,8 @@ constexpr int CANCEL_POLL_MS = 100;
 
 }  // namespace
 
-QByteArray http_get(const std::string& url, const std::function<bool()>& cancelled) {
-    // One manager per request: it belongs to the calling (worker) thread and its event loop.
-    QNetworkAccessManager manager;
+QByteArray http_get(QNetworkAccessManager& manager, const std::string& url,
+                    const std::function<bool()>& cancelled) {
     QNetworkRequest request(QUrl(QString::fromStdString(url)));
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QString::fromUtf8(USER_AGENT.data(), static_cast<int>(USER_AGENT.size())));

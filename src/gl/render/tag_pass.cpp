@@ -20,10 +20,6 @@ Mat4 clip_from_world(const CameraMatrices& m) {
            Eigen::Map<const RowMajor>(m.modelview.data());
 }
 
-QColor face_colour(const Rgb& rgb) {
-    return {rgb.r, rgb.g, rgb.b, TAG_TEXT_ALPHA};
-}
-
 }  // namespace
 
 const QStaticText& TagPass::_prepared(const std::string& text) {
@@ -59,32 +55,27 @@ std::size_t TagPass::paint(QPaintDevice& device, Scene& scene,
     painter.setFont(font);
     const int ascent = QFontMetrics(font).ascent();
     const Rgba shadow = TAG_SHADOW_RGBA;
-    const QColor uniform = face_colour(uniform_tag_colour(world.get()));
 
     for (const std::vector<TagLabel>& labels : per_eye) {
         painter.setPen(QColor(shadow.r, shadow.g, shadow.b, shadow.a));
         for (const TagLabel& label : labels)
             painter.drawStaticText(label.x + 6, label.y + 1 - ascent,
                                    _prepared(list[label.row]->text));
-        if (!tags_take_node_colours(world.get())) {
-            painter.setPen(uniform);
-            for (const TagLabel& label : labels)
-                painter.drawStaticText(label.x + 5, label.y - ascent,
-                                       _prepared(list[label.row]->text));
-            continue;
-        }
-        // One pen change per colour, groups in order of first appearance.
-        std::vector<Rgb> order;
+        // One pen per colour, groups in order of first appearance; without per-node colours
+        // every label is in the uniform colour's one group.
+        const Rgb fallback = uniform_tag_colour(world.get());
+        std::vector<int> order;
         std::unordered_map<int, std::vector<const TagLabel*>> groups;
         for (const TagLabel& label : labels) {
-            const Rgb rgb = label.colour.value_or(uniform_tag_colour(world.get()));
-            auto& group = groups[(rgb.r << 16) | (rgb.g << 8) | rgb.b];
-            if (group.empty()) order.push_back(rgb);
+            const Rgb rgb = label.colour.value_or(fallback);
+            const int key = (rgb.r << 16) | (rgb.g << 8) | rgb.b;
+            auto& group = groups[key];
+            if (group.empty()) order.push_back(key);
             group.push_back(&label);
         }
-        for (const Rgb& rgb : order) {
-            painter.setPen(face_colour(rgb));
-            for (const TagLabel* label : groups[(rgb.r << 16) | (rgb.g << 8) | rgb.b])
+        for (int key : order) {
+            painter.setPen(QColor(key >> 16, (key >> 8) & 0xFF, key & 0xFF, TAG_TEXT_ALPHA));
+            for (const TagLabel* label : groups[key])
                 painter.drawStaticText(label->x + 5, label->y - ascent,
                                        _prepared(list[label->row]->text));
         }

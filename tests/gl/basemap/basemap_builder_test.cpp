@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QNetworkAccessManager>
 #include <cmath>
 #include <cstdlib>
 
@@ -25,7 +26,7 @@ class BasemapBuilderTest : public ::testing::Test {
 
     std::filesystem::path build(const BasemapPlan& plan, const BasemapCancelled& cancelled = {}) {
         return build_basemap(
-            plan, output, [&](const std::string& url) { return http_get(url, cancelled); },
+            plan, output, [&](const std::string& url) { return http_get(network, url, cancelled); },
             dir / "cache", {}, cancelled);
     }
     QImage built() const { return QImage(QString::fromStdString(output.string())); }
@@ -35,6 +36,7 @@ class BasemapBuilderTest : public ::testing::Test {
 
     test::TempDir dir;
     TileServer server;
+    QNetworkAccessManager network;
     std::filesystem::path output = dir / "media" / "zz_basemap_grid7.png";
 };
 
@@ -48,7 +50,7 @@ TEST_F(BasemapBuilderTest, RowsLandWhereTheirLatitudesAreAndTheAttributionSitsBo
     ASSERT_EQ(plan.zoom, 7);
     int reported = 0;
     build_basemap(
-        plan, output, [](const std::string& url) { return http_get(url); }, dir / "cache",
+        plan, output, [&](const std::string& url) { return http_get(network, url); }, dir / "cache",
         [&](int done, int total) {
             EXPECT_EQ(done, reported + 1);
             EXPECT_EQ(total, 20);
