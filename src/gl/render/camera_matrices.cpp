@@ -30,6 +30,14 @@ void look_at(const CameraRig& rig) {
 
 }  // namespace
 
+Mat4 as_matrix(const RowMatrix4& row_major) {
+    return Eigen::Map<const Eigen::Matrix<double, 4, 4, Eigen::RowMajor>>(row_major.data());
+}
+
+Mat4 clip_from_world(const CameraMatrices& matrices) {
+    return as_matrix(matrices.projection) * as_matrix(matrices.modelview);
+}
+
 void load_eye_matrices(const CameraRig& rig, double separation_pct, int width, int height,
                        std::optional<bool> left_eye) {
     glMatrixMode(GL_PROJECTION);

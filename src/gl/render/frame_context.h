@@ -9,6 +9,7 @@
 #include <span>
 
 #include "core/camera/orbit_camera.h"
+#include "core/editing/gizmo_drag.h"
 #include "gl/render/camera_matrices.h"
 #include "gl/render/frame_stats.h"
 #include "gl/view/view_settings.h"
@@ -35,6 +36,14 @@ struct DynamicRows {
     std::span<const char> flags;        // per scene row: non-zero when dynamic
 };
 
+// The transform handles on the selected node, drawn last of the scene content.
+struct GizmoHandles {
+    GizmoMode mode = GizmoMode::Move;
+    GizmoFrame frame{};
+    std::optional<int> active{};  // the axis dragged, else the one under the cursor
+    bool uniform_scale = false;
+};
+
 // What the passes need to draw one frame, or one eye of a stereo frame, gathered by the view.
 struct FrameContext {
     Scene& scene;
@@ -54,6 +63,7 @@ struct FrameContext {
     std::optional<CameraMatrices> culling{};
     std::optional<std::array<QPoint, 2>> rubber_band{};  // corners while a band is dragged
     std::optional<PickBlock> pick{};                     // set for a pick frame only
+    std::optional<GizmoHandles> gizmo{};
 };
 
 }  // namespace solvane

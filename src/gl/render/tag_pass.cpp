@@ -14,12 +14,6 @@ namespace {
 // rather than growing with everything ever shown.
 constexpr std::size_t MAX_CACHED_TEXTS = 100000;
 
-Mat4 clip_from_world(const CameraMatrices& m) {
-    using RowMajor = Eigen::Matrix<double, 4, 4, Eigen::RowMajor>;
-    return Eigen::Map<const RowMajor>(m.projection.data()) *
-           Eigen::Map<const RowMajor>(m.modelview.data());
-}
-
 }  // namespace
 
 const QStaticText& TagPass::_prepared(const std::string& text) {

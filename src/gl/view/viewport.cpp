@@ -13,6 +13,7 @@
 #include "core/spatial/scene.h"
 #include "gl/document/scene_document.h"
 #include "gl/render/axes_pass.h"
+#include "gl/render/gizmo_pass.h"
 #include "gl/render/node_pass.h"
 #include "gl/render/overlay_pass.h"
 #include "gl/render/pick_pass.h"
@@ -38,6 +39,7 @@ Viewport::Viewport(QWidget* parent)
     // forces a recompile.
     passes_.push_back(std::make_unique<SelectionPass>());
     passes_.push_back(std::make_unique<OverlayPass>());
+    passes_.push_back(std::make_unique<GizmoPass>());
     passes_.push_back(std::make_unique<RubberBandPass>());
     auto pick = std::make_unique<PickPass>();
     pick_pass_ = pick.get();

@@ -21,9 +21,11 @@
 #include <vector>
 
 #include "core/camera/orbit_camera.h"
+#include "core/editing/gizmo_drag.h"
 #include "core/import/mesh_loader.h"
 #include "core/records/node.h"
 #include "gl/media/media_textures.h"
+#include "gl/render/camera_matrices.h"
 #include "gl/render/frame_stats.h"
 #include "gl/render/geometry.h"
 #include "gl/render/scene_scan.h"
@@ -39,6 +41,7 @@ class Scene;
 class SceneDocument;
 struct DocumentChange;
 struct FrameContext;
+struct GizmoHandles;
 
 // The 3D view: holds the live scene and has its render passes draw it with the fixed-function
 // pipeline; owns the camera and turns mouse and keys into camera motion, drags and signals for
@@ -155,10 +158,21 @@ class Viewport : public QOpenGLWidget {
     }
     void set_camera_smoothing(double tau, std::optional<std::string_view> scope = {});
 
-    // Draw Mode: left drags stamp instead of selecting. Nothing handles the stamps yet, so no key
-    // arms it.
+    // Draw Mode: left clicks and drags stamp instead of selecting.
     [[nodiscard]] bool draw_mode() const { return draw_mode_; }
     void set_draw_mode(bool on);
+    void toggle_draw_mode() { set_draw_mode(!draw_mode_); }
+    // Where the cursor at (x, y) meets the grid's drawing plane draw_z above it, in the grid's
+    // (longitude, latitude); nothing before the first frame, in stereo, or off the plane.
+    [[nodiscard]] std::optional<std::array<double, 2>> draw_plane_hit(double x, double y,
+                                                                      const Node& grid,
+                                                                      double draw_z);
+
+    // The transform gizmo sits on the first selected node in scene order that a transform moves
+    // (not a World or Camera row, not a link); null when there is none.
+    [[nodiscard]] NodePtr gizmo_node();
+    [[nodiscard]] std::optional<int> gizmo_hover() const { return gizmo_hover_; }
+    [[nodiscard]] bool gizmo_dragging() const { return gizmo_drag_.has_value(); }
 
     // Colour-ID picking: the scene drawn off screen with each node in a colour that encodes its
     // id. Points are logical pixels from the top left. The node under a point, or null; and every
@@ -215,6 +229,7 @@ class Viewport : public QOpenGLWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
   private:
     template <typename T>
@@ -277,8 +292,20 @@ class Viewport : public QOpenGLWidget {
     bool _key(QKeyEvent* event);
     void _click(QPoint at, Qt::KeyboardModifiers modifiers);
     void _set_flight_anchor_from(Qt::MouseButtons buttons, QPoint at);
-    void _manipulate(const std::vector<std::pair<int, double>>& changes);
+    // Changes of the selection's fields: pixels of a free-form drag, or field units (degrees,
+    // scale factors, translate units) of a handle drag.
+    void _manipulate(const std::vector<std::pair<int, double>>& changes, bool field_form = false);
     void _step_draw_limit(double factor);
+
+    // Gizmo (viewport_gizmo.cpp).
+    [[nodiscard]] std::optional<GizmoFrame> _gizmo_frame();
+    [[nodiscard]] std::optional<GizmoHandles> _gizmo_handles();
+    [[nodiscard]] std::optional<int> _gizmo_hit(QPoint at);
+    void _update_gizmo_hover(QPoint at);
+    bool _begin_gizmo_drag(QPoint at);
+    void _gizmo_drag_step(QPoint at);
+    void _end_gizmo_drag(QPoint at);
+    [[nodiscard]] Vec3 _undisplaced_eye() const;
 
     ViewSettings settings_;
     std::shared_ptr<Scene> scene_;
@@ -323,6 +350,12 @@ class Viewport : public QOpenGLWidget {
     std::map<std::filesystem::path, std::int64_t> mesh_ids_;
 
     ViewCamera camera_;
+
+    // The matrices of the last single-eye frame: what hover, handle drags and Draw Mode's rays
+    // project with. None before the first frame and in stereo.
+    std::optional<CameraMatrices> kept_matrices_;
+    std::optional<int> gizmo_hover_;
+    std::optional<GizmoDrag> gizmo_drag_;
 
     bool draw_mode_ = false;
     std::optional<QPoint> stroke_point_;

@@ -173,6 +173,8 @@ std::vector<TagEye> Viewport::_draw_eyes() {
                           std::nullopt);
         FrameContext frame = _frame_context(size(), std::nullopt);
         frame.culling = read_camera_matrices();
+        kept_matrices_ = frame.culling;
+        frame.gizmo = _gizmo_handles();
         if (rubber_band_ && band_start_ && band_end_)
             frame.rubber_band = std::array<QPoint, 2>{*band_start_, *band_end_};
         for (const auto& pass : passes_) pass->draw(frame);
@@ -180,6 +182,7 @@ std::vector<TagEye> Viewport::_draw_eyes() {
         return {TagEye{*frame.culling, {0, 0, width(), height()}}};
     }
     // Each eye draws everything: its matrices hold only inside its own half.
+    kept_matrices_.reset();
     std::vector<TagEye> eyes;
     const double dpr = devicePixelRatioF();
     const int w = width(), h = height();

@@ -9,6 +9,7 @@
 #include <climits>
 #include <iostream>
 
+#include "core/editing/draw_stamp.h"
 #include "core/editing/manipulation.h"
 #include "core/spatial/scene.h"
 #include "gl/document/scene_document.h"
@@ -83,6 +84,7 @@ void Viewport::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void Viewport::_abandon_gesture() {
     if (document_ != nullptr) document_->end_gesture();
+    gizmo_drag_.reset();
     drag_button_.reset();
     moved_ = false;
     two_buttons_ = false;
@@ -166,6 +168,9 @@ bool Viewport::_key(QKeyEvent* e) {
         case Qt::Key_Space:
             shift ? emit channelStopRequested() : emit channelPlayToggleRequested();
             break;
+        case Qt::Key_D:
+            toggle_draw_mode();
+            break;
         case Qt::Key_Escape:
             set_draw_mode(false);
             emit escapePressed();
@@ -203,6 +208,17 @@ void Viewport::set_draw_mode(bool on) {
     update();
 }
 
+std::optional<std::array<double, 2>> Viewport::draw_plane_hit(double x, double y, const Node& grid,
+                                                              double draw_z) {
+    if (!kept_matrices_) return {};
+    const auto ray = screen_ray(as_matrix(kept_matrices_->modelview),
+                                as_matrix(kept_matrices_->projection), x, y, width(), height());
+    const auto position = scene_->world_pos(grid.id);
+    const auto basis = scene_->basis_matrices(grid.id);
+    if (!ray || !position || !basis) return {};
+    return grid_hit(*ray, *position, basis->world_basis, grid_center(grid), draw_z);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Mouse
 // ---------------------------------------------------------------------------------------------
@@ -218,6 +234,7 @@ void Viewport::_press(QMouseEvent* e) {
     const QPoint pos = e->position().toPoint();
     const Qt::MouseButtons buttons = e->buttons();
     const Qt::KeyboardModifiers mods = e->modifiers();
+    if (e->button() == Qt::LeftButton && _begin_gizmo_drag(pos)) return;
     if (e->button() == Qt::LeftButton && (mods & Qt::ShiftModifier) && !settings_.stereo_mode) {
         rubber_band_ = true;
         band_start_ = pos;
@@ -251,6 +268,10 @@ void Viewport::_release(QMouseEvent* e) {
     const Qt::MouseButtons buttons = e->buttons();
     const Qt::KeyboardModifiers mods = e->modifiers();
     const bool left_released = e->button() == Qt::LeftButton;
+    if (gizmo_drag_ && left_released) {
+        _end_gizmo_drag(pos);
+        return;
+    }
     if (rubber_band_ && left_released) {
         if (draw_mode_)
             setCursor(Qt::CrossCursor);
@@ -316,23 +337,28 @@ void Viewport::_click(QPoint at, Qt::KeyboardModifiers mods) {
 void Viewport::_move(QMouseEvent* e) {
     const QPoint pos = e->position().toPoint();
     const Qt::MouseButtons buttons = e->buttons();
+    if (gizmo_drag_) {
+        _gizmo_drag_step(pos);
+        return;
+    }
     if (rubber_band_) {
         band_end_ = pos;
         update();
         return;
     }
     if (stroke_point_) {
-        if (buttons & Qt::LeftButton) {
-            const QPoint d = pos - *stroke_point_;
-            const double spacing = settings_.draw_stamp_spacing_px;
-            if (double(d.x()) * d.x() + double(d.y()) * d.y() >= spacing * spacing) {
-                emit drawStampRequested(static_cast<float>(pos.x()), static_cast<float>(pos.y()));
-                stroke_point_ = pos;
-            }
+        const std::array<double, 2> last{double(stroke_point_->x()), double(stroke_point_->y())};
+        if ((buttons & Qt::LeftButton) &&
+            should_stamp(last, pos.x(), pos.y(), settings_.draw_stamp_spacing_px)) {
+            emit drawStampRequested(static_cast<float>(pos.x()), static_cast<float>(pos.y()));
+            stroke_point_ = pos;
         }
         return;
     }
-    if (!drag_button_) return;
+    if (!drag_button_) {
+        _update_gizmo_hover(pos);
+        return;
+    }
 
     const double dx = pos.x() - last_pos_.x();
     const double dy = pos.y() - last_pos_.y();
@@ -391,7 +417,7 @@ void Viewport::_double_click(QMouseEvent* e) {
     focus_on_node(*node);
 }
 
-void Viewport::_manipulate(const std::vector<std::pair<int, double>>& changes) {
+void Viewport::_manipulate(const std::vector<std::pair<int, double>>& changes, bool field_form) {
     if (changes.empty() || settings_.selected_node_ids.empty() || !settings_.gizmo_mode) return;
     const GizmoMode mode = *settings_.gizmo_mode;
     std::vector<std::pair<int, double>> applied = changes;
@@ -411,7 +437,7 @@ void Viewport::_manipulate(const std::vector<std::pair<int, double>>& changes) {
     Scene& scene = *scene_;
     const auto change = [&](Node& node) {
         Point3 divisors{1.0, 1.0, 1.0};
-        if (mode == GizmoMode::Move) {
+        if (mode == GizmoMode::Move && !field_form) {
             const NodePtr parent = node.parent_id != 0 && node.parent_id != node.id
                                        ? scene.node_by_id(node.parent_id)
                                        : nullptr;
@@ -425,13 +451,13 @@ void Viewport::_manipulate(const std::vector<std::pair<int, double>>& changes) {
             double& field = manipulated_field(node, mode, axis);
             switch (mode) {
                 case GizmoMode::Move:
-                    field += c * distance * MOVE_PER_PIXEL / divisors[axis];
+                    field += field_form ? c : c * distance * MOVE_PER_PIXEL / divisors[axis];
                     break;
                 case GizmoMode::Rotate:
-                    field += c * ROTATE_PER_PIXEL;
+                    field += field_form ? c : c * ROTATE_PER_PIXEL;
                     break;
                 case GizmoMode::Size:
-                    field = sized_scale(field, 1.0 + c * SIZE_PER_PIXEL);
+                    field = sized_scale(field, field_form ? c : 1.0 + c * SIZE_PER_PIXEL);
                     break;
             }
         }

@@ -124,8 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                 EMITTED},
         KeyCase{"shift_space", Qt::Key_Space, Qt::ShiftModifier,
                 on(&Viewport::channelStopRequested), EMITTED},
-        // Nothing handles Draw Mode yet: D must not arm it and take the clicks away.
-        KeyCase{"d", Qt::Key_D, Qt::NoModifier, on(&Viewport::drawModeChanged), {}},
+        KeyCase{"d", Qt::Key_D, Qt::NoModifier, on(&Viewport::drawModeChanged), {QVariant(true)}},
         KeyCase{"escape", Qt::Key_Escape, Qt::NoModifier, on(&Viewport::escapePressed), EMITTED},
         KeyCase{"c", Qt::Key_C, Qt::NoModifier, on(&Viewport::flyModeChanged), {QVariant(true)}},
         KeyCase{
@@ -192,14 +191,27 @@ TEST_F(ViewportInputTest, SmallWiggleIsStillAClick) {
     EXPECT_EQ(clicked.count(), 1);
 }
 
-TEST_F(ViewportInputTest, ClickAfterDStillSelects) {
+TEST_F(ViewportInputTest, DrawModeClicksStampAndCtrlClicksStillAdd) {
     show_click_targets();
     QSignalSpy clicked(&view, &Viewport::nodeClicked);
+    QSignalSpy additive(&view, &Viewport::nodeClickedAdditive);
+    QSignalSpy stamps(&view, &Viewport::drawStampRequested);
     key(Qt::Key_D);
+    ASSERT_TRUE(view.draw_mode());
     press({50, 50});
     release({50, 50});
-    ASSERT_EQ(clicked.count(), 1);
-    EXPECT_EQ(clicked[0][0].value<qint64>(), 7);
+    EXPECT_EQ(clicked.count(), 0);
+    EXPECT_EQ(stamps.count(), 1);
+    press({50, 50}, Qt::LeftButton, Qt::ControlModifier);
+    release({50, 50}, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(additive.count(), 1);
+    EXPECT_EQ(stamps.count(), 1);
+    // Fly mode and Draw Mode both claim the left button: each turns the other off.
+    view.set_fly_mode(true);
+    EXPECT_FALSE(view.draw_mode());
+    key(Qt::Key_D);
+    EXPECT_FALSE(view.fly_mode());
+    key(Qt::Key_Escape);
     EXPECT_FALSE(view.draw_mode());
 }
 

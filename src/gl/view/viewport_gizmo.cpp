@@ -1,0 +1,146 @@
+// The transform gizmo in the view: which node carries it, its handle frame, hover, and handle
+// drags applied to the selection through the field form of the free-form step.
+
+#include <QEvent>
+
+#include "core/spatial/scene.h"
+#include "gl/document/scene_document.h"
+#include "gl/render/frame_context.h"
+#include "gl/view/viewport.h"
+
+namespace solvane {
+
+namespace {
+
+Vec3 as_vec(const Point3& p) {
+    return {p[0], p[1], p[2]};
+}
+
+ScreenPoint as_screen(QPoint p) {
+    return {double(p.x()), double(p.y())};
+}
+
+bool moved_by_transform(const Node& node) {
+    return !is_non_visual_type(node.type) && node.type != NODE_TYPE_LINK;
+}
+
+}  // namespace
+
+NodePtr Viewport::gizmo_node() {
+    NodePtr first;
+    std::optional<std::size_t> first_row;
+    for (std::int64_t id : settings_.selected_node_ids) {
+        NodePtr node = scene_->node_by_id(id);
+        if (!node || !moved_by_transform(*node)) continue;
+        const auto row = scene_->row_of(*node);
+        if (row && (!first_row || *row < *first_row)) {
+            first = std::move(node);
+            first_row = row;
+        }
+    }
+    return first;
+}
+
+Vec3 Viewport::_undisplaced_eye() const {
+    return as_vec(eye_position(camera_.live()));
+}
+
+std::optional<GizmoFrame> Viewport::_gizmo_frame() {
+    if (!settings_.show_gizmo_handles || !settings_.gizmo_mode || camera_.fly() ||
+        settings_.stereo_mode)
+        return {};
+    const NodePtr node = gizmo_node();
+    if (!node) return {};
+    const auto position = scene_->world_pos(node->id);
+    const auto basis = scene_->basis_matrices(node->id);
+    if (!position || !basis) return {};
+    NodePtr parent;
+    std::optional<Mat3> parent_basis;
+    if (*settings_.gizmo_mode == GizmoMode::Move && node->parent_id != node->id) {
+        parent = scene_->node_by_id(node->parent_id);
+        if (parent)
+            if (const auto matrices = scene_->basis_matrices(parent->id))
+                parent_basis = matrices->world_basis;
+    }
+    return gizmo_frame(*settings_.gizmo_mode,
+                       {.node = *node,
+                        .position = *position,
+                        .basis = *basis,
+                        .parent = parent.get(),
+                        .parent_world_basis = parent_basis,
+                        .base_scale = scene_->base_scale()},
+                       _undisplaced_eye(), height());
+}
+
+std::optional<GizmoHandles> Viewport::_gizmo_handles() {
+    const auto frame = _gizmo_frame();
+    if (!frame) return {};
+    return GizmoHandles{
+        .mode = *settings_.gizmo_mode,
+        .frame = *frame,
+        .active = gizmo_drag_ ? std::optional<int>(gizmo_drag_->axis) : gizmo_hover_,
+        .uniform_scale = settings_.uniform_scale};
+}
+
+std::optional<int> Viewport::_gizmo_hit(QPoint at) {
+    if (!kept_matrices_) return {};
+    const auto frame = _gizmo_frame();
+    if (!frame) return {};
+    return pick(screen_handles(*settings_.gizmo_mode, *frame, clip_from_world(*kept_matrices_),
+                               width(), height()),
+                as_screen(at));
+}
+
+void Viewport::_update_gizmo_hover(QPoint at) {
+    if (!settings_.show_gizmo_handles || !settings_.gizmo_mode) return;
+    const std::optional<int> hover = _gizmo_hit(at);
+    if (hover != gizmo_hover_) {
+        gizmo_hover_ = hover;
+        update();
+    }
+}
+
+bool Viewport::_begin_gizmo_drag(QPoint at) {
+    const std::optional<int> axis = _gizmo_hit(at);
+    if (!axis) return false;
+    gizmo_drag_ = begin_gizmo_drag(*_gizmo_frame(), *axis, _undisplaced_eye());
+    gizmo_hover_ = axis;
+    last_pos_ = at;
+    press_pos_ = at;
+    drag_button_ = Qt::LeftButton;
+    moved_ = true;
+    update();
+    return true;
+}
+
+void Viewport::_gizmo_drag_step(QPoint at) {
+    const QPoint previous = last_pos_;
+    last_pos_ = at;
+    if (!gizmo_drag_ || !kept_matrices_ || !settings_.gizmo_mode) return;
+    const auto change =
+        gizmo_drag_change(*settings_.gizmo_mode, *gizmo_drag_, clip_from_world(*kept_matrices_),
+                          width(), height(), as_screen(previous), as_screen(at));
+    if (change) _manipulate({{gizmo_drag_->axis, *change}}, true);
+}
+
+void Viewport::_end_gizmo_drag(QPoint at) {
+    gizmo_drag_.reset();
+    drag_button_.reset();
+    moved_ = false;
+    // The whole drag is one undo entry.
+    if (document_ != nullptr) document_->end_gesture();
+    gizmo_hover_ = _gizmo_hit(at);
+    update();
+}
+
+void Viewport::leaveEvent(QEvent* event) {
+    _run_guarded("leave", [this] {
+        if (gizmo_hover_ && !gizmo_drag_) {
+            gizmo_hover_.reset();
+            update();
+        }
+    });
+    QOpenGLWidget::leaveEvent(event);
+}
+
+}  // namespace solvane
