@@ -127,7 +127,8 @@ SplitArguments split_arguments(std::span<const std::string> args,
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (options_ended || arg.size() < 2 || arg[0] != '-') {
+        // A negative number is a value (a rating of -1), not an option.
+        if (options_ended || arg.size() < 2 || arg[0] != '-' || parse_real(arg)) {
             split.positionals.push_back(arg);
             continue;
         }

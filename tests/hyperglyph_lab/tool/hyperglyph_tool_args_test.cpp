@@ -52,6 +52,10 @@ TEST(HyperglyphToolArgs, RateAndTop) {
     EXPECT_EQ(r.categories, "calm");
     EXPECT_EQ(r.notes, "a, b");
 
+    const ParsedToolCommandLine negative = parse_tool_command_line({"rate", "r.csv", "d", "-1.5"});
+    ASSERT_EQ(negative.action, ParsedToolCommandLine::Action::Run) << negative.error;
+    EXPECT_EQ(std::get<RateCommand>(*negative.command).rating, -1.5);
+
     const ParsedToolCommandLine top = parse_tool_command_line({"top", "r.csv", "--min", "8"});
     ASSERT_EQ(top.action, ParsedToolCommandLine::Action::Run) << top.error;
     EXPECT_EQ(std::get<TopCommand>(*top.command).min_rating, 8.0);
