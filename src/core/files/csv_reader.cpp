@@ -620,17 +620,26 @@ std::string unstamped_stem(const std::filesystem::path& path) {
 }
 
 std::string save_stamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    return save_stamp(std::chrono::system_clock::now());
+}
+
+std::string save_stamp(std::chrono::system_clock::time_point when) {
+    const std::time_t time = std::chrono::system_clock::to_time_t(when);
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&time, &local);
     char stamp[16];
     std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
     return stamp;
 }
 
 StampedPaths stamp_node_and_tag_paths(const std::filesystem::path& path) {
+    return stamp_node_and_tag_paths(path, std::chrono::system_clock::now());
+}
+
+StampedPaths stamp_node_and_tag_paths(const std::filesystem::path& path,
+                                      std::chrono::system_clock::time_point when) {
     const std::string base = unstamped_stem(path);
-    const std::string stamp = save_stamp();
+    const std::string stamp = save_stamp(when);
     const std::string extension = path.extension().string();
     StampedPaths paths{path.parent_path() / (base + stamp + extension), std::nullopt};
     if (base.ends_with("node"))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -81,14 +82,18 @@ struct CsvTable {
 // The stem without a trailing 14-digit save stamp.
 [[nodiscard]] std::string unstamped_stem(const std::filesystem::path& path);
 
-// The local date and time as YYYYMMDDHHMMSS.
+// The local date and time as YYYYMMDDHHMMSS, now or at `when`.
 [[nodiscard]] std::string save_stamp();
+[[nodiscard]] std::string save_stamp(std::chrono::system_clock::time_point when);
 
 struct StampedPaths {
     std::filesystem::path node;
     std::optional<std::filesystem::path> tag;  // nothing when the stem does not end in "node"
 };
-// A node path and a tag path sharing one fresh save stamp, replacing any earlier stamp.
+// A node path and a tag path sharing one fresh save stamp (or the stamp of `when`), replacing any
+// earlier stamp.
 [[nodiscard]] StampedPaths stamp_node_and_tag_paths(const std::filesystem::path& path);
+[[nodiscard]] StampedPaths stamp_node_and_tag_paths(const std::filesystem::path& path,
+                                                    std::chrono::system_clock::time_point when);
 
 }  // namespace solvane

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <limits>
 #include <optional>
 #include <string>
@@ -444,6 +446,26 @@ TEST(SceneFileNames, CompanionAndStamps) {
     EXPECT_TRUE(node.starts_with("hl_node") && node.ends_with(".csv") && node.size() == 7 + 14 + 4);
     EXPECT_EQ(paths.tag->filename().string(), "hl_tag" + node.substr(7));
     EXPECT_FALSE(stamp_node_and_tag_paths("/d/scene.csv").tag);
+}
+
+// Callers that take the time themselves (a batch writing many files) stamp that time.
+TEST(SceneFileNames, StampOfAGivenLocalTime) {
+    std::tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 7;
+    local.tm_mday = 6;
+    local.tm_hour = 14;
+    local.tm_min = 15;
+    local.tm_sec = 3;
+    local.tm_isdst = -1;
+    const auto when = std::chrono::system_clock::from_time_t(std::mktime(&local));
+    EXPECT_EQ(save_stamp(when), "20260806141503");
+    EXPECT_EQ(save_stamp(when + std::chrono::milliseconds(999)), "20260806141503");
+
+    const StampedPaths paths =
+        stamp_node_and_tag_paths("/d/hl_node20200101000000.csv", when + std::chrono::seconds(1));
+    EXPECT_EQ(paths.node, std::filesystem::path("/d/hl_node20260806141504.csv"));
+    EXPECT_EQ(paths.tag, std::filesystem::path("/d/hl_tag20260806141504.csv"));
 }
 
 }  // namespace

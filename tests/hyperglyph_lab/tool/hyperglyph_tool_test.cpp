@@ -1,0 +1,207 @@
+// The real solvane-hyperglyph executable, run as a user would.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hyperglyph_lab/ratings_store.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace solvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProcessResult {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the tool in `folder` with its output captured in files there.
+ProcessResult run(const test::TempDir& folder, const std::vector<std::string>& args) {
+    const fs::path out_file = folder / ".stdout";
+    const fs::path err_file = folder / ".stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_file.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // Relative paths in the arguments are the user's: run from inside the folder.
+    const fs::path before = fs::current_path();
+    fs::current_path(folder.path());
+    std::vector<std::string> words = {SOLVANE_HYPERGLYPH_EXECUTABLE};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    fs::current_path(before);
+    posix_spawn_file_actions_destroy(&actions);
+    ProcessResult result;
+    if (spawned != 0) return result;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    result.out = test::read_file(out_file);
+    result.err = test::read_file(err_file);
+    return result;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(HyperglyphTool, BatchRateAndTopBreedARound) {
+    test::TempDir dir;
+    const ProcessResult batch = run(dir, {"batch", "--levels", "3", "--max-nodes", "200", "--count",
+                                          "3", "--out", "round1", "--seed", "5"});
+    ASSERT_EQ(batch.exit_code, 0) << batch.err;
+    EXPECT_EQ(batch.err, "");
+    const std::vector<std::string> lines = lines_of(batch.out);
+    ASSERT_EQ(lines.size(), 4u) << batch.out;
+    EXPECT_TRUE(lines[0].starts_with("hyperglyph_000_hl_node")) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(" node(s)  random")) << lines[0];
+    EXPECT_EQ(lines[3], "Wrote 3 design(s) to round1; ratings in ratings.csv");
+
+    const RatingsStore store(dir / "ratings.csv");
+    const std::vector<RatingsRow> rows = store.load();
+    ASSERT_EQ(rows.size(), 3u);
+    for (const RatingsRow& row : rows) {
+        EXPECT_TRUE(fs::exists(dir / row.at("node_csv"))) << row.at("node_csv");
+        EXPECT_TRUE(fs::exists(dir / row.at("tag_csv")));
+        EXPECT_TRUE(fs::exists(dir / row.at("recipe_json")));
+    }
+    const std::string best = rows[2].at("design_id");
+    const std::string good = rows[0].at("design_id");
+
+    const ProcessResult rated =
+        run(dir, {"rate", "ratings.csv", best, "9.5", "--categories", "calm", "--notes", "x, y"});
+    ASSERT_EQ(rated.exit_code, 0) << rated.err;
+    EXPECT_EQ(rated.out, "Rated " + best + " 9.5 in ratings.csv\n");
+    ASSERT_EQ(run(dir, {"rate", "ratings.csv", good, "7"}).exit_code, 0);
+    EXPECT_EQ(store.load()[2].at("notes"), "x, y");
+
+    const ProcessResult top = run(dir, {"top", "ratings.csv"});
+    ASSERT_EQ(top.exit_code, 0) << top.err;
+    EXPECT_EQ(top.out, "9.5\t" + best + "\t" + rows[2].at("recipe_json") + "\n" + "7.0\t" + good +
+                           "\t" + rows[0].at("recipe_json") + "\n");
+    EXPECT_EQ(run(dir, {"top", "ratings.csv", "--min", "8", "--limit", "5"}).out,
+              "9.5\t" + best + "\t" + rows[2].at("recipe_json") + "\n");
+    EXPECT_EQ(run(dir, {"top", "ratings.csv", "--min", "9.9"}).out,
+              "No design in ratings.csv is rated 9.9 or more.\n");
+
+    const ProcessResult bred =
+        run(dir, {"batch", "--levels", "3", "--max-nodes", "200", "--count", "2", "--out", "round2",
+                  "--seed", "6", "--explore", "0", "--no-idle-motion"});
+    ASSERT_EQ(bred.exit_code, 0) << bred.err;
+    for (const std::string& line : lines_of(bred.out)) {
+        if (line.starts_with("hyperglyph_")) {
+            EXPECT_NE(line.find("  mutated from "), line.npos) << line;
+        }
+    }
+    EXPECT_EQ(store.load().size(), 5u);
+}
+
+TEST(HyperglyphTool, HelpExitsWithZero) {
+    test::TempDir dir;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"batch", "--help"}, {"rate", "-h"}, {"top", "-h"}}) {
+        SCOPED_TRACE(args.front());
+        const ProcessResult result = run(dir, args);
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_TRUE(result.out.starts_with("usage: solvane-hyperglyph ")) << result.out;
+        EXPECT_EQ(result.err, "");
+    }
+    const std::string help = run(dir, {"batch", "--help"}).out;
+    for (const char* option :
+         {"--levels N", "--max-nodes M", "--count K", "--out DIR", "--prefix P", "--seed S",
+          "--explore R", "--no-idle-motion", "--ratings FILE"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+TEST(HyperglyphTool, BadArgumentsExitWithTwoAndWriteNothing) {
+    test::TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        std::string usage;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{},
+         "usage: solvane-hyperglyph [-h]",
+         "solvane-hyperglyph: error: choose a command: batch, rate or top"},
+        {{"batch", "--levels", "3", "--count", "2", "--out", "o"},
+         "usage: solvane-hyperglyph batch [-h]",
+         "solvane-hyperglyph batch: error: the following arguments are required: --max-nodes"},
+        {{"batch", "--levels", "x", "--max-nodes", "5", "--count", "1", "--out", "o"},
+         "usage: solvane-hyperglyph batch [-h]",
+         "solvane-hyperglyph batch: error: argument --levels: expected a whole number from 1 to "
+         "100, got 'x'"},
+        {{"rate", "ratings.csv", "d"},
+         "usage: solvane-hyperglyph rate [-h]",
+         "solvane-hyperglyph rate: error: the following arguments are required: RATING"},
+        {{"top", "ratings.csv", "--limit"},
+         "usage: solvane-hyperglyph top [-h]",
+         "solvane-hyperglyph top: error: argument --limit: expected one argument"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const ProcessResult result = run(dir, c.args);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(result.err.starts_with(c.usage)) << result.err;
+        EXPECT_TRUE(result.err.ends_with(c.error + "\n")) << result.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "o"));
+    EXPECT_FALSE(fs::exists(dir / "ratings.csv"));
+}
+
+TEST(HyperglyphTool, FailedWorkExitsWithOneNamingTheFile) {
+    test::TempDir dir;
+    dir.write("ratings.csv", "design_id,recipe_json,rating\r\nknown,r.json,\r\n");
+    dir.write("blocker", "a file where a folder should be");
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"rate", "ratings.csv", "unknown", "8"},
+         "solvane-hyperglyph rate: error: No design_id 'unknown' in ratings.csv"},
+        {{"top", "missing.csv"},
+         "solvane-hyperglyph top: error: Cannot read the ratings file 'missing.csv': no such file"},
+        {{"rate", "blocker/ratings.csv", "known", "8"},
+         "solvane-hyperglyph rate: error: Cannot read the ratings file 'blocker/ratings.csv': no "
+         "such file"},
+        {{"batch", "--levels", "2", "--max-nodes", "9", "--count", "1", "--out", "blocker/out"},
+         "solvane-hyperglyph batch: error: Cannot create the output folder 'blocker/out': Not a "
+         "directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const ProcessResult result = run(dir, c.args);
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.err, c.error + "\n");
+    }
+    EXPECT_FALSE(fs::exists(dir / "missing.csv"));
+}
+
+}  // namespace
+}  // namespace solvane
