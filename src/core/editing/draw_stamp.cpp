@@ -46,6 +46,16 @@ std::optional<std::array<double, 2>> grid_hit(const Ray& ray, const Vec3& grid_p
     return std::array<double, 2>{hit.x() + grid_center[0], hit.y() + grid_center[1]};
 }
 
+std::int64_t brush_node_count(const GlyphRecipe* recipe) {
+    return recipe ? recipe_node_count(*recipe) : 1;
+}
+
+NodeList brush_nodes(const GlyphRecipe* recipe, const NewObjectDefaults& defaults, const Node& grid,
+                     std::int64_t start_id, Random& rng) {
+    if (recipe) return generate_nodes(*recipe, rng, start_id, grid.id, grid.branch_level + 1);
+    return {make_child_node(defaults, start_id, grid, {}, 0.0)};
+}
+
 StampJitter place_stamp(NodeList& nodes, std::int64_t base_branch_level, double lon, double lat,
                         double z, double heading_jitter_deg, double scale_jitter_pct, Random& rng) {
     StampJitter jitter;

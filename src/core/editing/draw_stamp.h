@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "core/base/random.h"
+#include "core/editing/node_editing.h"
+#include "core/glyphs/glyph_recipe.h"
 #include "core/records/node.h"
 #include "core/spatial/topology.h"
 
@@ -31,6 +33,15 @@ struct Ray {
 [[nodiscard]] std::optional<std::array<double, 2>> grid_hit(
     const Ray& ray, const Vec3& grid_pos, const Mat3& grid_basis,
     const std::array<double, 2>& grid_center, double draw_z = 0.0);
+
+// How many nodes one stamp of the brush makes: the recipe's whole glyph, or one object.
+[[nodiscard]] std::int64_t brush_node_count(const GlyphRecipe* recipe);
+
+// One stamp's nodes as children of the grid, ids from `start_id`, roots at the grid's origin:
+// the recipe's glyph (random placements drawn from `rng`), or without a recipe one object of
+// the New Object Defaults.
+[[nodiscard]] NodeList brush_nodes(const GlyphRecipe* recipe, const NewObjectDefaults& defaults,
+                                   const Node& grid, std::int64_t start_id, Random& rng);
 
 struct StampJitter {
     double heading = 0.0;       // degrees added to each root's rotate_z

@@ -85,16 +85,21 @@ void SceneDocument::_note_issued(const NodeList& added) {
 // Structural changes
 // ---------------------------------------------------------------------------------------------
 
-void SceneDocument::append(const NodeList& added, const QString& label) {
+void SceneDocument::append(const NodeList& added, const QString& label, const QString& gesture) {
     if (added.empty()) return;
-    end_gesture();
     SceneChange change{label.toStdString(), {}, selection_ids(), {}};
     change.steps.emplace_back(append_step(*nodes_, added));
     // Appending copies pointers only: records already held elsewhere do not move.
     apply_change(*nodes_, change);
     _note_issued(added);
     scene_->register_nodes(added);
-    _record(std::move(change));
+    if (gesture.isEmpty()) {
+        end_gesture();
+        _record(std::move(change));
+    } else {
+        _open_gesture(label, gesture).insertions.push_back(std::move(change.steps.front()));
+        emit historyChanged();
+    }
     emit changed(DocumentChange{false, added, {}, {}});
 }
 
@@ -144,10 +149,9 @@ bool SceneDocument::edit(const NodeList& targets, const std::function<void(Node&
                          EditKind kind, const QString& label, const QString& gesture) {
     const std::vector<std::size_t> rows = rows_of(targets);
     if (rows.empty()) return false;
-    if (open_edit_ && (gesture.isEmpty() || open_edit_->gesture != gesture)) end_gesture();
-    if (!open_edit_) open_edit_ = OpenEdit{label, gesture, selection_ids(), {}};
+    OpenEdit& open = _open_gesture(label, gesture);
     for (std::size_t row : rows) {
-        open_edit_->recorder.before(*nodes_, row);
+        open.recorder.before(*nodes_, row);
         change(*(*nodes_)[row]);
     }
     _refresh_scene(kind);
@@ -160,11 +164,20 @@ bool SceneDocument::edit(const NodeList& targets, const std::function<void(Node&
     return true;
 }
 
+SceneDocument::OpenEdit& SceneDocument::_open_gesture(const QString& label,
+                                                      const QString& gesture) {
+    if (open_edit_ && (gesture.isEmpty() || open_edit_->gesture != gesture)) end_gesture();
+    if (!open_edit_) open_edit_ = OpenEdit{label, gesture, selection_ids(), {}};
+    return *open_edit_;
+}
+
 void SceneDocument::end_gesture() {
     if (!open_edit_) return;
     OpenEdit open = std::move(*open_edit_);
     open_edit_.reset();
-    SceneChange change{open.label.toStdString(), {}, std::move(open.selection_before), {}};
+    // Appends never move the rows the edits name, so the edits replay after them.
+    SceneChange change{
+        open.label.toStdString(), std::move(open.insertions), std::move(open.selection_before), {}};
     FieldEdits edits = open.recorder.finish(*nodes_);
     if (!edits.empty()) change.steps.emplace_back(std::move(edits));
     _record(std::move(change));

@@ -90,8 +90,9 @@ class SceneDocument : public QObject {
     [[nodiscard]] std::int64_t issue_ids(std::int64_t count = 1);
     [[nodiscard]] std::int64_t issued_high() const { return issued_high_; }
 
-    // Appends records (their ids count as handed out). One undo entry.
-    void append(const NodeList& added, const QString& label);
+    // Appends records (their ids count as handed out). One undo entry; consecutive appends with
+    // the same non-empty `gesture` key make one until end_gesture() (the stamps of a stroke).
+    void append(const NodeList& added, const QString& label, const QString& gesture = {});
     // Removes these ids with every node below them; returns the ids removed. One undo entry,
     // named after the number of nodes removed.
     std::unordered_set<std::int64_t> remove_subtrees(
@@ -129,13 +130,18 @@ class SceneDocument : public QObject {
     void historyChanged();
 
   private:
-    // The undo entry of a gesture still going on: the records' first states, kept until it ends.
+    // The undo entry of a gesture still going on: what it appended and the first states of the
+    // records it edited, kept until it ends.
     struct OpenEdit {
         QString label;
         QString gesture;
         std::vector<std::int64_t> selection_before;
         EditRecorder recorder;
+        std::vector<ChangeStep> insertions{};
     };
+
+    // The gesture's entry, opened when none with this key is.
+    OpenEdit& _open_gesture(const QString& label, const QString& gesture);
 
     [[nodiscard]] std::vector<std::int64_t> selection_ids() const;
     [[nodiscard]] std::vector<std::size_t> rows_of(const NodeList& targets) const;

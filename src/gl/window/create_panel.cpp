@@ -13,6 +13,7 @@
 #include "gl/window/color_swatch.h"
 #include "gl/window/command_context.h"
 #include "gl/window/create_panel.h"
+#include "gl/window/draw_mode_controls.h"
 #include "gl/window/text_lines.h"
 
 namespace solvane {
@@ -78,6 +79,8 @@ CreatePanel::CreatePanel(const CommandContext& context, QWidget* parent)
     layout->addWidget(new_grid);
     layout->addWidget(new QLabel("New Object Defaults:", group));
     _build_defaults_form(layout);
+    draw_controls_ = new DrawModeControls(group);
+    layout->addWidget(draw_controls_);
 }
 
 void CreatePanel::_build_defaults_form(QVBoxLayout* layout) {

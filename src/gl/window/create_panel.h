@@ -15,9 +15,10 @@ class QVBoxLayout;
 namespace solvane {
 
 class CommandContext;
+class DrawModeControls;
 
-// The "Create" group: the New Node and New Child buttons and the New Object Defaults that decide
-// what a new object looks like and where it lands.
+// The "Create" group: the New Node and New Child buttons, the New Object Defaults that decide
+// what a new object looks like and where it lands, and the Draw Mode controls.
 class CreatePanel : public QGroupBox {
     Q_OBJECT
 
@@ -30,6 +31,8 @@ class CreatePanel : public QGroupBox {
     [[nodiscard]] PlacementXY _next_root_pos(const NodeList& nodes) const;
     [[nodiscard]] PlacementXY _next_child_pos(const NodeList& nodes, const Node& parent) const;
     [[nodiscard]] const Rgba& new_obj_color() const { return new_obj_color_; }
+    // The "Draw Mode" button and its brush form, below the defaults.
+    [[nodiscard]] DrawModeControls& draw_controls() const { return *draw_controls_; }
 
   signals:
     void createRequested();
@@ -53,6 +56,7 @@ class CreatePanel : public QGroupBox {
     QDoubleSpinBox* placement_step_ = nullptr;
     QDoubleSpinBox* placement_z_root_ = nullptr;
     QDoubleSpinBox* placement_z_child_ = nullptr;
+    DrawModeControls* draw_controls_ = nullptr;
 };
 
 }  // namespace solvane

@@ -20,6 +20,7 @@
 #include "gl/window/camera_toolbar.h"
 #include "gl/window/create_panel.h"
 #include "gl/window/display_panel.h"
+#include "gl/window/draw_commands.h"
 #include "gl/window/edit_commands.h"
 #include "gl/window/file_commands.h"
 #include "gl/window/grid_commands.h"
@@ -109,6 +110,8 @@ void MainWindow::_build_units() {
     selecting_ = new SelectionCommands(*document_, *selection_, viewport_, table_, context_, this);
     grids_ =
         new GridCommands(*document_, *selection_, viewport_, *create_, *edits_, context_, this);
+    draws_ = new DrawCommands(*document_, *selection_, viewport_, *create_,
+                              create_->draw_controls(), *grids_, context_, this);
     grid_panel_ = new WorldGridPanel(*document_, *selection_, context_);
     connect(grid_panel_, &WorldGridPanel::fetchBasemapRequested, basemap_,
             context_.guard("fetch basemap", [this] { basemap_->_on_fetch_basemap(); }));

@@ -20,6 +20,7 @@ class BasemapCommand;
 class ChannelPlayback;
 class CreatePanel;
 class DisplayPanel;
+class DrawCommands;
 class EditCommands;
 class FileCommands;
 class GridCommands;
@@ -58,6 +59,8 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] ChannelPlayback& playback() const { return *playback_; }
     // "Fetch Basemap…" for the selected World Grid.
     [[nodiscard]] BasemapCommand& basemap() const { return *basemap_; }
+    // Draw Mode's stamps, strokes and brushes.
+    [[nodiscard]] DrawCommands& draw() const { return *draws_; }
     // The World row's settings and their controls.
     [[nodiscard]] SceneSettingsPanel& scene_settings() const { return *settings_; }
     [[nodiscard]] const NodeList& selected_nodes() const;
@@ -138,6 +141,7 @@ class MainWindow : public QMainWindow {
     EditCommands* edits_ = nullptr;
     SelectionCommands* selecting_ = nullptr;
     GridCommands* grids_ = nullptr;
+    DrawCommands* draws_ = nullptr;
     WorldGridPanel* grid_panel_ = nullptr;
     QMenu* view_menu_ = nullptr;
 };
