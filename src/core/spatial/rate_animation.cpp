@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/spatial/child_index.h"
+
 namespace solvane {
 
 namespace {
@@ -64,34 +66,7 @@ bool advance_rates(Node& n, double dt_ms) {
 
 std::vector<std::size_t> rows_with_descendants(std::span<const std::int64_t> parent_rows,
                                                std::span<const std::size_t> rows) {
-    const std::size_t n = parent_rows.size();
-    std::vector<std::vector<std::size_t>> children(n);
-    for (std::size_t row = 0; row < n; ++row) {
-        const std::int64_t parent = parent_rows[row];
-        if (parent >= 0 && static_cast<std::size_t>(parent) < n &&
-            static_cast<std::size_t>(parent) != row)
-            children[parent].push_back(row);
-    }
-    std::vector<bool> taken(n, false);
-    std::vector<std::size_t> pending;
-    for (std::size_t row : rows)
-        if (row < n && !taken[row]) {
-            taken[row] = true;
-            pending.push_back(row);
-        }
-    while (!pending.empty()) {
-        const std::size_t row = pending.back();
-        pending.pop_back();
-        for (std::size_t child : children[row])
-            if (!taken[child]) {
-                taken[child] = true;
-                pending.push_back(child);
-            }
-    }
-    std::vector<std::size_t> closure;
-    for (std::size_t row = 0; row < n; ++row)
-        if (taken[row]) closure.push_back(row);
-    return closure;
+    return descendant_closure(child_index(parent_rows), rows);
 }
 
 }  // namespace solvane

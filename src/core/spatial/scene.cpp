@@ -111,6 +111,7 @@ void Scene::ensure_transforms() {
     draw_data_.gl_matrix.clear();
     draw_data_.radius.clear();
     row_of_record_.clear();
+    child_index_.reset();
     stale_ = false;
 }
 
@@ -158,6 +159,17 @@ bool Scene::refresh_rows(std::span<const std::size_t> rows) {
         bake_draw_rows(*nodes_, *transforms_, base_scale_, scale_floor_, rows, draw_data_);
     ensure_draw_data();
     return true;
+}
+
+void Scene::refresh_poses(std::span<const std::size_t> rows) {
+    if (stale_ || !transforms_ || transforms_->size() != nodes_->size()) {
+        mark_stale();
+        return;
+    }
+    if (!child_index_) child_index_ = child_index(transforms_->eff_parent);
+    const std::vector<std::size_t> closure = descendant_closure(*child_index_, rows);
+    refresh_rows(closure);
+    touch();
 }
 
 std::optional<Vec3> Scene::world_pos(std::int64_t id) {

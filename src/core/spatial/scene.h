@@ -12,6 +12,7 @@
 
 #include "core/base/block_storage.h"
 #include "core/records/node.h"
+#include "core/spatial/child_index.h"
 #include "core/spatial/topology.h"
 #include "core/spatial/world_transforms.h"
 
@@ -101,6 +102,11 @@ class Scene {
     // and returns false. All draw data is current afterwards either way.
     bool refresh_rows(std::span<const std::size_t> rows);
 
+    // After translate, rotate or scale fields of these rows changed in place (the list and its
+    // parents as they were): refreshes them and everything below them, and steps the revision
+    // for retained drawing state. Stale transforms are left to be recomputed whole.
+    void refresh_poses(std::span<const std::size_t> rows);
+
     [[nodiscard]] std::optional<Vec3> world_pos(std::int64_t id);
     // Column lengths of the world basis: an approximate cumulative raw scale, not for drawing.
     [[nodiscard]] std::optional<Vec3> world_scale(std::int64_t id);
@@ -137,6 +143,8 @@ class Scene {
     bool stale_ = true;
     std::optional<SceneTransforms> transforms_;
     DrawArrays draw_data_;  // empty until baked
+    std::optional<ChildIndex>
+        child_index_;  // of the transforms' hierarchy, built when first needed
     std::unordered_map<std::int64_t, NodePtr> node_of_id_;
     bool id_lookup_stale_ = true;
     // Only built once a record is found whose id leads to another row (duplicate ids).

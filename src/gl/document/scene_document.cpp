@@ -154,7 +154,7 @@ bool SceneDocument::edit(const NodeList& targets, const std::function<void(Node&
         open.recorder.before(*nodes_, row);
         change(*(*nodes_)[row]);
     }
-    _refresh_scene(kind);
+    _refresh_scene(kind, rows);
     // An open gesture is already unsaved and undoable; a closed one announces itself on record.
     if (gesture.isEmpty())
         end_gesture();
@@ -184,10 +184,13 @@ void SceneDocument::end_gesture() {
 }
 
 // The one place that decides what a kind of change asks of the scene.
-void SceneDocument::_refresh_scene(EditKind kind) {
+void SceneDocument::_refresh_scene(EditKind kind, std::span<const std::size_t> rows) {
     switch (kind) {
         case EditKind::Placement:
             scene_->invalidate();
+            break;
+        case EditKind::Pose:
+            scene_->refresh_poses(rows);
             break;
         case EditKind::Look:
         case EditKind::Rates:

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -24,6 +25,7 @@ class Selection;
 // What an in-place edit changed, which decides what the scene recomputes.
 enum class EditKind {
     Placement,  // anything the world transforms or draw matrices read
+    Pose,       // translate, rotate and scale only: the rows and what hangs below them move
     Look,       // only how nodes are drawn (colours, textures, pinned labels)
     Rates,      // the rate fields: the set of moving nodes
     Text,       // tag text and links: nothing drawn is retained from them
@@ -145,7 +147,7 @@ class SceneDocument : public QObject {
 
     [[nodiscard]] std::vector<std::int64_t> selection_ids() const;
     [[nodiscard]] std::vector<std::size_t> rows_of(const NodeList& targets) const;
-    void _refresh_scene(EditKind kind);
+    void _refresh_scene(EditKind kind, std::span<const std::size_t> rows = {});
     void _record(SceneChange change);
     void _apply_history_step(const SceneChange& change, const std::vector<std::int64_t>& select);
     void _note_issued(const NodeList& added);

@@ -172,6 +172,9 @@ class Viewport : public QOpenGLWidget {
     // (not a World or Camera row, not a link); null when there is none.
     [[nodiscard]] NodePtr gizmo_node();
     [[nodiscard]] std::optional<int> gizmo_hover() const { return gizmo_hover_; }
+    // Where the handles are drawn in widget pixels, as hit tests see them; nothing without
+    // handles or before the first frame.
+    [[nodiscard]] std::optional<std::array<ScreenPolyline, 3>> gizmo_screen_handles();
     [[nodiscard]] bool gizmo_dragging() const { return gizmo_drag_.has_value(); }
 
     // Colour-ID picking: the scene drawn off screen with each node in a colour that encodes its

@@ -82,13 +82,18 @@ std::optional<GizmoHandles> Viewport::_gizmo_handles() {
         .uniform_scale = settings_.uniform_scale};
 }
 
-std::optional<int> Viewport::_gizmo_hit(QPoint at) {
+std::optional<std::array<ScreenPolyline, 3>> Viewport::gizmo_screen_handles() {
     if (!kept_matrices_) return {};
     const auto frame = _gizmo_frame();
     if (!frame) return {};
-    return pick(screen_handles(*settings_.gizmo_mode, *frame, clip_from_world(*kept_matrices_),
-                               width(), height()),
-                as_screen(at));
+    return screen_handles(*settings_.gizmo_mode, *frame, clip_from_world(*kept_matrices_), width(),
+                          height());
+}
+
+std::optional<int> Viewport::_gizmo_hit(QPoint at) {
+    const auto handles = gizmo_screen_handles();
+    if (!handles) return {};
+    return pick(*handles, as_screen(at));
 }
 
 void Viewport::_update_gizmo_hover(QPoint at) {

@@ -465,7 +465,7 @@ void Viewport::_manipulate(const std::vector<std::pair<int, double>>& changes, b
     if (document_ != nullptr) {
         // The whole drag is one undo entry; the release ends it.
         static constexpr std::array<const char*, 3> LABELS{"Move", "Rotate", "Scale"};
-        document_->edit(targets, change, EditKind::Placement, LABELS[static_cast<int>(mode)],
+        document_->edit(targets, change, EditKind::Pose, LABELS[static_cast<int>(mode)],
                         "view drag");
     } else {
         for (const NodePtr& node : targets) change(*node);

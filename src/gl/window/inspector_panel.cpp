@@ -192,7 +192,7 @@ void InspectorPanel::_on_insp_triple_changed(std::size_t triple, std::size_t axi
     std::array<double, 3>* anchor = triple == TRIPLE_POS      ? &anchor_pos_
                                     : triple == TRIPLE_ROTATE ? &anchor_rot_
                                                               : nullptr;
-    const EditKind kind = is_rate_triple(triple) ? EditKind::Rates : EditKind::Placement;
+    const EditKind kind = is_rate_triple(triple) ? EditKind::Rates : EditKind::Pose;
     const QString gesture = boxes[axis]->objectName();
     if (selection_.size() == 1) {
         _edit_selection(
