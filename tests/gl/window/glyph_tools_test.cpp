@@ -6,11 +6,14 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
+#include <utility>
 
 #include "gl/dialogs/glyph_composer_dialog.h"
 #include "gl/dialogs/hyperglyph_generator_dialog.h"
 #include "gl/document/scene_document.h"
+#include "gl/view/viewport.h"
 #include "support/window_fixture.h"
 
 namespace solvane {
@@ -69,6 +72,26 @@ TEST_F(GlyphToolsTest, EachEntryOpensItsDialogModallyOverTheWindow) {
     // Closing discards the dialog: nothing reached the scene.
     EXPECT_TRUE(window.nodes()->empty());
     EXPECT_FALSE(window.document().can_undo());
+}
+
+// Ctrl+G and Ctrl+H reach the menu, not the view's own G (next grid) and H (hide) keys.
+TEST_F(GlyphToolsTest, TheShortcutsWorkFromTheView) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));  // window shortcuts need an active window
+    window.viewport()->setFocus();
+    for (const auto& [key, title] : {std::pair{Qt::Key_G, QString("Glyph Composer")},
+                                     std::pair{Qt::Key_H, QString("Hyperglyph Generator")}}) {
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = modal->windowTitle();
+                modal->close();
+            }
+        });
+        QTest::keyClick(window.viewport(), key, Qt::ControlModifier);
+        EXPECT_EQ(opened, title);
+    }
 }
 
 }  // namespace
