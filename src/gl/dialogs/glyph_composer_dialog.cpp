@@ -172,7 +172,9 @@ void GlyphComposerDialog::_connect() {
                 if (!loading_) _show_level(row);
             }));
     connect(name_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { recipe_.name = text.toStdString(); });
+            host_.context.guard("Glyph Composer", [this](const QString& text) {
+                recipe_.name = text.toStdString();
+            }));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -21,7 +21,6 @@ class QScrollArea;
 namespace solvane {
 
 class DrawCommands;
-class Error;
 class Viewport;
 
 // Tools > Glyph Composer: a glyph recipe built level by level, with a preview that regenerates

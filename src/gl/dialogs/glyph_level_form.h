@@ -59,11 +59,14 @@ class GlyphLevelForm : public QWidget {
   private:
     // Building (glyph_level_form_build.cpp).
     void _build();
-    QWidget* _build_topo_scale_rows(QFormLayout* form);
+    void _build_topo_scale_rows(QFormLayout* form);
     QGroupBox* _build_placement();
     QGroupBox* _build_transform();
     QGroupBox* _build_color();
     QGroupBox* _build_link();
+    // Connects a control's signal to a handler that runs guarded.
+    template <class Sender, class Signal, class Handler>
+    void _on(Sender* sender, Signal signal, Handler handler);
     void _connect();
 
     // Handlers (glyph_level_form.cpp).

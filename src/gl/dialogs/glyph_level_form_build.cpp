@@ -15,6 +15,7 @@
 #include "core/spatial/topology.h"
 #include "gl/dialogs/composer_levels.h"
 #include "gl/dialogs/glyph_level_form.h"
+#include "gl/window/command_context.h"
 #include "gl/window/topo_scale_ui.h"
 
 namespace solvane {
@@ -127,7 +128,7 @@ void GlyphLevelForm::_build() {
     _refresh_enabled();
 }
 
-QWidget* GlyphLevelForm::_build_topo_scale_rows(QFormLayout* form) {
+void GlyphLevelForm::_build_topo_scale_rows(QFormLayout* form) {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
@@ -166,7 +167,6 @@ QWidget* GlyphLevelForm::_build_topo_scale_rows(QFormLayout* form) {
     under_line->addWidget(topo_auto_);
     under_line->addWidget(topo_note_, 1);
     form->addRow("", under);
-    return row;
 }
 
 QGroupBox* GlyphLevelForm::_build_placement() {
@@ -307,63 +307,62 @@ QGroupBox* GlyphLevelForm::_build_link() {
     return link_;
 }
 
+template <class Sender, class Signal, class Handler>
+void GlyphLevelForm::_on(Sender* sender, Signal signal, Handler handler) {
+    connect(sender, signal, this, context_.guard("Glyph Composer", std::move(handler)));
+}
+
 void GlyphLevelForm::_connect() {
     const auto edited = [this] { _edited(); };
-    connect(count_, &QSpinBox::valueChanged, this, edited);
-    connect(geometry_, &QComboBox::currentIndexChanged, this, edited);
-    connect(topology_, &QComboBox::currentIndexChanged, this, [this] {
+    const auto enabled_and_edited = [this] {
+        _refresh_enabled();
+        _edited();
+    };
+    _on(count_, &QSpinBox::valueChanged, edited);
+    _on(geometry_, &QComboBox::currentIndexChanged, edited);
+    _on(topology_, &QComboBox::currentIndexChanged, [this] {
         if (!loading_) emit topologyChanged();
     });
-    connect(ratio_, &QDoubleSpinBox::valueChanged, this, edited);
-    connect(topo_scale_, &QDoubleSpinBox::valueChanged, this,
-            [this](double value) { _on_topo_scale_entered(value); });
-    connect(topo_slider_, &QSlider::valueChanged, this,
-            [this](int position) { _on_topo_slider_moved(position); });
-    connect(topo_auto_, &QCheckBox::toggled, this, [this](bool on) { _on_topo_auto_toggled(on); });
-    connect(mode_, &QComboBox::currentIndexChanged, this, [this] {
+    _on(ratio_, &QDoubleSpinBox::valueChanged, edited);
+    _on(topo_scale_, &QDoubleSpinBox::valueChanged,
+        [this](double value) { _on_topo_scale_entered(value); });
+    _on(topo_slider_, &QSlider::valueChanged,
+        [this](int position) { _on_topo_slider_moved(position); });
+    _on(topo_auto_, &QCheckBox::toggled, [this](bool on) { _on_topo_auto_toggled(on); });
+    _on(mode_, &QComboBox::currentIndexChanged, [this] {
         if (loading_) return;
         _on_mode_changed();
         _edited();
     });
     for (QDoubleSpinBox* box : {tilt_, altitude_, step_, radius_, spacing_x_, spacing_y_, bounds_})
-        if (box != nullptr) connect(box, &QDoubleSpinBox::valueChanged, this, edited);
-    if (axis_ != nullptr) connect(axis_, &QComboBox::currentIndexChanged, this, edited);
-    if (columns_ != nullptr) connect(columns_, &QSpinBox::valueChanged, this, edited);
+        if (box != nullptr) _on(box, &QDoubleSpinBox::valueChanged, edited);
+    if (axis_ != nullptr) _on(axis_, &QComboBox::currentIndexChanged, edited);
+    if (columns_ != nullptr) _on(columns_, &QSpinBox::valueChanged, edited);
     for (std::size_t a = 0; a < 3; ++a) {
-        connect(scales_[a], &QDoubleSpinBox::valueChanged, this,
-                [this, a](double value) { _on_scale_changed(a, value); });
-        connect(rotates_[a], &QDoubleSpinBox::valueChanged, this, edited);
+        _on(scales_[a], &QDoubleSpinBox::valueChanged,
+            [this, a](double value) { _on_scale_changed(a, value); });
+        _on(rotates_[a], &QDoubleSpinBox::valueChanged, edited);
     }
-    connect(lock_, &QCheckBox::toggled, this, [this](bool on) {
+    _on(lock_, &QCheckBox::toggled, [this](bool on) {
         if (loading_) return;
         state_.scale_lock = on;
         _edited();
     });
-    connect(color_, &QPushButton::clicked, this,
-            [this] { _pick(state_.color_start, color_, "Start Color"); });
-    connect(gradient_to_, &QPushButton::clicked, this,
-            [this] { _pick(state_.color_end, gradient_to_, "Gradient End Color"); });
-    connect(gradient_, &QCheckBox::toggled, this, [this] {
-        _refresh_enabled();
-        _edited();
-    });
+    _on(color_, &QPushButton::clicked,
+        [this] { _pick(state_.color_start, color_, "Start Color"); });
+    _on(gradient_to_, &QPushButton::clicked,
+        [this] { _pick(state_.color_end, gradient_to_, "Gradient End Color"); });
+    _on(gradient_, &QCheckBox::toggled, enabled_and_edited);
     if (link_ == nullptr) return;
-    connect(link_, &QGroupBox::toggled, this, [this] {
-        _refresh_enabled();
-        _edited();
-    });
-    connect(link_geometry_, &QComboBox::currentIndexChanged, this, edited);
-    connect(link_thickness_, &QDoubleSpinBox::valueChanged, this, edited);
-    for (QCheckBox* box : {link_node_color_, link_gradient_}) {
-        connect(box, &QCheckBox::toggled, this, [this] {
-            _refresh_enabled();
-            _edited();
-        });
-    }
-    connect(link_color_, &QPushButton::clicked, this,
-            [this] { _pick(state_.link_start, link_color_, "Link Color"); });
-    connect(link_gradient_to_, &QPushButton::clicked, this,
-            [this] { _pick(state_.link_end, link_gradient_to_, "Link Gradient End Color"); });
+    _on(link_, &QGroupBox::toggled, enabled_and_edited);
+    _on(link_geometry_, &QComboBox::currentIndexChanged, edited);
+    _on(link_thickness_, &QDoubleSpinBox::valueChanged, edited);
+    _on(link_node_color_, &QCheckBox::toggled, enabled_and_edited);
+    _on(link_gradient_, &QCheckBox::toggled, enabled_and_edited);
+    _on(link_color_, &QPushButton::clicked,
+        [this] { _pick(state_.link_start, link_color_, "Link Color"); });
+    _on(link_gradient_to_, &QPushButton::clicked,
+        [this] { _pick(state_.link_end, link_gradient_to_, "Link Gradient End Color"); });
 }
 
 }  // namespace solvane
