@@ -20,6 +20,7 @@
 #include "gl/dialogs/composer_levels.h"
 #include "gl/dialogs/glyph_insertion.h"
 #include "gl/dialogs/glyph_preview.h"
+#include "gl/dialogs/wait_cursor.h"
 #include "gl/view/viewport.h"
 #include "gl/window/command_context.h"
 #include "gl/window/draw_commands.h"
@@ -279,6 +280,7 @@ void GlyphComposerDialog::_do_preview(bool reset_camera) {
     }
     if (_refused("Preview not updated")) return;
     preview_note_->clear();
+    const WaitCursor wait(recipe_node_count(recipe_));
     auto nodes = std::make_shared<NodeList>(generate_nodes(recipe_, 1, 0, 0));
     preview_->set_base_scale(host_.viewport->base_scale());
     std::optional<CameraState> kept;
@@ -359,8 +361,10 @@ bool GlyphComposerDialog::_load_template_from(const std::filesystem::path& path)
 void GlyphComposerDialog::_insert_into_scene() {
     _save_params();
     if (_refused("Nothing inserted")) return;
+    const std::int64_t count = recipe_node_count(recipe_);
+    const WaitCursor wait(count);
     const auto inserted =
-        insert_glyph(host_, recipe_node_count(recipe_), "Insert Glyph",
+        insert_glyph(host_, count, "Insert Glyph",
                      [this](std::int64_t first_id, const GlyphPlacement& placement) {
                          return generate_nodes(recipe_, first_id, placement.parent_id,
                                                placement.base_branch_level);
