@@ -58,6 +58,8 @@ void BM_composer_preview_5000(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["nodes"] = static_cast<double>(composer->preview()->nodes().size());
+    // What the last frame drew: the glyph is in view, not culled away.
+    state.counters["drawn"] = static_cast<double>(composer->preview()->frame_stats().last_drawn);
 }
 BENCHMARK(BM_composer_preview_5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
