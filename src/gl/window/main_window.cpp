@@ -23,6 +23,7 @@
 #include "gl/window/draw_commands.h"
 #include "gl/window/edit_commands.h"
 #include "gl/window/file_commands.h"
+#include "gl/window/glyph_tools.h"
 #include "gl/window/grid_commands.h"
 #include "gl/window/inspector_panel.h"
 #include "gl/window/manipulate_toolbar.h"
@@ -112,6 +113,7 @@ void MainWindow::_build_units() {
         new GridCommands(*document_, *selection_, viewport_, *create_, *edits_, context_, this);
     draws_ = new DrawCommands(*document_, *selection_, viewport_, *create_,
                               create_->draw_controls(), *grids_, context_, this);
+    glyph_tools_ = new GlyphTools(*document_, *selection_, viewport_, *draws_, context_, this);
     grid_panel_ = new WorldGridPanel(*document_, *selection_, context_);
     connect(grid_panel_, &WorldGridPanel::fetchBasemapRequested, basemap_,
             context_.guard("fetch basemap", [this] { basemap_->_on_fetch_basemap(); }));
@@ -130,6 +132,7 @@ void MainWindow::_build_menus() {
     selecting_->build_menu(edit);
 
     media_->build_menu(menuBar()->addMenu("&Textures"));
+    glyph_tools_->build_menu(menuBar()->addMenu("&Tools"));
 
     QMenu* view = view_menu_ = menuBar()->addMenu("&View");
     display_->build_menu(view);

@@ -23,6 +23,7 @@ class DisplayPanel;
 class DrawCommands;
 class EditCommands;
 class FileCommands;
+class GlyphTools;
 class GridCommands;
 class InspectorPanel;
 class ManipulateToolbar;
@@ -61,6 +62,8 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] BasemapCommand& basemap() const { return *basemap_; }
     // Draw Mode's stamps, strokes and brushes.
     [[nodiscard]] DrawCommands& draw() const { return *draws_; }
+    // The Tools menu's Glyph Composer and Hyperglyph Generator.
+    [[nodiscard]] GlyphTools& glyph_tools() const { return *glyph_tools_; }
     // The World row's settings and their controls.
     [[nodiscard]] SceneSettingsPanel& scene_settings() const { return *settings_; }
     [[nodiscard]] const NodeList& selected_nodes() const;
@@ -142,6 +145,7 @@ class MainWindow : public QMainWindow {
     SelectionCommands* selecting_ = nullptr;
     GridCommands* grids_ = nullptr;
     DrawCommands* draws_ = nullptr;
+    GlyphTools* glyph_tools_ = nullptr;
     WorldGridPanel* grid_panel_ = nullptr;
     QMenu* view_menu_ = nullptr;
 };

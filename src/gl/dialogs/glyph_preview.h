@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+
+namespace solvane {
+
+class Viewport;
+
+// A small view of a dialog's glyph over a node list of its own, without the reference grid.
+[[nodiscard]] Viewport* new_preview_viewport(QWidget* parent = nullptr);
+
+// Points the view's camera at the middle of its visible nodes' rendered extents, from 1.6
+// times the largest extent (at least 1 unit). The view's own framing never comes closer than
+// 50 units, which leaves a small glyph a speck. Nothing changes when no node has a position.
+void frame_on_glyph(Viewport& view);
+
+}  // namespace solvane
