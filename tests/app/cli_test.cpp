@@ -48,18 +48,6 @@ bool have_display() {
     return !qEnvironmentVariableIsEmpty("DISPLAY");
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
 TEST(Cli, VersionWithoutAnyDisplay) {
     const ProcessResult result = run({"--version"}, Display::None);
     EXPECT_EQ(result.exit_code, 0);
@@ -136,7 +124,7 @@ TEST(Cli, CheckReportsAUsableContextUnderADisplay) {
     const ProcessResult result = run({"--check", "--demo", "missing-scene.csv"});
     EXPECT_EQ(result.exit_code, 0) << result.out;
     EXPECT_EQ(result.err, "");
-    const std::vector<std::string> lines = lines_of(result.out);
+    const std::vector<std::string> lines = test::lines_of(result.out);
     expect_report_head(lines);
     ASSERT_EQ(lines.size(), 13u) << result.out;
     EXPECT_TRUE(lines[6].starts_with("GL vendor         "));
@@ -151,7 +139,7 @@ TEST(Cli, CheckReportsAUsableContextUnderADisplay) {
 TEST(Cli, CheckWithoutAnyDisplayFailsCleanly) {
     const ProcessResult result = run({"--check"}, Display::None);
     EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
-    const std::vector<std::string> lines = lines_of(result.out);
+    const std::vector<std::string> lines = test::lines_of(result.out);
     expect_report_head(lines);
     ASSERT_EQ(lines.size(), 9u) << result.out;
     EXPECT_EQ(lines[6], "OpenGL            FAILED to create a context");

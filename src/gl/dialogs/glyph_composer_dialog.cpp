@@ -142,6 +142,8 @@ QWidget* GlyphComposerDialog::_build_footer() {
     name_ = new QLineEdit(QString::fromStdString(recipe_.name));
     name_->setObjectName("composer_name");
     name_->setMaximumWidth(NAME_MAX_WIDTH);
+    // A crowded footer must not squeeze the name down to its last letters.
+    name_->setMinimumWidth(NAME_MAX_WIDTH * 2 / 3);
     layout->addWidget(name_);
 
     const auto button = [&](const QString& text, auto command) {

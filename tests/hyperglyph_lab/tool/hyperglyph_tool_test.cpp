@@ -57,25 +57,13 @@ ProcessResult run(const test::TempDir& folder, const std::vector<std::string>& a
     return result;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
 TEST(HyperglyphTool, BatchRateAndTopBreedARound) {
     test::TempDir dir;
     const ProcessResult batch = run(dir, {"batch", "--levels", "3", "--max-nodes", "200", "--count",
                                           "3", "--out", "round1", "--seed", "5"});
     ASSERT_EQ(batch.exit_code, 0) << batch.err;
     EXPECT_EQ(batch.err, "");
-    const std::vector<std::string> lines = lines_of(batch.out);
+    const std::vector<std::string> lines = test::lines_of(batch.out);
     ASSERT_EQ(lines.size(), 4u) << batch.out;
     EXPECT_TRUE(lines[0].starts_with("hyperglyph_000_hl_node")) << lines[0];
     EXPECT_TRUE(lines[0].ends_with(" node(s)  random")) << lines[0];
@@ -112,7 +100,7 @@ TEST(HyperglyphTool, BatchRateAndTopBreedARound) {
         run(dir, {"batch", "--levels", "3", "--max-nodes", "200", "--count", "2", "--out", "round2",
                   "--seed", "6", "--explore", "0", "--no-idle-motion"});
     ASSERT_EQ(bred.exit_code, 0) << bred.err;
-    for (const std::string& line : lines_of(bred.out)) {
+    for (const std::string& line : test::lines_of(bred.out)) {
         if (line.starts_with("hyperglyph_")) {
             EXPECT_NE(line.find("  mutated from "), line.npos) << line;
         }
