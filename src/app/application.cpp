@@ -114,6 +114,10 @@ int run_application(int argc, char** argv, const CliOptions& options) {
     }
     if (file) {
         std::error_code ec;
+        if (std::filesystem::is_directory(*file, ec)) {
+            std::cerr << "solvane: " << file->string() << " is a folder, not a node CSV file\n";
+            return EXIT_NO_SUCH_FILE;
+        }
         if (!std::filesystem::is_regular_file(*file, ec)) {
             std::cerr << "solvane: no such file: " << file->string() << '\n';
             return EXIT_NO_SUCH_FILE;
@@ -121,9 +125,10 @@ int run_application(int argc, char** argv, const CliOptions& options) {
         const std::filesystem::path resolved = std::filesystem::canonical(*file, ec);
         const bool loaded = window._load_csv_path(
             QString::fromStdString((ec ? std::filesystem::absolute(*file) : resolved).string()));
-        if (!loaded && options.screenshot) {
+        // The status bar may cut a long reason off; the console keeps it whole.
+        if (!loaded) {
             std::cerr << "solvane: " << window.statusBar()->currentMessage().toStdString() << '\n';
-            return EXIT_FAILURE_CODE;
+            if (options.screenshot) return EXIT_FAILURE_CODE;
         }
     }
     if (options.screenshot) return render_screenshot(window, options);

@@ -48,7 +48,7 @@ std::string profile_name(QSurfaceFormat::OpenGLContextProfile profile) {
     return "NoProfile";
 }
 
-int report_context(std::ostream& out) {
+int report_context(std::ostream& out, bool display) {
     QOffscreenSurface surface;
     surface.setFormat(QSurfaceFormat::defaultFormat());
     surface.create();
@@ -57,6 +57,10 @@ int report_context(std::ostream& out) {
     if (!context.create() || !context.makeCurrent(&surface)) {
         line(out, "OpenGL", "FAILED to create a context");
         out << "\nSolvane needs a working OpenGL 2.1-era (fixed-function) context.\n";
+        // Without a display the likely cause is the display, not OpenGL.
+        if (!display)
+            out << "No display is available: run it on a desktop, or under xvfb-run as "
+                   "scripts/run does.\n";
         return 1;
     }
     QOpenGLFunctions* gl = context.functions();
@@ -110,7 +114,11 @@ int run_environment_report(std::ostream& out, int argc, char** argv) {
     if (glu == nullptr) return 1;
 
     // Without a display there is no window system to ask; the offscreen platform still tries.
-    if (!display_reachable()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool display = display_reachable();
+    if (!display) {
+        line(out, "Display", "NONE: neither DISPLAY nor WAYLAND_DISPLAY is set");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     std::unique_ptr<QApplication> own_app;
     if (QCoreApplication::instance() == nullptr) {
         static int app_argc = 1;
@@ -118,7 +126,7 @@ int run_environment_report(std::ostream& out, int argc, char** argv) {
         use_fixed_function_gl_format();
         own_app = std::make_unique<QApplication>(app_argc, app_argv);
     }
-    return report_context(out);
+    return report_context(out, display);
 }
 
 }  // namespace solvane

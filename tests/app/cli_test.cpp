@@ -141,10 +141,14 @@ TEST(Cli, CheckWithoutAnyDisplayFailsCleanly) {
     EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
     const std::vector<std::string> lines = test::lines_of(result.out);
     expect_report_head(lines);
-    ASSERT_EQ(lines.size(), 9u) << result.out;
-    EXPECT_EQ(lines[6], "OpenGL            FAILED to create a context");
-    EXPECT_EQ(lines[7], "");
-    EXPECT_EQ(lines[8], "Solvane needs a working OpenGL 2.1-era (fixed-function) context.");
+    ASSERT_EQ(lines.size(), 11u) << result.out;
+    EXPECT_EQ(lines[6], "Display           NONE: neither DISPLAY nor WAYLAND_DISPLAY is set");
+    EXPECT_EQ(lines[7], "OpenGL            FAILED to create a context");
+    EXPECT_EQ(lines[8], "");
+    EXPECT_EQ(lines[9], "Solvane needs a working OpenGL 2.1-era (fixed-function) context.");
+    EXPECT_EQ(lines[10],
+              "No display is available: run it on a desktop, or under xvfb-run as scripts/run "
+              "does.");
 }
 
 TEST(Cli, MissingStartFileExitsWithTwo) {
@@ -153,20 +157,22 @@ TEST(Cli, MissingStartFileExitsWithTwo) {
     const std::string home = qEnvironmentVariable("HOME").toStdString();
     struct Case {
         QString arg;
-        std::string shown;
+        std::string error;
     };
     const std::vector<Case> cases{
         {QString::fromStdString((dir / "missing_node.csv").string()),
-         (dir / "missing_node.csv").string()},
-        {QString::fromStdString(dir.path().string()), dir.path().string()},  // a folder
-        {"~/solvane-surely-missing/scene.csv", home + "/solvane-surely-missing/scene.csv"},
+         "no such file: " + (dir / "missing_node.csv").string()},
+        {QString::fromStdString(dir.path().string()),
+         dir.path().string() + " is a folder, not a node CSV file"},
+        {"~/solvane-surely-missing/scene.csv",
+         "no such file: " + home + "/solvane-surely-missing/scene.csv"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.shown);
+        SCOPED_TRACE(c.error);
         const ProcessResult result =
             run({c.arg, "--screenshot", QString::fromStdString((dir / "x.png").string())});
         EXPECT_EQ(result.exit_code, 2);
-        EXPECT_EQ(result.err, "solvane: no such file: " + c.shown + "\n");
+        EXPECT_EQ(result.err, "solvane: " + c.error + "\n");
         EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
     }
 }

@@ -32,6 +32,7 @@
 #include "gl/window/scene_info_panel.h"
 #include "gl/window/scene_settings_panel.h"
 #include "gl/window/selection_commands.h"
+#include "gl/window/wheel_guard.h"
 #include "gl/window/world_grid_panel.h"
 
 namespace solvane {
@@ -70,6 +71,7 @@ MainWindow::MainWindow()
     // "[*]" shows the unsaved-changes mark.
     setWindowTitle("Solvane[*]");
     resize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
+    new WheelGuard(this);
 
     _build_units();
     _build_menus();
