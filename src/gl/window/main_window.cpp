@@ -28,6 +28,7 @@
 #include "gl/window/inspector_panel.h"
 #include "gl/window/manipulate_toolbar.h"
 #include "gl/window/media_commands.h"
+#include "gl/window/messages_dock.h"
 #include "gl/window/node_table.h"
 #include "gl/window/scene_info_panel.h"
 #include "gl/window/scene_settings_panel.h"
@@ -198,6 +199,10 @@ void MainWindow::_build_node_table_dock() {
 void MainWindow::_build_status_bar() {
     auto* bar = new QStatusBar(this);
     setStatusBar(bar);
+    messages_ = new MessagesDock(bar, this);
+    addDockWidget(Qt::BottomDockWidgetArea, messages_);
+    messages_->hide();
+    view_menu_->addAction(messages_->toggleViewAction());
     bar->showMessage("Ready — File > Open Node CSV to load data.");
     auto* fps = new QLabel("-- fps", bar);
     fps->setMinimumWidth(70);

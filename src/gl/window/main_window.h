@@ -27,6 +27,7 @@ class GlyphTools;
 class GridCommands;
 class InspectorPanel;
 class ManipulateToolbar;
+class MessagesDock;
 class MediaCommands;
 class NodeTableView;
 class SceneDocument;
@@ -64,6 +65,8 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] DrawCommands& draw() const { return *draws_; }
     // The Tools menu's Glyph Composer and Hyperglyph Generator.
     [[nodiscard]] GlyphTools& glyph_tools() const { return *glyph_tools_; }
+    // Every status-bar message and console notice of the run.
+    [[nodiscard]] MessagesDock& messages() const { return *messages_; }
     // The World row's settings and their controls.
     [[nodiscard]] SceneSettingsPanel& scene_settings() const { return *settings_; }
     [[nodiscard]] const NodeList& selected_nodes() const;
@@ -147,6 +150,7 @@ class MainWindow : public QMainWindow {
     DrawCommands* draws_ = nullptr;
     GlyphTools* glyph_tools_ = nullptr;
     WorldGridPanel* grid_panel_ = nullptr;
+    MessagesDock* messages_ = nullptr;
     QMenu* view_menu_ = nullptr;
 };
 
