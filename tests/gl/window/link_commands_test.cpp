@@ -113,6 +113,8 @@ TEST_F(LinkCommandsTest, WebLinksOpenAsUrls) {
                  {"http://example.org", "http://example.org"},
                  {"ftp://files.example.org/x", "ftp://files.example.org/x"},
                  {"www.example.org/page", "https://www.example.org/page"}};
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));  // window shortcuts need an active window
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
         set_link(2, c.link);
@@ -164,8 +166,12 @@ TEST_F(LinkCommandsTest, LocalFilesOpenOnlyAfterConfirmationAndProgramsNever) {
         const auto opened_before = urls.opened().size();
         emit window.viewport()->nodeLinkActivated(3);  // Alt+click
         EXPECT_EQ(urls.opened().size(), opened_before + (c.opens ? 1 : 0));
-        if (c.opens) EXPECT_EQ(urls.opened().back(), QUrl::fromLocalFile(notes));
-        if (c.link == "notes.txt") EXPECT_EQ(asked, QStringList{notes});
+        if (c.opens) {
+            EXPECT_EQ(urls.opened().back(), QUrl::fromLocalFile(notes));
+        }
+        if (c.link == "notes.txt") {
+            EXPECT_EQ(asked, QStringList{notes});
+        }
         EXPECT_EQ(status(), c.message);
     }
 }

@@ -2,6 +2,7 @@
 // step each, with the table, the view and the counts agreeing.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -34,6 +35,17 @@ class VisibilityTest : public WindowTest {
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         window.viewport()->setFocus();
         QTest::keyClick(window.viewport(), k, modifiers);
+    }
+    // The Hide cell of a node's row in the table, as shown.
+    std::string table_hide(std::int64_t id) const {
+        NodeTableModel* model = window.node_table()->table_model();
+        int column = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == "Hide")
+                column = c;
+        const auto row = model->row_of_id(id);
+        if (column < 0 || !row) return "missing";
+        return model->data(model->index(*row, column), Qt::DisplayRole).toString().toStdString();
     }
     QString visible_label() const {
         for (QLabel* label : window.findChildren<QLabel*>())
@@ -90,10 +102,11 @@ TEST_F(VisibilityTest, ButtonsFollowTheSelectionAndEachCommandUndoesInOneStep) {
     hide->click();
     EXPECT_EQ(hidden(), (std::vector<std::int64_t>{2, 3}));
     EXPECT_EQ(visible_label(), "Visible: 4");
-    // The table shows the flag and the view draws from the same records.
-    const NodePtr row = window.node_table()->node_at(0);
-    ASSERT_TRUE(row);
-    EXPECT_EQ(window.viewport()->scene()->nodes().size(), window.document().nodes().size());
+    // The table shows the flags the view draws from.
+    EXPECT_EQ(table_hide(2), "1");
+    EXPECT_EQ(table_hide(4), "0");
+    EXPECT_EQ(window.viewport()->scene().nodes().front().get(),
+              window.document().nodes().front().get());
 
     window.selection().select(std::vector<std::int64_t>{3});
     show->click();
