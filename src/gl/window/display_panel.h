@@ -46,6 +46,8 @@ class DisplayPanel : public QObject {
     // Sets a switch of the view and its twins in the menu and the panel, where it has them.
     void set_display(DisplayToggle toggle, bool on);
     void set_scale_floor(bool on);
+    // A panel check box kept in step with the switch's menu entry, in any group.
+    QCheckBox* _twin_box(DisplayToggle toggle, const QString& text, bool on, QGroupBox* group);
 
   signals:
     // "Show Hidden Nodes" changed what the visible count covers.
@@ -56,7 +58,6 @@ class DisplayPanel : public QObject {
     QGroupBox* _build_global_scale_group();
     QGroupBox* _build_stereo_group();
     QGroupBox* _build_camera_group();
-    QCheckBox* _twin_box(DisplayToggle toggle, const QString& text, bool on, QGroupBox* group);
     [[nodiscard]] std::pair<QAction*, QCheckBox*>* _twins(DisplayToggle toggle);
     void _update_scale(int value);
     void _update_stereo_separation(int value);

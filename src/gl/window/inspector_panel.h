@@ -34,6 +34,9 @@ class InspectorPanel : public QGroupBox {
     InspectorPanel(SceneDocument& document, Selection& selection, Viewport* viewport,
                    const CommandContext& context, QWidget* parent = nullptr);
 
+    // Suggests lowering topo_scale when a topology change flung children far away.
+    void _hint_scattered_children(const NodeList& nodes);
+
     void _refresh_inspector(const NodePtr& node);
     void _refresh_inspector_multi(const NodeList& nodes);
     // The Geometry entry of a geometry id, or of an imported mesh (GEO_MESH with its mesh id);
@@ -76,8 +79,6 @@ class InspectorPanel : public QGroupBox {
     void _on_insp_show_text_clicked();
     void _on_insp_text_changed(const QString& text);
     void _on_insp_link_changed(const QString& link);
-    // Suggests lowering topo_scale when a topology change flung children far away.
-    void _hint_scattered_children(const NodeList& nodes);
 
     SceneDocument& document_;
     Selection& selection_;

@@ -16,6 +16,7 @@
 #include "gl/document/selection.h"
 #include "gl/playback/channel_playback.h"
 #include "gl/view/viewport.h"
+#include "gl/window/attribute_cycle_commands.h"
 #include "gl/window/basemap_command.h"
 #include "gl/window/camera_toolbar.h"
 #include "gl/window/create_panel.h"
@@ -26,13 +27,16 @@
 #include "gl/window/glyph_tools.h"
 #include "gl/window/grid_commands.h"
 #include "gl/window/inspector_panel.h"
+#include "gl/window/link_commands.h"
 #include "gl/window/manipulate_toolbar.h"
 #include "gl/window/media_commands.h"
 #include "gl/window/messages_dock.h"
 #include "gl/window/node_table.h"
 #include "gl/window/scene_info_panel.h"
 #include "gl/window/scene_settings_panel.h"
+#include "gl/window/select_by_panel.h"
 #include "gl/window/selection_commands.h"
+#include "gl/window/visibility_commands.h"
 #include "gl/window/wheel_guard.h"
 #include "gl/window/world_grid_panel.h"
 
@@ -118,6 +122,10 @@ void MainWindow::_build_units() {
                               create_->draw_controls(), *grids_, context_, this);
     glyph_tools_ = new GlyphTools(*document_, *selection_, viewport_, *draws_, context_, this);
     grid_panel_ = new WorldGridPanel(*document_, *selection_, context_);
+    visibility_ = new VisibilityCommands(*document_, *selection_, viewport_, context_, this);
+    cycling_ =
+        new AttributeCycleCommands(*document_, *selection_, viewport_, *inspector_, context_, this);
+    select_by_ = new SelectByPanel(*document_, *selection_, *selecting_, *display_, context_, this);
     connect(grid_panel_, &WorldGridPanel::fetchBasemapRequested, basemap_,
             context_.guard("fetch basemap", [this] { basemap_->_on_fetch_basemap(); }));
     connect(display_, &DisplayPanel::hiddenShownChanged, info_, &SceneInfoPanel::refresh);
@@ -147,6 +155,9 @@ void MainWindow::_build_menus() {
 
 void MainWindow::_build_toolbars() {
     manipulate_ = new ManipulateToolbar(*selection_, viewport_, context_, this);
+    links_ = new LinkCommands(*document_, *selection_, viewport_, *manipulate_, *create_, context_,
+                              this);
+    selecting_->set_link_commands(links_);
     auto* camera = new CameraToolbar(viewport_, context_, this);
     for (QToolBar* bar : std::initializer_list<QToolBar*>{manipulate_, camera}) {
         addToolBar(bar);
@@ -172,6 +183,8 @@ void MainWindow::_build_properties_dock() {
     panel->addWidget(info_);
     panel->addWidget(create_);
     panel->addWidget(edits_->build_delete_group());
+    panel->addWidget(select_by_->build_group());
+    panel->addWidget(visibility_->build_group());
     panel->addWidget(inspector_);
     panel->addWidget(grid_panel_);
     panel->addWidget(playback_->build_group());

@@ -16,6 +16,7 @@ class QResizeEvent;
 
 namespace solvane {
 
+class AttributeCycleCommands;
 class BasemapCommand;
 class ChannelPlayback;
 class CreatePanel;
@@ -26,6 +27,7 @@ class FileCommands;
 class GlyphTools;
 class GridCommands;
 class InspectorPanel;
+class LinkCommands;
 class ManipulateToolbar;
 class MessagesDock;
 class MediaCommands;
@@ -33,9 +35,11 @@ class NodeTableView;
 class SceneDocument;
 class SceneInfoPanel;
 class SceneSettingsPanel;
+class SelectByPanel;
 class Selection;
 class SelectionCommands;
 class Viewport;
+class VisibilityCommands;
 class WorldGridPanel;
 
 // The application's one window: the composition root. It builds the scene document, the view,
@@ -69,6 +73,11 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] MessagesDock& messages() const { return *messages_; }
     // The World row's settings and their controls.
     [[nodiscard]] SceneSettingsPanel& scene_settings() const { return *settings_; }
+    // Hide, show and isolate; attribute cycling; Select By; Link mode and opening links.
+    [[nodiscard]] VisibilityCommands& visibility() const { return *visibility_; }
+    [[nodiscard]] AttributeCycleCommands& cycling() const { return *cycling_; }
+    [[nodiscard]] SelectByPanel& select_by() const { return *select_by_; }
+    [[nodiscard]] LinkCommands& links() const { return *links_; }
     [[nodiscard]] const NodeList& selected_nodes() const;
     [[nodiscard]] const std::optional<std::filesystem::path>& current_path() const;
     [[nodiscard]] const std::optional<std::filesystem::path>& current_tag_path() const;
@@ -151,6 +160,10 @@ class MainWindow : public QMainWindow {
     GlyphTools* glyph_tools_ = nullptr;
     WorldGridPanel* grid_panel_ = nullptr;
     MessagesDock* messages_ = nullptr;
+    VisibilityCommands* visibility_ = nullptr;
+    AttributeCycleCommands* cycling_ = nullptr;
+    SelectByPanel* select_by_ = nullptr;
+    LinkCommands* links_ = nullptr;
     QMenu* view_menu_ = nullptr;
 };
 

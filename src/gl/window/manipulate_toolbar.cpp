@@ -61,6 +61,16 @@ ManipulateToolbar::ManipulateToolbar(Selection& selection, Viewport* viewport,
         mode_buttons_[mode] = button;
     }
     addSeparator();
+    link_button_ = new QPushButton("Link", this);
+    link_button_->setCheckable(true);
+    link_button_->setToolTip(
+        "Click a node, then a second node, to create a Link between them (LeftButton). Escape or "
+        "a miss-click cancels a pending pick without creating a link. Stays armed for the next "
+        "pair until clicked again.");
+    connect(link_button_, &QPushButton::clicked, this,
+            context_.guard("link mode", [this] { emit linkModeClicked(); }));
+    addWidget(link_button_);
+    addSeparator();
     const std::array<const char*, 3> axes{"X", "Y", "Z"};
     for (std::size_t i = 0; i < axes.size(); ++i) {
         axis_boxes_[i] = new QCheckBox(axes[i], this);
@@ -96,12 +106,18 @@ void ManipulateToolbar::_set_gizmo_mode(std::optional<GizmoMode> mode) {
     }
     viewport_->set_gizmo_mode(mode);
     if (!mode) return;
+    emit gizmoModeArmed();
     QString hint = viewport_->settings().show_gizmo_handles
                        ? "drag a handle for one axis, or drag anywhere else for the free-form drag"
                        : "drag to edit the checked axes";
     if (*mode == GizmoMode::Size && viewport_->settings().uniform_scale)
         hint += "; X/Y/Z locked together";
     context_.show(QString(mode_label(*mode)) + " mode — " + hint + ".", 5000);
+}
+
+void ManipulateToolbar::set_link_checked(bool on) {
+    const QSignalBlocker block(link_button_);
+    link_button_->setChecked(on);
 }
 
 void ManipulateToolbar::_on_gizmo_axis_toggled() {

@@ -16,7 +16,8 @@ class Viewport;
 enum class GizmoMode;
 
 // The "Manipulate" toolbar: the Move / Rotate / Size mode buttons, enabled exactly while
-// something is selected, and the X / Y / Z boxes that confine drags to some axes.
+// something is selected, the Link button, and the X / Y / Z boxes that confine drags to some
+// axes. Link mode itself belongs to the link commands; the toolbar shows it and reports clicks.
 class ManipulateToolbar : public QToolBar {
     Q_OBJECT
 
@@ -26,6 +27,13 @@ class ManipulateToolbar : public QToolBar {
 
     [[nodiscard]] std::optional<GizmoMode> mode() const { return mode_; }
     void _set_gizmo_mode(std::optional<GizmoMode> mode);
+    // Shows Link mode's state without reporting a click.
+    void set_link_checked(bool on);
+
+  signals:
+    void linkModeClicked();
+    // Move, Rotate or Size was armed, which ends Link mode.
+    void gizmoModeArmed();
 
   private:
     void _on_mode_button_clicked(GizmoMode mode);
@@ -38,6 +46,7 @@ class ManipulateToolbar : public QToolBar {
     std::optional<GizmoMode> mode_;
     std::map<GizmoMode, QPushButton*> mode_buttons_;
     std::array<QCheckBox*, 3> axis_boxes_{};
+    QPushButton* link_button_ = nullptr;
 };
 
 }  // namespace solvane

@@ -7,10 +7,12 @@
 #include <QStatusBar>
 #include <algorithm>
 
+#include "core/editing/select_by.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 #include "gl/window/command_context.h"
+#include "gl/window/link_commands.h"
 #include "gl/window/node_table.h"
 
 namespace solvane {
@@ -37,14 +39,15 @@ SelectionCommands::SelectionCommands(SceneDocument& document, Selection& selecti
       viewport_(viewport),
       table_(table),
       context_(context) {
-    connect(viewport_, &Viewport::nodeClicked, this,
-            context_.guard("pick", [this](qint64 id) { selection_.select_one(id); }));
-    connect(viewport_, &Viewport::nodeClickedAdditive, this,
-            context_.guard("pick",
-                           [this](qint64 id) { selection_.select_one(id, SelectMode::Toggle); }));
+    connect(viewport_, &Viewport::nodeClicked, this, context_.guard("pick", [this](qint64 id) {
+        _on_node_clicked(id, SelectMode::Replace);
+    }));
     connect(
-        viewport_, &Viewport::nodesSelected, this,
-        context_.guard("rubber band", [this](const QSet<qint64>& ids) { selection_.select(ids); }));
+        viewport_, &Viewport::nodeClickedAdditive, this,
+        context_.guard("pick", [this](qint64 id) { _on_node_clicked(id, SelectMode::Toggle); }));
+    connect(viewport_, &Viewport::nodesSelected, this,
+            context_.guard("rubber band",
+                           [this](const QSet<qint64>& ids) { _on_nodes_selected(ids); }));
     connect(viewport_, &Viewport::nodesSelectedAdditive, this,
             context_.guard("rubber band", [this](const QSet<qint64>& ids) {
                 selection_.select(ids, SelectMode::Add);
@@ -62,6 +65,21 @@ void SelectionCommands::build_menu(QMenu* edit) {
     context_.add_action(
         edit, "&Invert Selection", [this] { _on_invert_selection(); }, "Ctrl+I",
         "Select every node that is not currently selected.");
+}
+
+void SelectionCommands::_on_node_clicked(qint64 id, SelectMode mode) {
+    if (links_ != nullptr && links_->active())
+        links_->_handle_link_pick(id);
+    else
+        selection_.select_one(id, mode);
+}
+
+// In Link mode a band selects nothing, and a click on empty space drops a pending A-end.
+void SelectionCommands::_on_nodes_selected(const QSet<qint64>& ids) {
+    if (links_ == nullptr || !links_->active())
+        selection_.select(ids);
+    else if (ids.isEmpty())
+        links_->_on_empty_pick();
 }
 
 void SelectionCommands::_on_selection_changed() {
@@ -99,8 +117,7 @@ void SelectionCommands::_on_table_double_click() {
 NodeList SelectionCommands::_selectable_nodes() const {
     NodeList selectable;
     for (const NodePtr& node : document_.nodes())
-        if (!is_non_visual_type(node->type) && node->type != NODE_TYPE_GRID)
-            selectable.push_back(node);
+        if (is_bulk_selectable(node->type)) selectable.push_back(node);
     return selectable;
 }
 

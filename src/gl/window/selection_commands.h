@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "core/records/node.h"
+#include "gl/document/selection.h"
 
 class QMenu;
 class QWidget;
@@ -10,9 +11,9 @@ class QWidget;
 namespace solvane {
 
 class CommandContext;
+class LinkCommands;
 class NodeTableView;
 class SceneDocument;
-class Selection;
 class Viewport;
 
 // Choosing nodes: picks and rubber bands from the view, the select-all commands, focusing the
@@ -27,6 +28,8 @@ class SelectionCommands : public QObject {
 
     // "Invert Selection".
     void build_menu(QMenu* edit);
+    // While Link mode is armed, picks in the view choose link ends instead of the selection.
+    void set_link_commands(LinkCommands* links) { links_ = links; }
 
     void _on_select_all();
     void _on_deselect_all();
@@ -38,7 +41,8 @@ class SelectionCommands : public QObject {
 
   private:
     void _on_selection_changed();
-    // World and Camera rows and grids stay out of bulk selections.
+    void _on_node_clicked(qint64 id, SelectMode mode);
+    void _on_nodes_selected(const QSet<qint64>& ids);
     [[nodiscard]] NodeList _selectable_nodes() const;
 
     SceneDocument& document_;
@@ -46,6 +50,7 @@ class SelectionCommands : public QObject {
     Viewport* viewport_;
     NodeTableView* table_;
     const CommandContext& context_;
+    LinkCommands* links_ = nullptr;
     NodePtr status_node_;  // the single selected node the status bar describes
 };
 

@@ -1,0 +1,19 @@
+#include "support/url_recorder.h"
+
+#include <QDesktopServices>
+
+namespace solvane::test {
+
+UrlRecorder::UrlRecorder(const QStringList& schemes) : schemes_(schemes) {
+    for (const QString& scheme : schemes_) QDesktopServices::setUrlHandler(scheme, this, "open");
+}
+
+UrlRecorder::~UrlRecorder() {
+    for (const QString& scheme : schemes_) QDesktopServices::unsetUrlHandler(scheme);
+}
+
+void UrlRecorder::open(const QUrl& url) {
+    opened_.append(url);
+}
+
+}  // namespace solvane::test
