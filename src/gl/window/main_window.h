@@ -25,6 +25,7 @@ class EditCommands;
 class FileCommands;
 class GlyphTools;
 class GridCommands;
+class ImportCommands;
 class InspectorPanel;
 class ManipulateToolbar;
 class MediaCommands;
@@ -34,6 +35,7 @@ class SceneInfoPanel;
 class SceneSettingsPanel;
 class Selection;
 class SelectionCommands;
+class SelectionSaveCommand;
 class Viewport;
 class WorldGridPanel;
 
@@ -66,6 +68,10 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] GlyphTools& glyph_tools() const { return *glyph_tools_; }
     // The World row's settings and their controls.
     [[nodiscard]] SceneSettingsPanel& scene_settings() const { return *settings_; }
+    // Drops, File > Import PDB File and Meshes > Import Mesh File.
+    [[nodiscard]] ImportCommands& imports() const { return *imports_; }
+    // File > Save Selection As.
+    [[nodiscard]] SelectionSaveCommand& selection_save() const { return *selection_save_; }
     [[nodiscard]] const NodeList& selected_nodes() const;
     [[nodiscard]] const std::optional<std::filesystem::path>& current_path() const;
     [[nodiscard]] const std::optional<std::filesystem::path>& current_tag_path() const;
@@ -143,6 +149,8 @@ class MainWindow : public QMainWindow {
     BasemapCommand* basemap_ = nullptr;
     EditCommands* edits_ = nullptr;
     SelectionCommands* selecting_ = nullptr;
+    SelectionSaveCommand* selection_save_ = nullptr;
+    ImportCommands* imports_ = nullptr;
     GridCommands* grids_ = nullptr;
     DrawCommands* draws_ = nullptr;
     GlyphTools* glyph_tools_ = nullptr;
