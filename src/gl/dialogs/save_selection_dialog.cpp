@@ -26,9 +26,9 @@ SaveSelectionDialog::SaveSelectionDialog(Scene& scene,
 
     descendants_ = new QCheckBox("Include each selected node's descendants", this);
     descendants_->setChecked(true);
-    descendants_->setToolTip(lines({"Selecting a node brings its whole subtree, the way Copy and",
-                                    "Delete already do. Turn this off to write only the highlighted",
-                                    "rows."}));
+    descendants_->setToolTip(
+        lines({"Selecting a node brings its whole subtree, the way Copy and",
+               "Delete already do. Turn this off to write only the highlighted", "rows."}));
     layout->addWidget(descendants_);
 
     auto* group = new QGroupBox("When a selected node's parent is not included", this);
@@ -39,9 +39,9 @@ SaveSelectionDialog::SaveSelectionDialog(Scene& scene,
                              "saved fragment reopens exactly where, and at the size and angle,",
                              "it appeared here. Its own children are unaffected."}));
     ancestors_ = new QRadioButton("Save its parent nodes too", group);
-    ancestors_->setToolTip(lines({"Write the ancestor chain as well, so the hierarchy is intact.",
-                                  "Perfectly faithful, but the file then holds glyphs you did not",
-                                  "select."}));
+    ancestors_->setToolTip(
+        lines({"Write the ancestor chain as well, so the hierarchy is intact.",
+               "Perfectly faithful, but the file then holds glyphs you did not", "select."}));
     raw_ = new QRadioButton("Keep its authored values (template export)", group);
     raw_->setToolTip(lines({"Leave translate/rotate/scale exactly as authored. The fragment",
                             "lands near the origin in its old parent's local coordinates —",

@@ -13,8 +13,8 @@
 #include "gl/window/color_swatch.h"
 #include "gl/window/command_context.h"
 #include "gl/window/create_panel.h"
-#include "gl/window/inspector_fields.h"
 #include "gl/window/draw_mode_controls.h"
+#include "gl/window/inspector_fields.h"
 #include "gl/window/text_lines.h"
 
 namespace solvane {

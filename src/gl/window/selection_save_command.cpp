@@ -42,8 +42,8 @@ std::string extension_or_csv(const fs::path& path) {
 
 bool is_channel_file(const fs::path& path) {
     const std::string name = lower(path.filename().string());
-    return path.extension() == ".csv" && (name.find("ch-map") != std::string::npos ||
-                                          name.find("ch-track") != std::string::npos);
+    return path.extension() == ".csv" &&
+           (name.find("ch-map") != std::string::npos || name.find("ch-track") != std::string::npos);
 }
 
 bool same_file(const fs::path& a, const std::optional<fs::path>& b) {
@@ -77,7 +77,8 @@ bool channel_outputs_are_safe(const fs::path& out_map, const fs::path& out_track
 std::string selection_base(const fs::path& node_path) {
     const std::string stem = unstamped_stem(node_path);
     constexpr std::string_view NODE = "node";
-    if (stem.size() >= NODE.size() && stem.compare(stem.size() - NODE.size(), NODE.size(), NODE) == 0)
+    if (stem.size() >= NODE.size() &&
+        stem.compare(stem.size() - NODE.size(), NODE.size(), NODE) == 0)
         return stem.substr(0, stem.size() - NODE.size());
     return stem + "_";
 }
@@ -103,9 +104,9 @@ SelectionSaveCommand::SelectionSaveCommand(SceneDocument& document, Selection& s
     : QObject(parent), document_(document), selection_(selection), context_(context) {
     _run_options = [](SaveSelectionDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     _choose_file = [this](const fs::path& start) {
-        const QString chosen = QFileDialog::getSaveFileName(
-            context_.dialog_parent(), "Save Selection", QString::fromStdString(start.string()),
-            CSV_FILTER);
+        const QString chosen =
+            QFileDialog::getSaveFileName(context_.dialog_parent(), "Save Selection",
+                                         QString::fromStdString(start.string()), CSV_FILTER);
         return fs::path(chosen.toStdString());
     };
 }
@@ -170,10 +171,9 @@ bool SelectionSaveCommand::_write_selection(const SelectionExport& exported, con
         save_node_csv(exported.nodes, path);
         QString message =
             QString("Saved %1 node(s) to %2").arg(exported.nodes.size()).arg(file_name(path));
-        const bool has_tags =
-            std::any_of(exported.nodes.begin(), exported.nodes.end(), [](const NodePtr& node) {
-                return !node->text.empty() || !node->link.empty();
-            });
+        const bool has_tags = std::any_of(
+            exported.nodes.begin(), exported.nodes.end(),
+            [](const NodePtr& node) { return !node->text.empty() || !node->link.empty(); });
         if (has_tags) {
             if (const auto tag_path = companion_tag_path(path)) {
                 std::error_code ec;

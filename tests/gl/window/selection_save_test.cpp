@@ -83,12 +83,18 @@ TEST_F(SelectionSaveTest, EachPolicyWritesWhatTheExportBuilds) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"bake", DETACH_BAKE, {1, 3},
+        {"bake",
+         DETACH_BAKE,
+         {1, 3},
          "Saved 2 node(s) to part_node.csv — 1 re-rooted, 1 with motion rates now moving in world "
          "space."},
-        {"ancestors", DETACH_ANCESTORS, {1, 2, 3},
+        {"ancestors",
+         DETACH_ANCESTORS,
+         {1, 2, 3},
          "Saved 3 node(s) to part_node.csv (+ tags to part_tag.csv)."},
-        {"raw", DETACH_RAW, {1, 3},
+        {"raw",
+         DETACH_RAW,
+         {1, 3},
          "Saved 2 node(s) to part_node.csv — 1 re-rooted, 1 with motion rates now moving in world "
          "space."},
     };
@@ -97,14 +103,14 @@ TEST_F(SelectionSaveTest, EachPolicyWritesWhatTheExportBuilds) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(open(scene_file));
         // The rotated parent makes the bake differ from the authored values.
-        window.document().edit({window._node_by_id(2)}, [](Node& n) { n.rotate_z = 90.0; },
-                               EditKind::Placement, "Rotate");
+        window.document().edit(
+            {window._node_by_id(2)}, [](Node& n) { n.rotate_z = 90.0; }, EditKind::Placement,
+            "Rotate");
         select({3});
         const path target = dir / c.name / "part_node.csv";
         std::filesystem::create_directories(target.parent_path());
         ExportOptions options{.detach = c.policy};
-        const SelectionExport expected =
-            build_selection(*window.document().scene(), {3}, options);
+        const SelectionExport expected = build_selection(*window.document().scene(), {3}, options);
         answer(c.policy, target, [&](SaveSelectionDialog& dialog) {
             EXPECT_EQ(dialog.options().detach, c.policy);
             EXPECT_EQ(dialog.preview_text().toStdString(), describe_plan(expected.plan, 1));
@@ -128,7 +134,8 @@ TEST_F(SelectionSaveTest, EachPolicyWritesWhatTheExportBuilds) {
         const NodePtr three = find_node(written, 3);
         ASSERT_NE(three, nullptr);
         EXPECT_EQ(three->parent_id, c.policy == DETACH_ANCESTORS ? 2 : 0);
-        const double off_authored = std::abs(three->translate_x - 5.0) + std::abs(three->translate_y);
+        const double off_authored =
+            std::abs(three->translate_x - 5.0) + std::abs(three->translate_y);
         if (c.policy == DETACH_BAKE)
             EXPECT_GT(off_authored, 1e-3);
         else
@@ -206,12 +213,20 @@ TEST_F(SelectionSaveTest, TagsGoToTheCompanionOnlyWhenThereIsOneAndItIsNew) {
     };
     dir.write("old_tag.csv", "kept\n");
     for (const Case& c : std::vector<Case>{
-             {"tags", {2}, "Region_node.csv",
-              "Saved 3 node(s) to Region_node.csv (+ tags to Region_tag.csv).", true},
+             {"tags",
+              {2},
+              "Region_node.csv",
+              "Saved 3 node(s) to Region_node.csv (+ tags to Region_tag.csv).",
+              true},
              {"no tag text", {4}, "quiet_node.csv", "Saved 2 node(s) to quiet_node.csv.", false},
-             {"no node suffix", {2}, "Region.csv",
-              "Saved 3 node(s) to Region.csv (tags skipped: name doesn't end in 'node').", false},
-             {"existing tag file", {2}, "old_node.csv",
+             {"no node suffix",
+              {2},
+              "Region.csv",
+              "Saved 3 node(s) to Region.csv (tags skipped: name doesn't end in 'node').",
+              false},
+             {"existing tag file",
+              {2},
+              "old_node.csv",
               "Saved 3 node(s) to old_node.csv (tags not written: old_tag.csv already exists).",
               false},
          }) {
@@ -237,7 +252,8 @@ TEST_F(SelectionSaveTest, TagsGoToTheCompanionOnlyWhenThereIsOneAndItIsNew) {
 class SelectionChannelTest : public SelectionSaveTest {
   protected:
     path channel_scene() {
-        dir.write("anim/hl_ch-map.csv", "channel_id,track_id,attribute\n1,1,color_g\n1,2,scale_x\n");
+        dir.write("anim/hl_ch-map.csv",
+                  "channel_id,track_id,attribute\n1,1,color_g\n1,2,scale_x\n");
         dir.write("anim/hl_ch-tracks.csv", "frame,ch1,ch2,ch3\n0,0,1,7\n1,100,2,7\n2,200,3,7\n");
         return dir.write("anim/scene.csv",
                          test::with_column(test::still_scene(), "ch_input_id", "1"));
@@ -279,16 +295,24 @@ TEST_F(SelectionChannelTest, ChannelFilesAlreadyInTheFolderAreNeverReplaced) {
     dir.write("other/x_ch-map.csv", "channel_id,track_id,attribute\n9,9,color_r\n");
     for (const Case& c : std::vector<Case>{
              // Its outputs would be hl_ch-map.csv and hl_ch-tracks.csv: the scene's own.
-             {"the scene's own files", {2}, dir / "anim" / "hl_node.csv",
+             {"the scene's own files",
+              {2},
+              dir / "anim" / "hl_node.csv",
               "Saved 3 node(s) to hl_node.csv (channels not written: folder already has channel "
               "files — save the selection into its own folder)."},
-             {"beside the scene", {2}, dir / "anim" / "part_node.csv",
+             {"beside the scene",
+              {2},
+              dir / "anim" / "part_node.csv",
               "Saved 3 node(s) to part_node.csv (channels not written: folder already has channel "
               "files — save the selection into its own folder)."},
-             {"another scene's folder", {2}, dir / "other" / "y_node.csv",
+             {"another scene's folder",
+              {2},
+              dir / "other" / "y_node.csv",
               "Saved 3 node(s) to y_node.csv (channels not written: folder already has channel "
               "files — save the selection into its own folder)."},
-             {"bound to no channel", {4}, dir / "anim" / "four_node.csv",
+             {"bound to no channel",
+              {4},
+              dir / "anim" / "four_node.csv",
               "Saved 2 node(s) to four_node.csv."},
          }) {
         SCOPED_TRACE(c.name);
