@@ -61,6 +61,8 @@ class ImportTest : public test::WindowTest {
     }
     bool drop_urls(const std::vector<QUrl>& urls,
                    Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        // As in a real drag, the drop goes to the widget that accepted the drag's entry.
+        if (!drag_enter(urls)) return false;
         std::unique_ptr<QMimeData> data(urls_of(urls));
         QDropEvent event(QPointF(300, 300), Qt::CopyAction, data.get(), Qt::LeftButton, modifiers);
         QApplication::sendEvent(&window, &event);
