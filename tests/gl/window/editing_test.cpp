@@ -450,7 +450,7 @@ TEST_F(EditingTest, EditMenuFollowsFile) {
     EXPECT_EQ(action("&Paste")->shortcut(), QKeySequence("Ctrl+V"));
     EXPECT_EQ(action("&Invert Selection")->shortcut(), QKeySequence("Ctrl+I"));
 
-    const QList<QAction*> view_entries = window.menuBar()->actions()[4]->menu()->actions();
+    const QList<QAction*> view_entries = window.menuBar()->actions()[5]->menu()->actions();
     const auto follow =
         std::find(view_entries.begin(), view_entries.end(), action("&Follow Selected Node"));
     ASSERT_NE(follow, view_entries.end());
