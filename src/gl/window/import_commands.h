@@ -44,6 +44,8 @@ class ImportCommands : public QObject {
     bool _load_pdb_path(const QString& path);
     bool _load_mesh_path(const QString& path);
     void _add_mesh_combo_entry(std::int64_t mesh_id);
+    // A file saved this run: an extraction folder holding it is kept at exit.
+    void note_saved(const std::filesystem::path& path) { scene_paths_.push_back(path); }
 
   protected:
     // Drag and drop on the window: accepted there, carried out on the next turn of the loop.

@@ -113,6 +113,10 @@ void MainWindow::_build_units() {
     edits_ = new EditCommands(*document_, *selection_, viewport_, *create_, context_, this);
     imports_ = new ImportCommands(*document_, *selection_, viewport_, *files_, *media_, *edits_,
                                   *create_, *inspector_, context_, this);
+    connect(selection_save_, &SelectionSaveCommand::saved, imports_,
+            context_.guard("save selection", [this](const QString& path) {
+                imports_->note_saved(std::filesystem::path(path.toStdString()));
+            }));
     selecting_ = new SelectionCommands(*document_, *selection_, viewport_, table_, context_, this);
     grids_ =
         new GridCommands(*document_, *selection_, viewport_, *create_, *edits_, context_, this);

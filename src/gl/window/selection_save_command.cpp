@@ -192,6 +192,7 @@ bool SelectionSaveCommand::_write_selection(const SelectionExport& exported, con
         if (include_channels)
             message += _write_selection_channels(exported.nodes, path, _scene_channel_files());
         context_.show(message + QString::fromStdString(selection_save_notes(exported)));
+        emit saved(QString::fromStdString(path.string()));
         return true;
     } catch (const std::exception& e) {
         context_.show("Save Selection error: " + QString::fromUtf8(e.what()));

@@ -46,6 +46,10 @@ class SelectionSaveCommand : public QObject {
     OptionsRunner _run_options;
     FileChooser _choose_file;
 
+  signals:
+    // A selection was written to this node file.
+    void saved(const QString& node_path);
+
   private:
     bool _write_selection(const SelectionExport& exported, const std::filesystem::path& path,
                           bool include_channels);
