@@ -24,6 +24,7 @@
 #include "gl/window/inspector_panel.h"
 #include "gl/window/media_commands.h"
 #include "gl/window/mesh_combo_entry.h"
+#include "gl/window/scene_info_panel.h"
 
 namespace solvane {
 
@@ -67,7 +68,7 @@ bool lies_inside(const fs::path& file, const fs::path& folder) {
 
 ImportCommands::ImportCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
                                FileCommands& files, MediaCommands& media, EditCommands& edits,
-                               CreatePanel& create, InspectorPanel& inspector,
+                               CreatePanel& create, InspectorPanel& inspector, SceneInfoPanel& info,
                                const CommandContext& context, QMainWindow* window)
     : QObject(window),
       document_(document),
@@ -78,6 +79,7 @@ ImportCommands::ImportCommands(SceneDocument& document, Selection& selection, Vi
       edits_(edits),
       create_(create),
       inspector_(inspector),
+      info_(info),
       context_(context) {
     window->setAcceptDrops(true);
     window->installEventFilter(this);
@@ -204,6 +206,7 @@ bool ImportCommands::_load_pdb_path(const QString& path_text) {
         const fs::path path(path_text.toStdString());
         PdbImportResult imported = load_pdb_file(path);
         document_.replace(std::move(imported.nodes), DocumentFile{});
+        info_.show_source(file_name(path));
         context_.show(QString("Imported %1 atoms, %2 bonds, %3 chain(s) from %4")
                           .arg(imported.atom_count)
                           .arg(imported.bond_count)

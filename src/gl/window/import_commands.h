@@ -20,6 +20,7 @@ class FileCommands;
 class InspectorPanel;
 class MediaCommands;
 class SceneDocument;
+class SceneInfoPanel;
 class Selection;
 class Viewport;
 
@@ -32,8 +33,8 @@ class ImportCommands : public QObject {
   public:
     ImportCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
                    FileCommands& files, MediaCommands& media, EditCommands& edits,
-                   CreatePanel& create, InspectorPanel& inspector, const CommandContext& context,
-                   QMainWindow* window);
+                   CreatePanel& create, InspectorPanel& inspector, SceneInfoPanel& info,
+                   const CommandContext& context, QMainWindow* window);
     // Folders extracted from dropped zips go, unless the scene or a save lies inside one.
     ~ImportCommands() override;
 
@@ -64,6 +65,7 @@ class ImportCommands : public QObject {
     EditCommands& edits_;
     CreatePanel& create_;
     InspectorPanel& inspector_;
+    SceneInfoPanel& info_;
     const CommandContext& context_;
     std::vector<std::filesystem::path> temp_dirs_;
     std::vector<std::filesystem::path> scene_paths_;  // every file the scene had this run

@@ -112,7 +112,7 @@ void MainWindow::_build_units() {
     selection_save_ = new SelectionSaveCommand(*document_, *selection_, context_, this);
     edits_ = new EditCommands(*document_, *selection_, viewport_, *create_, context_, this);
     imports_ = new ImportCommands(*document_, *selection_, viewport_, *files_, *media_, *edits_,
-                                  *create_, *inspector_, context_, this);
+                                  *create_, *inspector_, *info_, context_, this);
     connect(selection_save_, &SelectionSaveCommand::saved, imports_,
             context_.guard("save selection", [this](const QString& path) {
                 imports_->note_saved(std::filesystem::path(path.toStdString()));

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QMimeData>
 #include <QUrl>
 #include <cstdlib>
@@ -165,6 +166,7 @@ TEST_F(ImportTest, APdbBecomesABallAndStickSceneWithoutAFile) {
                             .arg(expected.chain_count)
                             .toStdString());
     EXPECT_EQ(window.nodes()->size(), expected.nodes.size());
+    EXPECT_NE(widget<QLabel>("File: pept.pdb"), nullptr);
     EXPECT_FALSE(window.current_path());
     EXPECT_FALSE(action("&Save")->isEnabled());
     EXPECT_FALSE(window.document().can_undo());
