@@ -68,7 +68,7 @@ class SelectionSaveCommand : public QObject {
 // followed by "_" when it has none ("storm_hl_node" -> "storm_hl_", "scene" -> "scene_").
 [[nodiscard]] std::string selection_base(const std::filesystem::path& node_path);
 
-// "(+ n re-rooted, ...)" notes that say what the export had to change; "." when nothing.
+// " — 2 re-rooted, 1 link(s) dropped.": what the export had to change; "." when nothing.
 [[nodiscard]] std::string selection_save_notes(const SelectionExport& exported);
 
 }  // namespace solvane
