@@ -293,7 +293,9 @@ std::optional<fs::path> create_folder_beside(const fs::path& zip_path) {
             parent / path_from_utf8(suffix == 1 ? stem : stem + "_" + std::to_string(suffix));
         std::error_code ec;
         if (fs::create_directory(candidate, ec)) return candidate;
-        if (ec) return std::nullopt;
+        // A file of that name takes the name like a folder would: try the next suffix.
+        std::error_code exists_ec;
+        if (ec && !fs::exists(candidate, exists_ec)) return std::nullopt;
     }
     return std::nullopt;
 }

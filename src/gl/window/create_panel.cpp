@@ -14,6 +14,7 @@
 #include "gl/window/command_context.h"
 #include "gl/window/create_panel.h"
 #include "gl/window/draw_mode_controls.h"
+#include "gl/window/inspector_fields.h"
 #include "gl/window/text_lines.h"
 
 namespace solvane {
@@ -167,7 +168,7 @@ void CreatePanel::_build_defaults_form(QVBoxLayout* layout) {
 
 NewObjectDefaults CreatePanel::_new_object_defaults() const {
     return {.geometry = default_geometry_->currentData().toLongLong(),
-            .mesh_id = 0,
+            .mesh_id = default_geometry_->currentData(MESH_ID_ROLE).toLongLong(),
             .topo = default_topology_->currentData().toLongLong(),
             .scale_x = default_scale_[0]->value(),
             .scale_y = default_scale_[1]->value(),

@@ -31,6 +31,8 @@ class CreatePanel : public QGroupBox {
     [[nodiscard]] PlacementXY _next_root_pos(const NodeList& nodes) const;
     [[nodiscard]] PlacementXY _next_child_pos(const NodeList& nodes, const Node& parent) const;
     [[nodiscard]] const Rgba& new_obj_color() const { return new_obj_color_; }
+    // New Object Defaults' "Geometry:" combo, which imported meshes join.
+    [[nodiscard]] QComboBox* geometry_combo() const { return default_geometry_; }
     // The "Draw Mode" button and its brush form, below the defaults.
     [[nodiscard]] DrawModeControls& draw_controls() const { return *draw_controls_; }
 

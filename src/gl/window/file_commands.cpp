@@ -96,6 +96,10 @@ void FileCommands::build_menu(QMenu* file) {
     save_action_ = context_.add_action(
         file, "&Save", [this] { _save_csv(); }, "Ctrl+S");
     save_action_->setEnabled(false);
+    // A scene that belongs to no file (an import) can be written only through Save As.
+    connect(&document_, &SceneDocument::replaced, this, context_.guard("save", [this] {
+        save_action_->setEnabled(document_.file().path.has_value());
+    }));
     context_.add_action(
         file, "Save &As…", [this] { _save_csv_as(); }, "Ctrl+Shift+S");
     file->addSeparator();

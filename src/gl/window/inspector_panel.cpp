@@ -22,6 +22,7 @@
 #include "gl/window/color_swatch.h"
 #include "gl/window/command_context.h"
 #include "gl/window/inspector_fields.h"
+#include "gl/window/mesh_combo_entry.h"
 #include "gl/window/topo_scale_ui.h"
 
 namespace solvane {
@@ -103,6 +104,12 @@ void InspectorPanel::_fill_inspector(const Node& primary, const NodeList& nodes)
     ratio_->setValue(primary.ratio);
     texture_->setValue(static_cast<double>(primary.texture_id));
 
+    // A node whose mesh was not imported this run shows as such, not as the first shape.
+    if (primary.geometry == GEO_MESH)
+        (void)add_mesh_combo_entry(
+            geometry_, primary.mesh_id,
+            mesh_combo_label(primary.mesh_id,
+                             QString::fromStdString(viewport_->mesh_name(primary.mesh_id))));
     geometry_->setCurrentIndex(std::max(0, _geo_combo_index(primary.geometry, primary.mesh_id)));
     select_data(topology_, primary.topo);
     select_data(facet_, primary.subspace);

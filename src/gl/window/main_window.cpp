@@ -26,6 +26,7 @@
 #include "gl/window/file_commands.h"
 #include "gl/window/glyph_tools.h"
 #include "gl/window/grid_commands.h"
+#include "gl/window/import_commands.h"
 #include "gl/window/inspector_panel.h"
 #include "gl/window/link_commands.h"
 #include "gl/window/manipulate_toolbar.h"
@@ -36,6 +37,7 @@
 #include "gl/window/scene_settings_panel.h"
 #include "gl/window/select_by_panel.h"
 #include "gl/window/selection_commands.h"
+#include "gl/window/selection_save_command.h"
 #include "gl/window/visibility_commands.h"
 #include "gl/window/wheel_guard.h"
 #include "gl/window/world_grid_panel.h"
@@ -114,7 +116,14 @@ void MainWindow::_build_units() {
     basemap_ = new BasemapCommand(*document_, *selection_, *media_, viewport_, context_, this);
     files_ = new FileCommands(*document_, *selection_, viewport_, *media_, *playback_, *info_,
                               context_, _app_dir, this);
+    selection_save_ = new SelectionSaveCommand(*document_, *selection_, context_, this);
     edits_ = new EditCommands(*document_, *selection_, viewport_, *create_, context_, this);
+    imports_ = new ImportCommands(*document_, *selection_, viewport_, *files_, *media_, *edits_,
+                                  *create_, *inspector_, *info_, context_, this);
+    connect(selection_save_, &SelectionSaveCommand::saved, imports_,
+            context_.guard("save selection", [this](const QString& path) {
+                imports_->note_saved(std::filesystem::path(path.toStdString()));
+            }));
     selecting_ = new SelectionCommands(*document_, *selection_, viewport_, table_, context_, this);
     grids_ =
         new GridCommands(*document_, *selection_, viewport_, *create_, *edits_, context_, this);
@@ -134,6 +143,9 @@ void MainWindow::_build_units() {
 void MainWindow::_build_menus() {
     QMenu* file = menuBar()->addMenu("&File");
     files_->build_menu(file);
+    selection_save_->build_menu_entry(file);
+    file->addSeparator();
+    imports_->build_file_entries(file);
     file->addSeparator();
     context_.add_action(file, "&Quit", [this] { close(); });
 
@@ -143,6 +155,7 @@ void MainWindow::_build_menus() {
     selecting_->build_menu(edit);
 
     media_->build_menu(menuBar()->addMenu("&Textures"));
+    imports_->build_mesh_menu(menuBar()->addMenu("&Meshes"));
     glyph_tools_->build_menu(menuBar()->addMenu("&Tools"));
 
     QMenu* view = view_menu_ = menuBar()->addMenu("&View");

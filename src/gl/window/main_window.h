@@ -26,6 +26,7 @@ class EditCommands;
 class FileCommands;
 class GlyphTools;
 class GridCommands;
+class ImportCommands;
 class InspectorPanel;
 class LinkCommands;
 class ManipulateToolbar;
@@ -38,6 +39,7 @@ class SceneSettingsPanel;
 class SelectByPanel;
 class Selection;
 class SelectionCommands;
+class SelectionSaveCommand;
 class Viewport;
 class VisibilityCommands;
 class WorldGridPanel;
@@ -78,6 +80,10 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] AttributeCycleCommands& cycling() const { return *cycling_; }
     [[nodiscard]] SelectByPanel& select_by() const { return *select_by_; }
     [[nodiscard]] LinkCommands& links() const { return *links_; }
+    // Drops, File > Import PDB File and Meshes > Import Mesh File.
+    [[nodiscard]] ImportCommands& imports() const { return *imports_; }
+    // File > Save Selection As.
+    [[nodiscard]] SelectionSaveCommand& selection_save() const { return *selection_save_; }
     [[nodiscard]] const NodeList& selected_nodes() const;
     [[nodiscard]] const std::optional<std::filesystem::path>& current_path() const;
     [[nodiscard]] const std::optional<std::filesystem::path>& current_tag_path() const;
@@ -155,6 +161,8 @@ class MainWindow : public QMainWindow {
     BasemapCommand* basemap_ = nullptr;
     EditCommands* edits_ = nullptr;
     SelectionCommands* selecting_ = nullptr;
+    SelectionSaveCommand* selection_save_ = nullptr;
+    ImportCommands* imports_ = nullptr;
     GridCommands* grids_ = nullptr;
     DrawCommands* draws_ = nullptr;
     GlyphTools* glyph_tools_ = nullptr;

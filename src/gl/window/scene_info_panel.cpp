@@ -63,6 +63,10 @@ void SceneInfoPanel::refresh() {
     visible_label_->setText("Visible: " + QString::number(visible));
 }
 
+void SceneInfoPanel::show_source(const QString& name) {
+    file_label_->setText("File: " + name);
+}
+
 void SceneInfoPanel::_on_draw_limit_changed(int visible, int total) {
     visible_label_->setText("Visible: " + QString::number(visible));
     if (visible >= total) {

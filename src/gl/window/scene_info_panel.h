@@ -23,6 +23,8 @@ class SceneInfoPanel : public QGroupBox {
     [[nodiscard]] bool save_tag_file() const;
     // Recounts the nodes and shows the document's file.
     void refresh();
+    // Names the source of a scene that has no file (an imported structure).
+    void show_source(const QString& name);
 
   private:
     void _on_draw_limit_changed(int visible, int total);

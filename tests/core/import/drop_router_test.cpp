@@ -279,6 +279,20 @@ TEST(ExtractZip, ExtractsBesideTheZipUnderAFreeName) {
     EXPECT_EQ(extract_zip(zip_path).folder, folder.path() / "scene_3");
 }
 
+// A file named like the archive's stem takes the name as a folder would.
+TEST(ExtractZip, AFileWithTheStemNameIsSkippedLikeAFolder) {
+    TempDir folder;
+    const fs::path zip_path = folder.path() / "scene.zip";
+    make_zip(zip_path, {{"hl_node.csv", NODE_HEADER}});
+    folder.write("scene", "not a folder");
+    const ZipExtraction first = extract_zip(zip_path);
+    EXPECT_EQ(first.folder, folder.path() / "scene_2");
+    EXPECT_FALSE(first.temporary);
+    EXPECT_EQ(read_file(first.folder / "hl_node.csv"), NODE_HEADER);
+    folder.write("scene_3", "not a folder either");
+    EXPECT_EQ(extract_zip(zip_path).folder, folder.path() / "scene_4");
+}
+
 TEST(ExtractZip, SkipsSymbolicLinkEntries) {
     TempDir folder;
     const fs::path zip_path = folder.path() / "links.zip";

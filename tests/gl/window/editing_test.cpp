@@ -440,7 +440,7 @@ TEST_F(EditingTest, NewObjectColorDialogSetsTheColourUnlessCancelled) {
 TEST_F(EditingTest, EditMenuFollowsFile) {
     QStringList menus;
     for (QAction* menu : window.menuBar()->actions()) menus << menu->text();
-    EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&Textures", "&Tools", "&View"}));
+    EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&Textures", "&Meshes", "&Tools", "&View"}));
     QStringList entries;
     for (QAction* entry : window.menuBar()->actions()[1]->menu()->actions())
         entries << (entry->isSeparator() ? "-" : entry->text());
@@ -450,7 +450,7 @@ TEST_F(EditingTest, EditMenuFollowsFile) {
     EXPECT_EQ(action("&Paste")->shortcut(), QKeySequence("Ctrl+V"));
     EXPECT_EQ(action("&Invert Selection")->shortcut(), QKeySequence("Ctrl+I"));
 
-    const QList<QAction*> view_entries = window.menuBar()->actions()[4]->menu()->actions();
+    const QList<QAction*> view_entries = window.menuBar()->actions()[5]->menu()->actions();
     const auto follow =
         std::find(view_entries.begin(), view_entries.end(), action("&Follow Selected Node"));
     ASSERT_NE(follow, view_entries.end());

@@ -48,13 +48,14 @@ TEST_F(MainWindowTest, StartsEmptyWithTheReadyMessage) {
 
     QStringList menus;
     for (QAction* menu : window.menuBar()->actions()) menus << menu->text();
-    EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&Textures", "&Tools", "&View"}));
+    EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&Textures", "&Meshes", "&Tools", "&View"}));
     QStringList file_entries;
     for (QAction* entry : window.menuBar()->actions()[0]->menu()->actions())
         file_entries << (entry->isSeparator() ? "-" : entry->text());
     EXPECT_EQ(file_entries,
               QStringList({"&Open Node CSV…", "&Merge Node CSV…", "Watch and &Reload", "&Save",
-                           "Save &As…", "-", "Save &Scene as PNG…", "-", "&Quit"}));
+                           "Save &As…", "-", "Save &Scene as PNG…", "Save Se&lection As…", "-",
+                           "Import &PDB File…", "-", "&Quit"}));
     EXPECT_EQ(action("Save &Scene as PNG…")->shortcut(), QKeySequence("F12"));
     EXPECT_EQ(action("&Pause Rate Animation")->shortcut(), QKeySequence("P"));
     EXPECT_NE(window.findChild<QToolBar*>("manipulateToolbar"), nullptr);
