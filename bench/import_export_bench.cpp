@@ -57,10 +57,12 @@ fs::path write_sheet_pdb(const fs::path& folder) {
     for (int row = 0; row < 100; ++row) {
         for (int col = 0; col < 100; ++col, ++serial) {
             char line[96];
+            // One atom a residue, so that no two atoms share a name in a residue (the loader
+            // keeps one of such twins); two chains keep the residue numbers within their field.
             std::snprintf(line, sizeof line,
-                          "ATOM  %5d  C   ALA A%4d    %8.3f%8.3f%8.3f%6.2f%6.2f           C\n",
-                          serial % 100000, (serial / 10) % 10000, col * 1.4, row * 1.4, 0.0, 1.0,
-                          20.0);
+                          "ATOM  %5d  C   ALA %c%4d    %8.3f%8.3f%8.3f%6.2f%6.2f           C\n",
+                          serial % 100000, 'A' + (serial - 1) / 5000, (serial - 1) % 5000 + 1,
+                          col * 1.4, row * 1.4, 0.0, 1.0, 20.0);
             out << line;
         }
     }

@@ -7,12 +7,15 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QEvent>
+#include <QScrollBar>
 
 namespace solvane {
 
 namespace {
 
+// Scroll bars are how a scroll area scrolls: the area hands them its wheel events.
 bool takes_wheel_for_values(const QWidget* widget) {
+    if (qobject_cast<const QScrollBar*>(widget) != nullptr) return false;
     return qobject_cast<const QAbstractSlider*>(widget) != nullptr ||
            qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
            qobject_cast<const QComboBox*>(widget) != nullptr;

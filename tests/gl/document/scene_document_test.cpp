@@ -73,8 +73,8 @@ TEST_F(SceneDocumentTest, PropertiesGroupsComeInTheirOrder) {
     for (QGroupBox* group : scroll->widget()->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
         titles << group->title();
     EXPECT_EQ(titles, QStringList({"Display", "Global Scale", "Stereo 3D (Cross-Eye)", "Camera",
-                                   "Scene Settings", "Scene Info", "Create", "Delete",
-                                   "Selected Node", "World Grid", "Channels"}));
+                                   "Scene Settings", "Scene Info", "Create", "Delete", "Select By",
+                                   "Visibility", "Selected Node", "World Grid", "Channels"}));
 }
 
 }  // namespace

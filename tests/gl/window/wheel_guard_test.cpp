@@ -6,8 +6,10 @@
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QSlider>
+#include <QTest>
 #include <QWheelEvent>
 
+#include "gl/view/viewport.h"
 #include "support/window_fixture.h"
 
 namespace solvane {
@@ -20,7 +22,9 @@ class WheelGuardTest : public WindowTest {
     void SetUp() override {
         WindowTest::SetUp();
         window.show();
-        QApplication::processEvents();
+        window.activateWindow();
+        // Focus, which the guard asks about, needs the window to be the active one.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
     static void scroll(QWidget* widget, int delta) {
         const QPointF centre(widget->width() / 2.0, widget->height() / 2.0);
@@ -57,9 +61,10 @@ TEST_F(WheelGuardTest, OnlyTheFocusedControlTakesTheWheel) {
     EXPECT_EQ(combo->currentIndex(), combo_index);
     EXPECT_FALSE(slider->hasFocus());  // the wheel did not hand it the focus either
 
-    slider->setFocus();
-    scroll(slider, slider->invertedControls() ? -120 : 120);
-    EXPECT_NE(slider->value(), slider_value);
+    spin->setFocus();
+    ASSERT_TRUE(spin->hasFocus());
+    scroll(spin, 120);
+    EXPECT_NE(spin->value(), spin_value);
 }
 
 }  // namespace
