@@ -15,8 +15,8 @@
 #include <memory>
 
 #include "core/base/error.h"
-#include "core/base/path_text.h"
 #include "core/glyphs/recipe_limits.h"
+#include "gl/dialogs/bold_label.h"
 #include "gl/dialogs/composer_levels.h"
 #include "gl/dialogs/glyph_insertion.h"
 #include "gl/dialogs/glyph_preview.h"
@@ -24,6 +24,7 @@
 #include "gl/view/viewport.h"
 #include "gl/window/command_context.h"
 #include "gl/window/draw_commands.h"
+#include "gl/window/qt_paths.h"
 
 namespace solvane {
 
@@ -38,18 +39,6 @@ constexpr int PREVIEW_MIN_HEIGHT = 240;
 constexpr int PREVIEW_MAX_HEIGHT = 300;
 constexpr int NAME_MAX_WIDTH = 180;
 const char* const TEMPLATE_FILTER = "Glyph Template (*.json)";
-
-QLabel* bold(const QString& text) {
-    auto* label = new QLabel(text);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
-QString path_text(const std::filesystem::path& path) {
-    return QString::fromStdString(path_to_utf8(path));
-}
 
 }  // namespace
 
@@ -91,7 +80,7 @@ void GlyphComposerDialog::_build() {
     layout->addWidget(splitter, 1);
 
     auto* heading = new QHBoxLayout;
-    heading->addWidget(bold("Preview"));
+    heading->addWidget(bold_label("Preview"));
     preview_note_ = new QLabel;
     preview_note_->setObjectName("composer_preview_note");
     preview_note_->setWordWrap(true);
@@ -116,7 +105,7 @@ QWidget* GlyphComposerDialog::_build_levels_side() {
     auto* side = new QWidget;
     auto* layout = new QVBoxLayout(side);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bold("Branch Levels"));
+    layout->addWidget(bold_label("Branch Levels"));
     levels_ = new QListWidget;
     levels_->setObjectName("composer_levels");
     levels_->setMaximumWidth(LEVELS_WIDTH);
@@ -312,7 +301,7 @@ void GlyphComposerDialog::_save_template() {
     _save_params();
     const QString path = QFileDialog::getSaveFileName(this, "Save Glyph Template",
                                                       name_->text() + ".json", TEMPLATE_FILTER);
-    if (!path.isEmpty()) (void)_save_template_to(path_from_utf8(path.toStdString()));
+    if (!path.isEmpty()) (void)_save_template_to(to_path(path));
 }
 
 bool GlyphComposerDialog::_save_template_to(const std::filesystem::path& path) {
@@ -325,14 +314,14 @@ bool GlyphComposerDialog::_save_template_to(const std::filesystem::path& path) {
         QMessageBox::warning(this, "Save failed", QString::fromUtf8(e.what()));
         return false;
     }
-    host_.context.show("Glyph Composer: saved template to " + path_text(path));
+    host_.context.show("Glyph Composer: saved template to " + to_qstring(path));
     return true;
 }
 
 void GlyphComposerDialog::_load_template() {
     const QString path =
         QFileDialog::getOpenFileName(this, "Load Glyph Template", {}, TEMPLATE_FILTER);
-    if (!path.isEmpty()) (void)_load_template_from(path_from_utf8(path.toStdString()));
+    if (!path.isEmpty()) (void)_load_template_from(to_path(path));
 }
 
 bool GlyphComposerDialog::_load_template_from(const std::filesystem::path& path) {

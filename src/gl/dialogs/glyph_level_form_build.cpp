@@ -13,6 +13,7 @@
 #include <span>
 
 #include "core/spatial/topology.h"
+#include "gl/dialogs/bold_label.h"
 #include "gl/dialogs/composer_levels.h"
 #include "gl/dialogs/glyph_level_form.h"
 #include "gl/window/command_context.h"
@@ -61,14 +62,6 @@ void select_id(QComboBox* combo, std::int64_t id, const QString& unknown_text) {
     combo->setCurrentIndex(index);
 }
 
-QLabel* bold(const QString& text) {
-    auto* label = new QLabel(text);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
 }  // namespace
 
 void paint_swatch(QPushButton* swatch, const Rgba& colour) {
@@ -88,9 +81,9 @@ void GlyphLevelForm::_build() {
     if (level.link_color_end) state_.link_end = *level.link_color_end;
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(
-        bold(level_ == 0 ? QString("Root placement")
-                         : QString("Level %1 — children of Level %2").arg(level_).arg(level_ - 1)));
+    layout->addWidget(bold_label(
+        level_ == 0 ? QString("Root placement")
+                    : QString("Level %1 — children of Level %2").arg(level_).arg(level_ - 1)));
 
     auto* form = new QFormLayout;
     count_ = whole_box("composer_count", 1, MAX_COUNT);

@@ -14,12 +14,12 @@
 #include <limits>
 #include <memory>
 
-#include "core/base/path_text.h"
 #include "core/glyphs/recipe_limits.h"
 #include "gl/dialogs/glyph_insertion.h"
 #include "gl/dialogs/glyph_preview.h"
 #include "gl/view/viewport.h"
 #include "gl/window/command_context.h"
+#include "gl/window/qt_paths.h"
 #include "hyperglyph_lab/hyperglyph.h"
 
 namespace solvane {
@@ -218,7 +218,7 @@ void HyperglyphGeneratorDialog::_save_recipe() {
     const QString path = QFileDialog::getSaveFileName(
         this, "Save Glyph Recipe", QString::fromStdString(recipe->name) + ".json",
         "Glyph Template (*.json)");
-    if (!path.isEmpty()) (void)_write_recipe(*recipe, path_from_utf8(path.toStdString()));
+    if (!path.isEmpty()) (void)_write_recipe(*recipe, to_path(path));
 }
 
 bool HyperglyphGeneratorDialog::_save_recipe_to(const std::filesystem::path& path) {
@@ -238,7 +238,7 @@ bool HyperglyphGeneratorDialog::_write_recipe(const GlyphRecipe& recipe,
     host_.context.show(QString("Hyperglyph Generator: saved recipe%1 to %2 — open it with Tools > "
                                "Glyph Composer > Load Template")
                            .arg(capture_->isChecked() ? QString(" (live orientation)") : QString())
-                           .arg(QString::fromStdString(path_to_utf8(path))));
+                           .arg(to_qstring(path)));
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "core/base/error.h"
-#include "core/base/path_text.h"
 #include "core/editing/draw_stamp.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
@@ -14,6 +13,7 @@
 #include "gl/window/create_panel.h"
 #include "gl/window/draw_mode_controls.h"
 #include "gl/window/grid_commands.h"
+#include "gl/window/qt_paths.h"
 
 namespace solvane {
 
@@ -133,7 +133,7 @@ void DrawCommands::_load_draw_brush() {
 bool DrawCommands::_load_draw_brush_path(const QString& path) {
     GlyphRecipe recipe;
     try {
-        recipe = load_recipe(path_from_utf8(path.toStdString()));
+        recipe = load_recipe(to_path(path));
     } catch (const Error& e) {
         context_.show(QString("Template load failed: %1").arg(QString::fromUtf8(e.what())));
         return false;

@@ -24,6 +24,7 @@
 #include "gl/view/viewport.h"
 #include "gl/window/command_context.h"
 #include "gl/window/media_commands.h"
+#include "gl/window/qt_paths.h"
 #include "gl/window/scene_info_panel.h"
 #include "gl/window/text_lines.h"
 
@@ -38,10 +39,6 @@ constexpr int WATCH_INTERVAL_MS = 1000;
 
 QString file_name(const std::filesystem::path& path) {
     return QString::fromStdString(path.filename().string());
-}
-
-std::filesystem::path to_path(const QString& path) {
-    return std::filesystem::path(path.toStdString());
 }
 
 QString error_text(const std::exception& e) {

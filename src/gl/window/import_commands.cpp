@@ -24,6 +24,7 @@
 #include "gl/window/inspector_panel.h"
 #include "gl/window/media_commands.h"
 #include "gl/window/mesh_combo_entry.h"
+#include "gl/window/qt_paths.h"
 #include "gl/window/scene_info_panel.h"
 
 namespace solvane {
@@ -46,7 +47,7 @@ std::vector<fs::path> dropped_paths(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls()) return paths;
     for (const QUrl& url : data->urls()) {
         const QString local = url.toLocalFile();
-        if (!local.isEmpty()) paths.emplace_back(local.toStdString());
+        if (!local.isEmpty()) paths.push_back(to_path(local));
     }
     return paths;
 }
@@ -203,7 +204,7 @@ void ImportCommands::_import_pdb_file() {
 // document's replacement drops the old scene's animation and audio), Save disabled.
 bool ImportCommands::_load_pdb_path(const QString& path_text) {
     try {
-        const fs::path path(path_text.toStdString());
+        const fs::path path = to_path(path_text);
         PdbImportResult imported = load_pdb_file(path);
         document_.replace(std::move(imported.nodes), DocumentFile{});
         info_.show_source(file_name(path));
@@ -246,7 +247,7 @@ bool ImportCommands::_load_mesh_path(const QString& path_text) {
         return false;
     }
     try {
-        const std::int64_t mesh_id = viewport_->load_mesh_file(fs::path(path_text.toStdString()));
+        const std::int64_t mesh_id = viewport_->load_mesh_file(to_path(path_text));
         _add_mesh_combo_entry(mesh_id);
         const QString name = QString::fromStdString(viewport_->mesh_name(mesh_id));
         if (const NodePtr target = selection_.single()) {

@@ -16,6 +16,7 @@
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/window/command_context.h"
+#include "gl/window/qt_paths.h"
 
 namespace solvane {
 
@@ -107,7 +108,7 @@ SelectionSaveCommand::SelectionSaveCommand(SceneDocument& document, Selection& s
         const QString chosen =
             QFileDialog::getSaveFileName(context_.dialog_parent(), "Save Selection",
                                          QString::fromStdString(start.string()), CSV_FILTER);
-        return fs::path(chosen.toStdString());
+        return to_path(chosen);
     };
 }
 
@@ -127,7 +128,7 @@ ChannelFiles SelectionSaveCommand::_scene_channel_files() const {
 
 fs::path SelectionSaveCommand::_selection_default_name() const {
     const auto& current = document_.file().path;
-    if (!current) return fs::path(QDir::homePath().toStdString()) / "hl_selection_node.csv";
+    if (!current) return to_path(QDir::homePath()) / "hl_selection_node.csv";
     return current->parent_path() /
            (selection_base(*current) + "selection_node" + extension_or_csv(*current));
 }
