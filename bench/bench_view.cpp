@@ -25,6 +25,8 @@ WithApplication::WithApplication() {
 BenchViewport::BenchViewport() {
     setMinimumSize(1, 1);
     resize(VIEW_WIDTH, VIEW_HEIGHT);
+    // Full frames unless a benchmark asks for interactive ones.
+    set_display(DisplayToggle::FastInteraction, false);
     (void)grabFramebuffer();  // creates the context and runs the GL initialisation
 }
 

@@ -17,7 +17,7 @@ struct WithApplication {
 };
 
 // A VIEW_WIDTH × VIEW_HEIGHT view with its GL context, never shown; frames without the
-// readback and composition of a grab.
+// readback and composition of a grab. Fast Interaction is off: every frame is a full one.
 class BenchViewport : private WithApplication, public Viewport {
   public:
     BenchViewport();

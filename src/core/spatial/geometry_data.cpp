@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <numeric>
 
@@ -278,6 +279,38 @@ std::array<std::array<Point2, 4>, 2> cross_bars() {
     constexpr double w = CROSS_HALF_WIDTH;
     return {{{{{-1.0, -w}, {1.0, -w}, {1.0, w}, {-1.0, w}}},
              {{{-w, -1.0}, {w, -1.0}, {w, 1.0}, {-w, 1.0}}}}};
+}
+
+double inner_radius(const Polyhedron& shape) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const auto& face : shape.faces)
+        nearest = std::min(nearest,
+                           std::abs(dot(face_normal(shape, face), shape.vertices[face.front()])));
+    return shape.faces.empty() ? 0.0 : nearest;
+}
+
+double shape_inner_radius(std::int64_t geo_id) {
+    switch (geo_id) {
+        case GEO_SPHERE:
+            return 1.0;
+        case GEO_CUBE:
+            return CUBE_HALF_EXTENT;
+        case GEO_CYLINDER:
+            return std::min(CYLINDER_RADIUS_RATIO, 1.0);
+        case GEO_CONE:
+            // The slanted side from the base rim (1, -1) to the apex (0, 1), in (radius, z).
+            return 1.0 / std::sqrt(5.0);
+        case GEO_TETRA:
+            return inner_radius(tetrahedron());
+        case GEO_OCTA:
+            return inner_radius(octahedron());
+        case GEO_ICOSA:
+            return inner_radius(icosahedron());
+        case GEO_DODECA:
+            return inner_radius(dodecahedron());
+        default:
+            return 0.0;
+    }
 }
 
 }  // namespace solvane

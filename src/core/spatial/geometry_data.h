@@ -42,6 +42,14 @@ struct Polyhedron {
 [[nodiscard]] const Polyhedron& icosahedron();
 [[nodiscard]] const Polyhedron& dodecahedron();
 
+// The distance from the origin to the nearest face plane: the largest ball about the origin
+// inside the solid.
+[[nodiscard]] double inner_radius(const Polyhedron& shape);
+
+// The radius of the largest ball about the local origin inside a unit glyph shape: where a glyph
+// surely covers the pixels around its centre. 0 for shapes hollow or flat there, and wires.
+[[nodiscard]] double shape_inner_radius(std::int64_t geo_id);
+
 // Texture coordinate of a polyhedron vertex, with Y as the pole axis.
 [[nodiscard]] Point2 spherical_uv(const Point3& vertex);
 

@@ -59,6 +59,7 @@ struct FrameContext {
     QSize view_size;                     // logical pixels of the whole view
     QSize eye_size;                      // logical pixels drawn: the whole view, or one stereo eye
     std::optional<bool> left_eye;        // set in stereo
+    bool interactive = false;            // the cheaper picture drawn while the view moves
     // The loaded matrices, read back to leave out what they cannot see; none draws everything.
     std::optional<CameraMatrices> culling{};
     std::optional<std::array<QPoint, 2>> rubber_band{};  // corners while a band is dragged

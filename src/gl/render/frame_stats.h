@@ -9,8 +9,10 @@ struct FrameStats {
     int immediate_frames = 0;            // drawn node by node with culling
     int compiled_frames = 0;             // compiled into the retained list, then replayed
     int replayed_frames = 0;             // the retained list called as it was
+    int interactive_frames = 0;          // drawn cheaply while the view moved
     std::size_t last_drawn = 0;          // nodes drawn by the last immediate or compiling pass
     std::size_t last_dynamic_drawn = 0;  // animated nodes drawn over the last retained list
+    std::size_t last_point_nodes = 0;    // nodes the last interactive frame drew as points
     std::size_t last_pick_drawn = 0;     // nodes the last pick pass drew (links and grids aside)
     std::size_t last_tags_painted = 0;   // labels the last frame painted, every eye together
 };

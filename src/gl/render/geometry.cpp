@@ -18,9 +18,19 @@ namespace solvane {
 namespace {
 
 constexpr double PI = std::numbers::pi;
-constexpr int QUADRIC_SLICES = 16;
-constexpr int SPHERE_STACKS = 12;
 constexpr int GRID_WIRE_SEGMENTS = 8;
+
+// How finely the curved shapes are cut. Interactive frames draw the small glyphs coarse.
+struct Tessellation {
+    int slices = 16;  // around the axis of spheres, cones and cylinders
+    int stacks = 12;  // along the axis of spheres
+    int torus_rings = TORUS_RINGS;
+    int torus_sides = TORUS_SIDES;
+};
+constexpr Tessellation FULL{};
+constexpr Tessellation COARSE{.slices = 8, .stacks = 5, .torus_rings = 10, .torus_sides = 6};
+// The shapes with a coarse variant; the others are cheap already.
+constexpr std::array<std::int64_t, 3> COARSE_SOLIDS = {GEO_SPHERE, GEO_CONE, GEO_CYLINDER};
 
 void vertex(const Point3& v) {
     glVertex3d(v[0], v[1], v[2]);
@@ -62,28 +72,28 @@ Quadric make_quadric(bool wire, bool textured) {
     return q;
 }
 
-void build_sphere(bool wire, bool textured) {
+void build_sphere(bool wire, bool textured, const Tessellation& cut) {
     const Quadric q = make_quadric(wire, textured);
     Unlit unlit(wire);
-    gluSphere(q.get(), 1.0, QUADRIC_SLICES, SPHERE_STACKS);
+    gluSphere(q.get(), 1.0, cut.slices, cut.stacks);
 }
 
 // A disk at height z facing -Z (the quadric faces +Z; half a turn about X flips it).
-void disk_facing_down(GLUquadric* q, double z) {
+void disk_facing_down(GLUquadric* q, double z, int slices) {
     glPushMatrix();
     glTranslated(0.0, 0.0, z);
     glRotated(180.0, 1.0, 0.0, 0.0);
-    gluDisk(q, 0.0, 1.0, QUADRIC_SLICES, 1);
+    gluDisk(q, 0.0, 1.0, slices, 1);
     glPopMatrix();
 }
 
 // Cone (top radius 0) or cylinder (top radius 1) from z = -1 to z = +1.
-void build_quadric_body(double top_radius, bool wire, bool textured) {
+void build_quadric_body(double top_radius, bool wire, bool textured, const Tessellation& cut) {
     const Quadric q = make_quadric(wire, textured);
     auto side = [&] {
         glPushMatrix();
         glTranslated(0.0, 0.0, -1.0);
-        gluCylinder(q.get(), 1.0, top_radius, 2.0, QUADRIC_SLICES, 1);
+        gluCylinder(q.get(), 1.0, top_radius, 2.0, cut.slices, 1);
         glPopMatrix();
     };
     if (wire) {
@@ -92,11 +102,11 @@ void build_quadric_body(double top_radius, bool wire, bool textured) {
         return;
     }
     side();
-    disk_facing_down(q.get(), -1.0);
+    disk_facing_down(q.get(), -1.0, cut.slices);
     if (top_radius > 0.0) {
         glPushMatrix();
         glTranslated(0.0, 0.0, 1.0);
-        gluDisk(q.get(), 0.0, 1.0, QUADRIC_SLICES, 1);
+        gluDisk(q.get(), 0.0, 1.0, cut.slices, 1);
         glPopMatrix();
     }
 }
@@ -154,32 +164,33 @@ void build_polyhedron(const Polyhedron& shape, bool wire, bool textured) {
     }
 }
 
-void build_torus(double ratio, bool wire, bool textured) {
+void build_torus(double ratio, bool wire, bool textured, const Tessellation& cut) {
     const auto [major, minor] = torus_radii(ratio);
-    auto ring_angle = [](int i) { return 2.0 * PI * i / TORUS_RINGS; };
-    auto side_angle = [](int j) { return 2.0 * PI * j / TORUS_SIDES; };
+    const int rings = cut.torus_rings, sides = cut.torus_sides;
+    auto ring_angle = [rings](int i) { return 2.0 * PI * i / rings; };
+    auto side_angle = [sides](int j) { return 2.0 * PI * j / sides; };
     if (wire) {
         Unlit unlit;
-        for (int i = 0; i < TORUS_RINGS; ++i) {
+        for (int i = 0; i < rings; ++i) {
             glBegin(GL_LINE_LOOP);
-            for (int j = 0; j < TORUS_SIDES; ++j)
+            for (int j = 0; j < sides; ++j)
                 vertex(torus_point(major, minor, ring_angle(i), side_angle(j)).position);
             glEnd();
         }
-        for (int j = 0; j < TORUS_SIDES; ++j) {
+        for (int j = 0; j < sides; ++j) {
             glBegin(GL_LINE_LOOP);
-            for (int i = 0; i < TORUS_RINGS; ++i)
+            for (int i = 0; i < rings; ++i)
                 vertex(torus_point(major, minor, ring_angle(i), side_angle(j)).position);
             glEnd();
         }
         return;
     }
-    for (int i = 0; i < TORUS_RINGS; ++i) {
+    for (int i = 0; i < rings; ++i) {
         glBegin(GL_QUAD_STRIP);
-        for (int j = 0; j <= TORUS_SIDES; ++j)
+        for (int j = 0; j <= sides; ++j)
             for (int k = 0; k < 2; ++k) {
                 const SurfacePoint p = torus_point(major, minor, ring_angle(i + k), side_angle(j));
-                if (textured) glTexCoord2d(double(i + k) / TORUS_RINGS, double(j) / TORUS_SIDES);
+                if (textured) glTexCoord2d(double(i + k) / rings, double(j) / sides);
                 normal(p.normal);
                 vertex(p.position);
             }
@@ -289,7 +300,7 @@ void build_cross(bool textured) {
 
 // Emits the shape for an id into the list being compiled; false for ids with no shape of
 // their own.
-bool build_shape(std::int64_t geo_id, bool textured) {
+bool build_shape(std::int64_t geo_id, bool textured, const Tessellation& cut = FULL) {
     const bool wire = is_wire_geometry(geo_id);
     switch (geo_id) {
         case GEO_CUBE_WIRE:
@@ -298,15 +309,15 @@ bool build_shape(std::int64_t geo_id, bool textured) {
             return true;
         case GEO_SPHERE_WIRE:
         case GEO_SPHERE:
-            build_sphere(wire, textured);
+            build_sphere(wire, textured, cut);
             return true;
         case GEO_CONE_WIRE:
         case GEO_CONE:
-            build_quadric_body(0.0, wire, textured);
+            build_quadric_body(0.0, wire, textured, cut);
             return true;
         case GEO_CYLINDER_WIRE:
         case GEO_CYLINDER:
-            build_quadric_body(CYLINDER_RADIUS_RATIO, wire, textured);
+            build_quadric_body(CYLINDER_RADIUS_RATIO, wire, textured, cut);
             return true;
         case GEO_DODECA_WIRE:
         case GEO_DODECA:
@@ -353,7 +364,7 @@ unsigned compile_list(const std::function<void()>& build, bool textured) {
     try {
         build();
     } catch (...) {
-        build_sphere(false, textured);
+        build_sphere(false, textured, FULL);
     }
     glEndList();
     return list;
@@ -363,8 +374,9 @@ constexpr std::array<std::int64_t, 13> TEXTURED_SOLIDS = {
     GEO_CUBE, GEO_SPHERE, GEO_CONE,   GEO_CYLINDER, GEO_GRID,  GEO_PIN, GEO_TETRA,
     GEO_OCTA, GEO_ICOSA,  GEO_DODECA, GEO_CIRCLE,   GEO_CROSS, GEO_STAR};
 
-std::uint64_t torus_key(std::int64_t geo_id, bool textured, int ratio_key) {
-    return (static_cast<std::uint64_t>(geo_id == GEO_TORUS) << 33) |
+std::uint64_t torus_key(std::int64_t geo_id, bool textured, ShapeDetail detail, int ratio_key) {
+    return (static_cast<std::uint64_t>(detail == ShapeDetail::Coarse) << 34) |
+           (static_cast<std::uint64_t>(geo_id == GEO_TORUS) << 33) |
            (static_cast<std::uint64_t>(textured) << 32) | static_cast<std::uint32_t>(ratio_key);
 }
 
@@ -385,6 +397,8 @@ void GeoRenderer::setup() {
     }
     for (std::int64_t id : TEXTURED_SOLIDS)
         textured_[id] = compile_list([id] { build_shape(id, true); }, true);
+    for (std::int64_t id : COARSE_SOLIDS)
+        coarse_[id] = compile_list([id] { build_shape(id, false, COARSE); }, false);
     ready_ = true;
     check_gl("shape setup");
 }
@@ -396,6 +410,7 @@ void GeoRenderer::release() {
     };
     for (unsigned& list : plain_) drop(list);
     for (unsigned& list : textured_) drop(list);
+    for (unsigned& list : coarse_) drop(list);
     for (auto& [key, list] : tori_) drop(list);
     for (auto& [key, list] : meshes_) drop(list);
     tori_.clear();
@@ -428,14 +443,16 @@ void GeoRenderer::register_mesh(std::int64_t mesh_id, const MeshData& mesh) {
     check_gl("mesh registration");
 }
 
-unsigned GeoRenderer::ensure_torus_list(std::int64_t geo_id, bool textured, double ratio) {
+unsigned GeoRenderer::ensure_torus_list(std::int64_t geo_id, bool textured, double ratio,
+                                        ShapeDetail detail) {
     const int ratio_key = torus_ratio_key(ratio);
-    const std::uint64_t key = torus_key(geo_id, textured, ratio_key);
+    const std::uint64_t key = torus_key(geo_id, textured, detail, ratio_key);
     if (auto it = tori_.find(key); it != tori_.end()) return it->second;
     const bool wire = geo_id != GEO_TORUS;
     const double rounded = torus_ratio_of_key(ratio_key);
-    const unsigned list =
-        compile_list([=] { build_torus(rounded, wire, textured && !wire); }, textured && !wire);
+    const Tessellation& cut = detail == ShapeDetail::Coarse ? COARSE : FULL;
+    const unsigned list = compile_list([=] { build_torus(rounded, wire, textured && !wire, cut); },
+                                       textured && !wire);
     tori_.emplace(key, list);
     return list;
 }
@@ -445,6 +462,18 @@ void GeoRenderer::call_scaled(unsigned list, double rx, double ry, double rz) {
     glScaled(rx, ry, rz);
     glCallList(list);
     glPopMatrix();
+}
+
+bool GeoRenderer::draw_coarse(std::int64_t geo_id, double ratio) {
+    if (!ready_) return false;
+    if (geo_id == GEO_TORUS) {
+        glCallList(ensure_torus_list(geo_id, false, ratio, ShapeDetail::Coarse));
+        return true;
+    }
+    const bool in_table = geo_id >= 0 && geo_id < GEO_COUNT;
+    if (!in_table || coarse_[geo_id] == 0) return false;
+    glCallList(coarse_[geo_id]);
+    return true;
 }
 
 void GeoRenderer::draw(std::int64_t geo_id, double rx, double ry, double rz, double ratio,

@@ -10,6 +10,9 @@ namespace solvane {
 
 struct MeshData;
 
+// Full shapes for settled frames; coarse ones for the small glyphs of interactive frames.
+enum class ShapeDetail { Full, Coarse };
+
 // The shape library: every glyph shape compiled once at unit size into a display list of the
 // owning view's GL context. All calls need that context current.
 // The pixel size of a point glyph of this ratio.
@@ -34,13 +37,18 @@ class GeoRenderer {
 
     // The torus list for a ratio, compiled on first use. Never call it while another list is
     // being compiled: display-list compilation cannot nest.
-    unsigned ensure_torus_list(std::int64_t geo_id, bool textured, double ratio);
+    unsigned ensure_torus_list(std::int64_t geo_id, bool textured, double ratio,
+                               ShapeDetail detail = ShapeDetail::Full);
     [[nodiscard]] std::size_t torus_list_count() const { return tori_.size(); }
 
     // Draws a shape at the current modelview matrix in the current colour.
     void draw(std::int64_t geo_id, double rx, double ry, double rz,
               double ratio = TORUS_DEFAULT_RATIO, unsigned gl_tex_name = 0,
               std::int64_t mesh_id = 0);
+    // Draws the coarse variant of an untextured shape at unit size, when the shape has one;
+    // false (nothing drawn) when it has none. Compiles tori on first use, so never call it
+    // while a list is being compiled.
+    [[nodiscard]] bool draw_coarse(std::int64_t geo_id, double ratio);
 
   private:
     void call_scaled(unsigned list, double rx, double ry, double rz);
@@ -48,6 +56,7 @@ class GeoRenderer {
     bool ready_ = false;
     std::array<unsigned, GEO_COUNT> plain_{};
     std::array<unsigned, GEO_COUNT> textured_{};
+    std::array<unsigned, GEO_COUNT> coarse_{};
     std::unordered_map<std::uint64_t, unsigned> tori_;
     std::unordered_map<std::int64_t, unsigned> meshes_;
 };

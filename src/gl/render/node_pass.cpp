@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/spatial/geometry_data.h"
 #include "core/spatial/scene.h"
 #include "gl/media/media_textures.h"
 #include "gl/render/frame_context.h"
@@ -17,6 +18,29 @@ namespace solvane {
 namespace {
 
 constexpr double CULL_MARGIN = 1.2;
+// Bounding-ball radii on screen, in framebuffer pixels, below which an interactive frame draws a
+// glyph as a point, or with its coarse shape.
+constexpr double POINT_RADIUS_PX = 1.5;
+constexpr double COARSE_RADIUS_PX = 12.0;
+// A solid whose inner ball is this wide on screen covers the centre of the pixel its centre falls
+// in, so a point there never shows a glyph where the full frame has none.
+constexpr double HALF_PIXEL_DIAGONAL = 0.7072;
+
+// How a glyph of an interactive frame is drawn.
+enum class Sketch { Point, Coarse, Full, Nothing };
+
+// From the glyph's bounding-ball radius on screen and the inner ball its shape surely covers.
+Sketch sketch_for(const Node& n, const Mat34& m, double radius_px) {
+    if (radius_px >= COARSE_RADIUS_PX) return Sketch::Full;
+    if (radius_px >= POINT_RADIUS_PX) return Sketch::Coarse;
+    const double inner = shape_inner_radius(n.geometry);
+    // Hollow, flat and wire shapes keep their outline.
+    if (inner == 0.0) return Sketch::Coarse;
+    const Eigen::RowVector3d axes = m.leftCols<3>().colwise().norm();
+    const double inner_px = radius_px * inner * axes.minCoeff() / axes.maxCoeff();
+    // A solid thinner than that may cover no pixel at all in the full frame.
+    return inner_px >= HALF_PIXEL_DIAGONAL ? Sketch::Point : Sketch::Nothing;
+}
 
 // A list left open would swallow every later call of the context: it is closed however the
 // compilation ends.
@@ -27,6 +51,43 @@ class ListCompilation {
     ListCompilation(const ListCompilation&) = delete;
     ListCompilation& operator=(const ListCompilation&) = delete;
 };
+
+bool drawable(const Node& n, bool show_hidden) {
+    return !is_non_visual_type(n.type) && n.type != NODE_TYPE_LINK && (n.hide == 0 || show_hidden);
+}
+
+bool culled(const FrameContext& frame, std::size_t row, const std::array<Plane, 6>* planes) {
+    if (planes == nullptr) return false;
+    const DrawArrays& data = frame.scene.draw_data();
+    const Mat34& m = data.matrix[row];
+    double radius = CULL_MARGIN * data.radius[row];
+    // A flat grid's corners reach past the margin of its longest half-span: a square map seen
+    // close up at a corner would vanish.
+    const Node& n = *frame.scene.nodes()[row];
+    if (n.type == NODE_TYPE_GRID && !grid_is_globe(n))
+        radius = std::max(radius, m.col(0).norm() + m.col(1).norm());
+    return sphere_outside(*planes, {m(0, 3), m(1, 3), m(2, 3)}, radius);
+}
+
+// Calls fn(row, node) for every node a frame draws, in scene order: drawable, not skipped, within
+// the draw limit, and not outside the planes when there are any.
+template <class Fn>
+void for_each_drawn(const FrameContext& frame, const std::array<Plane, 6>* planes,
+                    std::span<const char> skip, Fn&& fn) {
+    const NodeList& list = frame.scene.nodes();
+    const std::size_t rows = std::min(list.size(), frame.scene.draw_data().size());
+    const std::optional<std::int64_t> limit = frame.draw_limit;
+    std::int64_t counted = 0;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const Node& n = *list[row];
+        if (!drawable(n, frame.settings.show_hidden) || (row < skip.size() && skip[row] != 0))
+            continue;
+        // The limit decimates in scene order, whatever is on screen.
+        if (limit && counted >= *limit) break;
+        ++counted;
+        if (!culled(frame, row, planes)) fn(row, n);
+    }
+}
 
 }  // namespace
 
@@ -49,7 +110,10 @@ void NodePass::draw(const FrameContext& frame) {
     std::array<Plane, 6> planes{};
     if (frame.culling) planes = frustum_planes(frame.culling->projection, frame.culling->modelview);
     const std::array<Plane, 6>* culling = frame.culling ? &planes : nullptr;
-    if (list_ != 0 && compiled_key_ == key) {
+    if (frame.interactive && culling != nullptr) {
+        frame.stats.last_drawn = draw_interactive(frame, planes);
+        ++frame.stats.interactive_frames;
+    } else if (list_ != 0 && compiled_key_ == key) {
         for (std::int64_t video : baked_videos_) (void)frame.media.resolve(video);
         glCallList(list_);
         ++frame.stats.replayed_frames;
@@ -64,7 +128,8 @@ void NodePass::draw(const FrameContext& frame) {
         frame.stats.last_drawn = draw_nodes(frame, culling);
         ++frame.stats.immediate_frames;
     }
-    previous_key_ = key;
+    // A scene seen only in interactive frames has not yet been drawn as it would be compiled.
+    if (!frame.interactive) previous_key_ = key;
     check_gl("node drawing");
 }
 
@@ -86,24 +151,6 @@ void NodePass::compile(const FrameContext& frame, const FrameKey& key) {
     compiled_key_ = key;
 }
 
-bool NodePass::drawable(const Node& n, bool show_hidden) {
-    return !is_non_visual_type(n.type) && n.type != NODE_TYPE_LINK && (n.hide == 0 || show_hidden);
-}
-
-bool NodePass::culled(const FrameContext& frame, std::size_t row,
-                      const std::array<Plane, 6>* planes) {
-    if (planes == nullptr) return false;
-    const DrawArrays& data = frame.scene.draw_data();
-    const Mat34& m = data.matrix[row];
-    double radius = CULL_MARGIN * data.radius[row];
-    // A flat grid's corners reach past the margin of its longest half-span: a square map seen
-    // close up at a corner would vanish.
-    const Node& n = *frame.scene.nodes()[row];
-    if (n.type == NODE_TYPE_GRID && !grid_is_globe(n))
-        radius = std::max(radius, m.col(0).norm() + m.col(1).norm());
-    return sphere_outside(*planes, {m(0, 3), m(1, 3), m(2, 3)}, radius);
-}
-
 void NodePass::draw_dynamic(const FrameContext& frame, const std::array<Plane, 6>* planes) {
     frame.stats.last_dynamic_drawn = 0;
     if (!frame.dynamic) return;
@@ -120,27 +167,59 @@ void NodePass::draw_dynamic(const FrameContext& frame, const std::array<Plane, 6
 
 std::size_t NodePass::draw_nodes(const FrameContext& frame, const std::array<Plane, 6>* planes,
                                  std::set<std::int64_t>* videos, std::span<const char> skip) {
-    const NodeList& list = frame.scene.nodes();
     const DrawArrays& data = frame.scene.draw_data();
-    const bool show_hidden = frame.settings.show_hidden;
-    const std::optional<std::int64_t> limit = frame.draw_limit;
-    std::int64_t counted = 0;
     std::size_t drawn = 0;
-    for (std::size_t row = 0; row < list.size() && row < data.size(); ++row) {
-        const Node& n = *list[row];
-        if (!drawable(n, show_hidden) || (row < skip.size() && skip[row] != 0)) continue;
-        // The limit decimates in scene order, whatever is on screen.
-        if (limit && counted >= *limit) break;
-        ++counted;
-        if (culled(frame, row, planes)) continue;
+    for_each_drawn(frame, planes, skip, [&](std::size_t row, const Node& n) {
         draw_node(frame, n, data.gl_matrix[row].data());
         if (videos != nullptr && frame.media.is_video(n.texture_id)) videos->insert(n.texture_id);
         ++drawn;
-    }
+    });
     return drawn;
 }
 
-void NodePass::draw_node(const FrameContext& frame, const Node& n, const float* gl_matrix) {
+std::size_t NodePass::draw_interactive(const FrameContext& frame,
+                                       const std::array<Plane, 6>& planes) {
+    const DrawArrays& data = frame.scene.draw_data();
+    const RowMatrix4& view = frame.culling->modelview;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // A ball of radius r at depth d spans r * pixels_per_unit / d pixels.
+    const double pixels_per_unit = frame.culling->projection[5] * viewport[3] / 2.0;
+    points_.clear();
+    std::size_t drawn = 0;
+    for_each_drawn(frame, &planes, {}, [&](std::size_t row, const Node& n) {
+        const Mat34& m = data.matrix[row];
+        const std::array<double, 3> centre{m(0, 3), m(1, 3), m(2, 3)};
+        const double depth =
+            -(view[8] * centre[0] + view[9] * centre[1] + view[10] * centre[2] + view[11]);
+        const double radius = data.radius[row];
+        const double radius_px = radius * pixels_per_unit / depth;
+        const bool plain = n.type != NODE_TYPE_GRID && n.geometry != GEO_POINT &&
+                           n.geometry != GEO_MESH && !frame.media.has(n.texture_id);
+        const Sketch sketch = plain && depth > radius ? sketch_for(n, m, radius_px) : Sketch::Full;
+        switch (sketch) {
+            case Sketch::Point:
+                points_.add(n, centre, radius_px);
+                break;
+            case Sketch::Coarse:
+                draw_node(frame, n, data.gl_matrix[row].data(), ShapeDetail::Coarse);
+                break;
+            case Sketch::Full:
+                draw_node(frame, n, data.gl_matrix[row].data());
+                break;
+            case Sketch::Nothing:
+                return;
+        }
+        ++drawn;
+    });
+    // The world direction towards the eye is the view's third row.
+    points_.draw({view[8], view[9], view[10]});
+    frame.stats.last_point_nodes = points_.size();
+    return drawn;
+}
+
+void NodePass::draw_node(const FrameContext& frame, const Node& n, const float* gl_matrix,
+                         ShapeDetail detail) {
     if (n.type == NODE_TYPE_GRID) {
         draw_world_grid(n, gl_matrix, frame.media.resolve(n.texture_id));
         return;
@@ -148,8 +227,9 @@ void NodePass::draw_node(const FrameContext& frame, const Node& n, const float* 
     glPushMatrix();
     glMultMatrixf(gl_matrix);
     set_node_colour(n);
-    frame.shapes.draw(n.geometry, 1.0, 1.0, 1.0, n.ratio, frame.media.resolve(n.texture_id),
-                      n.mesh_id);
+    if (detail == ShapeDetail::Full || !frame.shapes.draw_coarse(n.geometry, n.ratio))
+        frame.shapes.draw(n.geometry, 1.0, 1.0, 1.0, n.ratio, frame.media.resolve(n.texture_id),
+                          n.mesh_id);
     glPopMatrix();
 }
 

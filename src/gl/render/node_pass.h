@@ -9,6 +9,8 @@
 
 #include "core/camera/orbit_camera.h"
 #include "core/records/node.h"
+#include "gl/render/geometry.h"
+#include "gl/render/point_batch.h"
 #include "gl/render/render_pass.h"
 
 namespace solvane {
@@ -17,6 +19,10 @@ namespace solvane {
 // draw limit; a scene that stayed the same for a second frame is compiled into a retained list,
 // which later frames replay as long as nothing it was compiled for changes. The camera is not
 // part of the list, so orbiting replays it.
+//
+// An interactive frame, drawn while the view moves, walks the nodes like a changed scene but
+// draws the glyphs that are small on screen cheaply: the tiniest as points, the small ones with
+// coarse shapes. It never touches the retained list.
 class NodePass final : public RenderPass {
   public:
     void initialize() override;
@@ -40,18 +46,19 @@ class NodePass final : public RenderPass {
     static std::size_t draw_nodes(const FrameContext& frame, const std::array<Plane, 6>* planes,
                                   std::set<std::int64_t>* videos = nullptr,
                                   std::span<const char> skip = {});
+    // The nodes of an interactive frame; the number drawn, points and coarse shapes included.
+    std::size_t draw_interactive(const FrameContext& frame, const std::array<Plane, 6>& planes);
     // The animated nodes, drawn directly over the retained list that leaves them out.
     static void draw_dynamic(const FrameContext& frame, const std::array<Plane, 6>* planes);
-    [[nodiscard]] static bool drawable(const Node& node, bool show_hidden);
-    [[nodiscard]] static bool culled(const FrameContext& frame, std::size_t row,
-                                     const std::array<Plane, 6>* planes);
-    static void draw_node(const FrameContext& frame, const Node& node, const float* gl_matrix);
+    static void draw_node(const FrameContext& frame, const Node& node, const float* gl_matrix,
+                          ShapeDetail detail = ShapeDetail::Full);
 
     unsigned list_ = 0;
     std::optional<FrameKey> compiled_key_;
     std::optional<FrameKey> previous_key_;
     // The videos the list draws: a replay tells the media they are still shown.
     std::set<std::int64_t> baked_videos_;
+    PointBatch points_;  // kept between interactive frames for its storage
 };
 
 }  // namespace solvane

@@ -19,6 +19,7 @@ enum class DisplayToggle {
     SelectionBox,
     GizmoHandles,
     Stereo,
+    FastInteraction,
 };
 
 // What the window chooses for the view: what is shown, what is selected and how drags edit. The
@@ -42,6 +43,8 @@ struct ViewSettings {
     // The pick pass draws only the nodes that can reach the pixels it reads. Off, it draws the
     // whole scene: tests and benchmarks compare the two.
     bool pick_culling = true;
+    // While the view moves, draw a cheaper picture when the full one is slow.
+    bool fast_interaction = true;
 };
 
 // The field of the settings that a display toggle switches.
@@ -61,6 +64,8 @@ struct ViewSettings {
             return &ViewSettings::show_selection_box;
         case DisplayToggle::GizmoHandles:
             return &ViewSettings::show_gizmo_handles;
+        case DisplayToggle::FastInteraction:
+            return &ViewSettings::fast_interaction;
         case DisplayToggle::Stereo:
             break;
     }

@@ -49,6 +49,8 @@ Viewport::Viewport(QWidget* parent)
     setMouseTracking(true);
     repaint_timer_.setInterval(REPAINT_INTERVAL_MS);
     connect(&repaint_timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    settle_timer_.setSingleShot(true);
+    connect(&settle_timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     clock_.start();
     fps_clock_.start();
 }
@@ -152,6 +154,7 @@ void Viewport::set_scene(std::shared_ptr<Scene> scene) {
     scan_.reset();
     tag_pass_.clear_cache();
     (void)scene_->transforms();
+    pacing_.scene_changed(scene_->nodes().size());
     _update_timer();
     _frame_on_load();
 }
@@ -302,8 +305,15 @@ void Viewport::set_audio_solo(std::optional<std::set<std::int64_t>> ids) {
     media_.videos().set_solo(std::move(ids));
 }
 
+QImage Viewport::_grab_full_frame() {
+    full_frame_required_ = true;
+    QImage image = grabFramebuffer();
+    full_frame_required_ = false;
+    return image;
+}
+
 void Viewport::save_screenshot(const QString& path) {
-    const QImage image = grabFramebuffer();
+    const QImage image = _grab_full_frame();
     if (image.isNull() || !image.save(path))
         throw Error("Failed to save screenshot to " + path.toStdString());
 }
@@ -313,7 +323,7 @@ void Viewport::export_png(const QString& path, int width, int height) {
     if (!(dpr > 0.0)) dpr = 1.0;
     resize(std::max(1, static_cast<int>(std::lround(width / dpr))),
            std::max(1, static_cast<int>(std::lround(height / dpr))));
-    QImage image = grabFramebuffer();
+    QImage image = _grab_full_frame();
     if (!image.isNull() && image.size() != QSize(width, height))
         image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (image.isNull() || !image.save(path))

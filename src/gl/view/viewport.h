@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QOpenGLWidget>
 #include <QPoint>
 #include <QRect>
@@ -20,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/camera/frame_pacing.h"
 #include "core/camera/orbit_camera.h"
 #include "core/editing/gizmo_drag.h"
 #include "core/import/mesh_loader.h"
@@ -64,6 +66,8 @@ class Viewport : public QOpenGLWidget {
     void set_stereo_separation_pct(double percent);
     void set_draw_stamp_spacing_px(double pixels);
     void set_pick_culling(bool on);
+    // The longest full frame still drawn while the view moves (100 ms unless set).
+    void set_interactive_budget_ms(double budget) { pacing_.set_budget_ms(budget); }
 
     // The scene to show. The window hands over its document's scene (shared, not copied) and
     // the document itself, through which drags edit nodes; a view without a document (tests,
@@ -131,6 +135,8 @@ class Viewport : public QOpenGLWidget {
     [[nodiscard]] std::optional<std::int64_t> draw_limit() const { return draw_limit_; }
     [[nodiscard]] const FrameStats& frame_stats() const { return stats_; }
     [[nodiscard]] bool is_animating() const { return repaint_timer_.isActive(); }
+    // Whether the last frame was the cheaper picture drawn while the view moves.
+    [[nodiscard]] bool interactive_frame_shown() const { return interactive_shown_; }
 
     // Camera, kept by a ViewCamera.
     [[nodiscard]] const CameraRig& camera() const { return camera_.live(); }
@@ -220,6 +226,8 @@ class Viewport : public QOpenGLWidget {
     void hideSelectedRequested();
     void showAllRequested();
     void isolateSelectedRequested();
+    // The view started or stopped showing interactive frames.
+    void interactiveFrameChanged(bool interactive);
 
   protected:
     void initializeGL() override;
@@ -260,14 +268,20 @@ class Viewport : public QOpenGLWidget {
     // Frames (viewport_frame.cpp).
     void _paint_frame();
     // Draws every eye and returns what the tag labels need of each.
-    std::vector<TagEye> _draw_eyes();
+    std::vector<TagEye> _draw_eyes(bool interactive);
     // Some label may show: tags are on, a node is pinned, or a node the channels change is.
     [[nodiscard]] bool _tags_to_draw();
     void _paint_tags(std::span<const TagEye> eyes);
     // What the passes need for a frame of this many logical pixels: the view or one eye.
-    [[nodiscard]] FrameContext _frame_context(QSize eye_size, std::optional<bool> left_eye);
+    [[nodiscard]] FrameContext _frame_context(QSize eye_size, std::optional<bool> left_eye,
+                                              bool interactive = false);
     void _release_gl();
     void _on_context_destroyed();
+    // Whether the frame starting now is interactive; notes what moved since the last one.
+    [[nodiscard]] bool _begin_paced_frame(double now_ms);
+    void _end_paced_frame(bool interactive, double took_ms);
+    // The view's picture as a full frame, whatever is moving.
+    [[nodiscard]] QImage _grab_full_frame();
 
     // Camera (viewport_camera.cpp).
     // A navigation step that glides keeps the repaint timer going.
@@ -346,6 +360,15 @@ class Viewport : public QOpenGLWidget {
     QElapsedTimer fps_clock_;
     int fps_frames_ = 0;
     QTimer repaint_timer_;
+
+    // Interactive frames: what moved since the last frame, and the full frame owed after them.
+    FramePacing pacing_;
+    QTimer settle_timer_;
+    bool input_motion_ = false;  // a drag, a wheel step or a channel frame since the last frame
+    bool key_input_ = false;     // a key since the last frame: motion if the camera moved
+    std::optional<CameraRig> drawn_camera_;
+    bool full_frame_required_ = false;
+    bool interactive_shown_ = false;
 
     // Meshes by id; the data is kept so that a new GL context can compile them again.
     std::int64_t next_mesh_id_ = 1;

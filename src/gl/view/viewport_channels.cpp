@@ -70,6 +70,7 @@ bool Viewport::_animate_channel_rates(double dt_ms) {
 }
 
 void Viewport::channel_frame_update() {
+    input_motion_ = true;
     if (dynamic_ids_.empty() || draw_limit_) {
         scene_invalidate();
         return;

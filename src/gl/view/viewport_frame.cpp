@@ -6,6 +6,7 @@
 
 #include <QOpenGLContext>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <iostream>
 
@@ -128,14 +129,18 @@ void Viewport::_paint_frame() {
     const NodePtr world = scene_->world_node();
     apply_world_settings(world.get());
     if (width() <= 0 || height() <= 0) return;
+    const bool interactive = _begin_paced_frame(now);
     const double dpr = devicePixelRatioF();
     glViewport(0, 0, static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     media_.begin_frame(dt);
-    const std::vector<TagEye> eyes = _draw_eyes();
+    const std::vector<TagEye> eyes = _draw_eyes(interactive);
     media_.end_frame();
     stats_.last_tags_painted = 0;
     if (_tags_to_draw()) _paint_tags(eyes);
+    // What the frame cost includes the rasteriser's work, not only the calls.
+    glFinish();
+    _end_paced_frame(interactive, static_cast<double>(clock_.nsecsElapsed()) / 1e6 - now);
 
     ++fps_frames_;
     const qint64 elapsed = fps_clock_.elapsed();
@@ -146,7 +151,30 @@ void Viewport::_paint_frame() {
     }
 }
 
-FrameContext Viewport::_frame_context(QSize eye_size, std::optional<bool> left_eye) {
+bool Viewport::_begin_paced_frame(double now_ms) {
+    const CameraRig& camera = camera_.live();
+    const bool camera_moved = drawn_camera_ && *drawn_camera_ != camera;
+    if (input_motion_ || repaint_timer_.isActive() || (key_input_ && camera_moved))
+        pacing_.motion(now_ms);
+    input_motion_ = key_input_ = false;
+    drawn_camera_ = camera;
+    pacing_.set_enabled(settings_.fast_interaction);
+    return pacing_.interactive_now(now_ms, full_frame_required_);
+}
+
+void Viewport::_end_paced_frame(bool interactive, double took_ms) {
+    pacing_.frame_drawn(interactive, took_ms, stats_.last_drawn);
+    const double now = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
+    if (const std::optional<double> wait = pacing_.settle_in(now))
+        settle_timer_.start(static_cast<int>(std::ceil(*wait)) + 1);
+    if (interactive != interactive_shown_) {
+        interactive_shown_ = interactive;
+        emit interactiveFrameChanged(interactive);
+    }
+}
+
+FrameContext Viewport::_frame_context(QSize eye_size, std::optional<bool> left_eye,
+                                      bool interactive) {
     std::optional<DynamicRows> dynamic;
     if (!dynamic_ids_.empty() && !draw_limit_) {
         _ensure_playback_cache();
@@ -164,14 +192,15 @@ FrameContext Viewport::_frame_context(QSize eye_size, std::optional<bool> left_e
             .dynamic = dynamic,
             .view_size = size(),
             .eye_size = eye_size,
-            .left_eye = left_eye};
+            .left_eye = left_eye,
+            .interactive = interactive};
 }
 
-std::vector<TagEye> Viewport::_draw_eyes() {
+std::vector<TagEye> Viewport::_draw_eyes(bool interactive) {
     if (!settings_.stereo_mode || width() < 2) {
         load_eye_matrices(camera_.live(), settings_.stereo_separation_pct, width(), height(),
                           std::nullopt);
-        FrameContext frame = _frame_context(size(), std::nullopt);
+        FrameContext frame = _frame_context(size(), std::nullopt, interactive);
         frame.culling = read_camera_matrices();
         kept_matrices_ = frame.culling;
         frame.gizmo = _gizmo_handles();
@@ -195,7 +224,7 @@ std::vector<TagEye> Viewport::_draw_eyes() {
         load_eye_matrices(camera_.live(), settings_.stereo_separation_pct, eye_width, h, left);
         if (const auto matrices = read_camera_matrices())
             eyes.push_back({*matrices, {x, 0, eye_width, h}});
-        const FrameContext frame = _frame_context({eye_width, h}, left);
+        const FrameContext frame = _frame_context({eye_width, h}, left, interactive);
         for (const auto& pass : passes_) pass->draw(frame);
     }
     glViewport(0, 0, fb_w, fb_h);

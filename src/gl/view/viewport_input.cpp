@@ -42,6 +42,20 @@ int as_signal_count(std::int64_t n) {
 // ---------------------------------------------------------------------------------------------
 
 bool Viewport::event(QEvent* e) {
+    // What the user moves by hand: the next frames may be interactive ones.
+    switch (e->type()) {
+        case QEvent::MouseMove:
+            if (static_cast<QMouseEvent*>(e)->buttons() != Qt::NoButton) input_motion_ = true;
+            break;
+        case QEvent::Wheel:
+            input_motion_ = true;
+            break;
+        case QEvent::KeyPress:
+            key_input_ = true;
+            break;
+        default:
+            break;
+    }
     // Tab and Shift+Tab walk the hierarchy; Qt's focus traversal must not see them first.
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();

@@ -39,6 +39,13 @@ const QString STEREO_TIP = lines({
     "still work; rubber-band region select is disabled while active.",
 });
 
+const QString FAST_INTERACTION_TIP = lines({
+    "While you orbit, pan, zoom or fly through a scene too large to draw",
+    "quickly, draw a cheaper picture: the tiniest glyphs as points, small",
+    "ones with fewer facets. The full picture follows as soon as the view",
+    "stops. Screenshots, exports and picking always use the full picture.",
+});
+
 QSlider* make_slider(QWidget* parent, int min, int max, int value) {
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setRange(min, max);
@@ -96,6 +103,7 @@ void DisplayPanel::build_menu(QMenu* view) {
     scale_floor_twins_.first = context_.add_toggle(
         view, "Enforce &Minimum Glyph Size (0.2)", false, [this](bool on) { set_scale_floor(on); },
         {}, SCALE_FLOOR_TIP);
+    twin(DisplayToggle::FastInteraction, "&Fast Interaction", true, {}, FAST_INTERACTION_TIP);
     view->addSeparator();
     twin(DisplayToggle::Stereo, "Stereo &3D (Cross-Eye)", false, {}, STEREO_TIP);
     view->addSeparator();
@@ -259,6 +267,10 @@ void DisplayPanel::set_display(DisplayToggle toggle, bool on) {
             break;
         case DisplayToggle::Hidden:
             emit hiddenShownChanged();
+            break;
+        case DisplayToggle::FastInteraction:
+            context_.show(on ? "Fast Interaction on: a cheaper picture while the view moves."
+                             : "Fast Interaction off: every frame is the full picture.");
             break;
         default:
             break;

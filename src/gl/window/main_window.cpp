@@ -230,6 +230,12 @@ void MainWindow::_build_status_bar() {
     messages_->hide();
     view_menu_->addAction(messages_->toggleViewAction());
     bar->showMessage("Ready — File > Open Node CSV to load data.");
+    // Says why the picture is coarser while the view moves.
+    auto* fast = new QLabel("Fast Interaction: simplified while moving", bar);
+    fast->setObjectName("interactiveFrameHint");
+    fast->hide();
+    bar->addPermanentWidget(fast);
+    connect(viewport_, &Viewport::interactiveFrameChanged, fast, &QLabel::setVisible);
     auto* fps = new QLabel("-- fps", bar);
     fps->setMinimumWidth(70);
     fps->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -144,5 +144,34 @@ TEST(GeometryData, MarkersStayWithinTheUnitCircle) {
     EXPECT_EQ(marker_uv({0.0, 0.0}), (Point2{0.5, 0.5}));
 }
 
+TEST(GeometryData, InnerRadiiOfTheRegularSolids) {
+    // Inradius over circumradius of each regular solid.
+    const double icosa = std::sqrt(3.0) / 12.0 * (3.0 + std::sqrt(5.0)) /
+                         (std::sqrt(10.0 + 2.0 * std::sqrt(5.0)) / 4.0);
+    const double dodeca = std::sqrt(250.0 + 110.0 * std::sqrt(5.0)) / 20.0 /
+                          (std::sqrt(3.0) * (1.0 + std::sqrt(5.0)) / 4.0);
+    const struct {
+        std::int64_t geo;
+        double inner;
+    } cases[] = {
+        {GEO_SPHERE, 1.0},
+        {GEO_CUBE, 1.0 / std::sqrt(3.0)},
+        {GEO_TETRA, 1.0 / 3.0},
+        {GEO_OCTA, 1.0 / std::sqrt(3.0)},
+        {GEO_ICOSA, icosa},
+        {GEO_DODECA, dodeca},
+        {GEO_CONE, 1.0 / std::sqrt(5.0)},
+        // Hollow at the centre, flat, or lines: nothing is sure to be covered.
+        {GEO_TORUS, 0.0},
+        {GEO_CIRCLE, 0.0},
+        {GEO_SPHERE_WIRE, 0.0},
+        {GEO_POINT, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(GEO_LABELS[c.geo]);
+        EXPECT_NEAR(shape_inner_radius(c.geo), c.inner, 1e-9);
+    }
+}
+
 }  // namespace
 }  // namespace solvane
