@@ -85,6 +85,7 @@ TEST(ParseReal, PlainDecimalsMatchTheGeneralParserBitForBit) {
                 const std::string_view bytes = "0123456789.-e+x/: ";
                 const std::size_t length = 1 + below(20);
                 for (std::size_t i = 0; i < length; ++i) text.push_back(bytes[below(bytes.size())]);
+                if (text[0] == '+') text[0] = '0';  // a plus sign is ours, not from_chars'
                 break;
             }
         }
