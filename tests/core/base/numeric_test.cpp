@@ -101,7 +101,9 @@ TEST(ParseReal, PlainDecimalsMatchTheGeneralParserBitForBit) {
         std::memcpy(own.get(), text.data(), text.size());
         const std::optional<double> parsed = parse_real({own.get(), text.size()});
         ASSERT_EQ(parsed.has_value(), error == std::errc() && end == last) << text;
-        if (parsed) ASSERT_EQ(std::memcmp(&*parsed, &expected, sizeof expected), 0) << text;
+        if (parsed) {
+            ASSERT_EQ(std::memcmp(&*parsed, &expected, sizeof expected), 0) << text;
+        }
     }
 }
 
