@@ -160,6 +160,32 @@ TEST(LoadNodeCsvInPieces, CutsInsideQuotedCellsAreFoundAndMended) {
     expect_same_in_pieces(dir.write("scene.csv", file.text), 24);
 }
 
+TEST(LoadNodeCsvInPieces, QuotedLinesThatLookLikeRowsStayInTheirCell) {
+    // The last row's text cell holds lines that read as rows on their own (their closing quote
+    // lands in the extra column, which takes text): a piece cut inside it reads without error,
+    // and only its start betrays it.
+    NodeText file;
+    file.text = std::string(HEADER) + ",text,weight\n";
+    const std::string row_tail = ",5,0,0,1.5,2,3,10,20,30,1,1,1,255,128,0,255,3,0,2,";
+    for (int i = 1; i <= 30; ++i) file.add_row(std::to_string(i) + row_tail + "t,1");
+    std::string inner;
+    for (int i = 0; i < 200; ++i)
+        inner += (i ? "\n" : "") + std::to_string(9000 + i) + row_tail + "inner,7";
+    file.add_row("31" + row_tail + "\"" + inner + "\"");
+    const std::size_t last_row = file.row_starts.back();
+    bool cut_inside = false;
+    for (std::size_t pieces = 2; pieces <= 8; ++pieces)
+        for (std::size_t cut : guess_row_cuts(file.text, file.row_starts.front(), pieces))
+            cut_inside = cut_inside || (cut > last_row && cut < file.text.size());
+    ASSERT_TRUE(cut_inside);
+    TempDir dir;
+    const auto path = dir.write("scene.csv", file.text);
+    const NodeList whole = load_node_csv(path, 1);
+    ASSERT_EQ(whole.size(), 31u);
+    EXPECT_EQ(whole.back()->text, inner);
+    expect_same_in_pieces(path, 8);
+}
+
 TEST(LoadNodeCsvInPieces, ErrorsAreTheFirstInFileOrder) {
     struct Case {
         const char* name;
