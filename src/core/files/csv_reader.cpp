@@ -419,8 +419,6 @@ class NodeFileReader {
     static constexpr std::size_t NODE_BLOCK_SIZE = 8192;
     // Below this many bytes a piece costs more in thread start-up than it saves.
     static constexpr std::size_t MIN_PIECE_BYTES = std::size_t{1} << 19;
-    // Several pieces per core even the work out when a core is busy with something else.
-    static constexpr std::size_t PIECES_PER_CORE = 4;
 
     NodeFileReader(const std::filesystem::path& path, std::optional<std::size_t> pieces)
         : path_(path), label_(label_of(path)), pieces_(pieces) {}
@@ -434,9 +432,8 @@ class NodeFileReader {
         map_header(cells);
         const TagMap tags = has_text_or_link_ ? TagMap() : companion_tags();
 
-        const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-        const std::size_t pieces = pieces_.value_or(
-            std::clamp<std::size_t>(text_.size() / MIN_PIECE_BYTES, 1, PIECES_PER_CORE * cores));
+        const std::size_t pieces = pieces_.value_or(std::clamp<std::size_t>(
+            text_.size() / MIN_PIECE_BYTES, 1, std::max(1u, std::thread::hardware_concurrency())));
         std::vector<NodeRows> parts = read_row_pieces<NodeRows>(
             text_, label_, tokens.position(), tokens.line(), pieces,
             [this](CsvTokenizer& piece, NodeRows& rows) { read_rows(piece, rows); });

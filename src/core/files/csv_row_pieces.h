@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -41,11 +40,8 @@ template <class Piece, class ReadFn>
         lines[i] = tokens.line() - line;
     };
     std::vector<char> failed(count, 0);
-    // Each thread takes the next piece left, so a thread the system holds back (the machine is
-    // often shared) delays the end by one piece, not by a fixed share of the file.
-    std::atomic<std::size_t> next{0};
-    parallel_chunks(count, 1, [&](std::size_t, std::size_t) {
-        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+    parallel_chunks(count, 1, [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
             try {
                 read_piece(i, cuts[i], first_line);
             } catch (...) {
