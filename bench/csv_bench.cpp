@@ -10,11 +10,19 @@
 namespace solvane {
 namespace {
 
+// Loading uses every core, so the figures are wall time.
 void BM_load_node_csv(benchmark::State& state) {
     const auto path = bench::scene_path(100000);
     for (auto _ : state) benchmark::DoNotOptimize(load_node_csv(path));
 }
-BENCHMARK(BM_load_node_csv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_load_node_csv)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same file on the calling thread alone, to show what the other cores bring.
+void BM_load_node_csv_one_piece(benchmark::State& state) {
+    const auto path = bench::scene_path(100000);
+    for (auto _ : state) benchmark::DoNotOptimize(load_node_csv(path, 1));
+}
+BENCHMARK(BM_load_node_csv_one_piece)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::filesystem::path saved_scene_path() {
     return bench::scene_path(100000).parent_path() / "saved_scene_100000.csv";
@@ -42,7 +50,7 @@ void BM_load_node_csv_1M(benchmark::State& state) {
     // Peak resident memory of the process: the loaded scene plus the file text while reading.
     state.counters["peak_rss_MB"] = static_cast<double>(bench::peak_rss_bytes()) / (1 << 20);
 }
-BENCHMARK(BM_load_node_csv_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_load_node_csv_1M)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 }  // namespace solvane

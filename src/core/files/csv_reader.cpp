@@ -8,11 +8,13 @@
 #include <ctime>
 #include <deque>
 #include <limits>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "core/base/error.h"
 #include "core/base/numeric.h"
+#include "core/files/csv_row_pieces.h"
 #include "core/files/csv_tokenizer.h"
 #include "core/records/node_columns.h"
 
@@ -356,6 +358,32 @@ struct ExtraColumn {
         }
     }
 
+    // Takes on the cells of the rows that follow this column's.
+    void append(ExtraColumn&& more) {
+        has_text |= more.has_text;
+        has_number |= more.has_number;
+        has_real |= more.has_real;
+        has_empty |= more.has_empty;
+        if (more.rows == 0) return;
+        if (rows == 0) {
+            rows = more.rows;
+            values = std::move(more.values);
+            return;
+        }
+        if (values.size() == 1 && more.values.size() == 1 && values[0] == more.values[0]) {
+            rows += more.rows;
+            return;
+        }
+        // Either side may still hold its one repeated value.
+        const ExtraValue first = values[0];
+        values.resize(rows, first);
+        const ExtraValue more_first = more.values[0];
+        more.values.resize(more.rows, more_first);
+        values.insert(values.end(), std::make_move_iterator(more.values.begin()),
+                      std::make_move_iterator(more.values.end()));
+        rows += more.rows;
+    }
+
     ExtraValue read(std::string_view cell) {
         if (cell.empty()) {
             has_empty = true;
@@ -380,11 +408,20 @@ struct ExtraColumn {
     }
 };
 
+// The records and extra cells of a run of consecutive rows.
+struct NodeRows {
+    NodeList nodes;
+    std::vector<ExtraColumn> extra_columns;
+};
+
 class NodeFileReader {
   public:
     static constexpr std::size_t NODE_BLOCK_SIZE = 8192;
+    // Below this many bytes a piece costs more in thread start-up than it saves.
+    static constexpr std::size_t MIN_PIECE_BYTES = std::size_t{1} << 19;
 
-    NodeFileReader(const std::filesystem::path& path) : path_(path), label_(label_of(path)) {}
+    NodeFileReader(const std::filesystem::path& path, std::optional<std::size_t> pieces)
+        : path_(path), label_(label_of(path)), pieces_(pieces) {}
 
     NodeList read() {
         const FileText file(path_);
@@ -395,17 +432,18 @@ class NodeFileReader {
         map_header(cells);
         const TagMap tags = has_text_or_link_ ? TagMap() : companion_tags();
 
-        NodeList nodes;
-        NodeList spare;  // records are allocated in blocks as rows come
-        while (tokens.next_row(cells)) {
-            check_row_width(tokens, cells, targets_.size());
-            if (spare.empty()) {
-                spare = allocate_nodes(NODE_BLOCK_SIZE);
-                std::reverse(spare.begin(), spare.end());
-            }
-            read_row(tokens.row_line(), cells, *spare.back());
-            nodes.push_back(std::move(spare.back()));
-            spare.pop_back();
+        const std::size_t pieces = pieces_.value_or(std::clamp<std::size_t>(
+            text_.size() / MIN_PIECE_BYTES, 1, std::max(1u, std::thread::hardware_concurrency())));
+        std::vector<NodeRows> parts = read_row_pieces<NodeRows>(
+            text_, label_, tokens.position(), tokens.line(), pieces,
+            [this](CsvTokenizer& piece, NodeRows& rows) { read_rows(piece, rows); });
+        NodeList nodes = std::move(parts.front().nodes);
+        extra_columns_ = std::move(parts.front().extra_columns);
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            nodes.insert(nodes.end(), std::make_move_iterator(parts[i].nodes.begin()),
+                         std::make_move_iterator(parts[i].nodes.end()));
+            for (std::size_t c = 0; c < extra_columns_.size(); ++c)
+                extra_columns_[c].append(std::move(parts[i].extra_columns[c]));
         }
         attach_extras(nodes);
         if (!tags.empty()) attach_tags(nodes, tags);
@@ -488,7 +526,25 @@ class NodeFileReader {
         fail(line, column, quote_for_message(cell) + " is not a number");
     }
 
-    void read_row(std::size_t line, const std::vector<std::string_view>& cells, Node& record) {
+    // Safe to run on several pieces at once: the reader's own state is only read.
+    void read_rows(CsvTokenizer& tokens, NodeRows& rows) const {
+        rows.extra_columns = extra_columns_;
+        std::vector<std::string_view> cells;
+        NodeList spare;  // records are allocated in blocks as rows come
+        while (tokens.next_row(cells)) {
+            check_row_width(tokens, cells, targets_.size());
+            if (spare.empty()) {
+                spare = allocate_nodes(NODE_BLOCK_SIZE);
+                std::reverse(spare.begin(), spare.end());
+            }
+            read_row(tokens.row_line(), cells, *spare.back(), rows.extra_columns);
+            rows.nodes.push_back(std::move(spare.back()));
+            spare.pop_back();
+        }
+    }
+
+    void read_row(std::size_t line, const std::vector<std::string_view>& cells, Node& record,
+                  std::vector<ExtraColumn>& extra_columns) const {
         Node* node = &record;
         // A file without the column was written under the heading/tilt/roll convention.
         if (!has_rotation_mode_) node->rotation_mode = ROTATION_MODE_HEADING_TILT_ROLL;
@@ -514,7 +570,7 @@ class NodeFileReader {
                         node->subspace = subspace_of_facet(integer_cell(line, i, cell));
                     break;
                 case ColumnTarget::Kind::Extra: {
-                    extra_columns_[target.extra].add(cell);
+                    extra_columns[target.extra].add(cell);
                     break;
                 }
                 case ColumnTarget::Kind::Ignored:
@@ -587,6 +643,7 @@ class NodeFileReader {
     std::string_view text_;  // the file, while it is read
     std::vector<std::string> names_;
     std::vector<ColumnTarget> targets_;
+    std::optional<std::size_t> pieces_;  // nothing: by the file's size
     std::vector<ExtraColumn> extra_columns_;
     bool has_text_or_link_ = false;
     bool has_subspace_ = false;
@@ -596,7 +653,11 @@ class NodeFileReader {
 }  // namespace
 
 NodeList load_node_csv(const std::filesystem::path& path) {
-    return NodeFileReader(path).read();
+    return NodeFileReader(path, std::nullopt).read();
+}
+
+NodeList load_node_csv(const std::filesystem::path& path, std::size_t pieces) {
+    return NodeFileReader(path, std::max<std::size_t>(pieces, 1)).read();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -73,6 +73,9 @@ struct CsvTable {
 // Loads a node CSV (and its companion tag file when the node file has neither a `text` nor a
 // `link` column). Nodes come in file row order. Errors name the file, line and column.
 [[nodiscard]] NodeList load_node_csv(const std::filesystem::path& path);
+// The same, with the rows read in up to `pieces` pieces at once (1: on the calling thread alone);
+// the result never depends on `pieces`. The overload above picks them by the file's size.
+[[nodiscard]] NodeList load_node_csv(const std::filesystem::path& path, std::size_t pieces);
 
 // The companion tag file of a node file ("scene_node.csv" -> "scene_tag.csv"), whether or not it
 // exists; nothing when the stem does not end in "node".

@@ -56,19 +56,27 @@ FileText::~FileText() {
 }
 
 CsvTokenizer::CsvTokenizer(std::string_view text, std::string file_name)
-    : text_(text), file_name_(std::move(file_name)) {
-    if (text_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
+    : CsvTokenizer(text, std::move(file_name), 0, text.size(), 1) {}
+
+CsvTokenizer::CsvTokenizer(std::string_view text, std::string file_name, std::size_t begin,
+                           std::size_t limit, std::size_t first_line)
+    : text_(text),
+      pos_(begin),
+      limit_(std::min(limit, text.size())),
+      line_(first_line),
+      file_name_(std::move(file_name)) {
+    if (pos_ == 0 && text_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
 }
 
 bool CsvTokenizer::next_row(std::vector<std::string_view>& cells) {
     cells.clear();
     unescaped_used_ = 0;
     // Blank lines are skipped, whatever their line ending.
-    while (pos_ < text_.size() && (text_[pos_] == '\n' || text_[pos_] == '\r')) {
+    while (pos_ < limit_ && (text_[pos_] == '\n' || text_[pos_] == '\r')) {
         if (text_[pos_] == '\n' || pos_ + 1 >= text_.size() || text_[pos_ + 1] != '\n') ++line_;
         ++pos_;
     }
-    if (pos_ >= text_.size()) return false;
+    if (pos_ >= limit_) return false;
     row_line_ = line_;
     if (split_simple_row(cells)) return true;
     while (true) {

@@ -36,6 +36,10 @@ class CsvTokenizer {
   public:
     // `file_name` only labels error messages. A leading byte-order mark is skipped.
     CsvTokenizer(std::string_view text, std::string file_name);
+    // Reads only the rows that start in [begin, limit), counting lines from `first_line`. A row
+    // that starts before `limit` is read whole even when a quoted cell carries it past.
+    CsvTokenizer(std::string_view text, std::string file_name, std::size_t begin, std::size_t limit,
+                 std::size_t first_line);
 
     // Fills `cells` with the next non-blank row; false at the end of the text.
     bool next_row(std::vector<std::string_view>& cells);
@@ -43,6 +47,9 @@ class CsvTokenizer {
     // The 1-based line on which the last row returned starts.
     [[nodiscard]] std::size_t row_line() const { return row_line_; }
     [[nodiscard]] const std::string& file_name() const { return file_name_; }
+    // Where the next row (or blank line) starts, and the line it is on.
+    [[nodiscard]] std::size_t position() const { return pos_; }
+    [[nodiscard]] std::size_t line() const { return line_; }
 
   private:
     bool split_simple_row(std::vector<std::string_view>& cells);
@@ -51,6 +58,7 @@ class CsvTokenizer {
 
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::size_t limit_ = 0;
     std::size_t line_ = 1;
     std::size_t row_line_ = 0;
     std::string file_name_;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace solvane {
@@ -57,22 +59,51 @@ TEST(ParseReal, AcceptsWholeNumbersOnly) {
     EXPECT_TRUE(std::signbit(*parse_real("-0.000000")));
 }
 
-// The short-decimal shortcut must give exactly what the general parser gives.
-TEST(ParseReal, ShortDecimalsMatchTheGeneralParserBitForBit) {
+// The plain-decimal shortcut must give exactly what the general parser gives, and refuse what it
+// refuses. Cells sit in buffers of their own size, so that a read past a cell's end is caught by
+// the address sanitizer.
+TEST(ParseReal, PlainDecimalsMatchTheGeneralParserBitForBit) {
     std::uint64_t state = 12345;
     auto next = [&] { return state = state * 6364136223846793005ULL + 1442695040888963407ULL; };
-    for (int i = 0; i < 200000; ++i) {
-        const int digits = 1 + static_cast<int>(next() >> 60) % 15;
-        std::string text = (next() >> 63) ? "-" : "";
-        std::string number;
-        for (int d = 0; d < digits; ++d) number.push_back(char('0' + (next() >> 33) % 10));
-        const std::size_t point = (next() >> 33) % (number.size() + 1);
-        text += number.substr(0, point) + "." + number.substr(point);
+    auto below = [&](std::uint64_t n) { return (next() >> 33) % n; };
+    auto random_cell = [&] {
+        std::string text;
+        switch (below(3)) {
+            case 0: {  // up to 24 digits with a point anywhere
+                const std::size_t digits = 1 + below(24);
+                for (std::size_t d = 0; d < digits; ++d) text.push_back(char('0' + below(10)));
+                text.insert(below(text.size() + 1), ".");
+                break;
+            }
+            case 1: {  // a mantissa near the exact limit, up to 22 decimals
+                text = std::to_string(next() >> (10 + below(40)));
+                const std::size_t decimals = below(23);
+                if (decimals < text.size()) text.insert(text.size() - decimals, ".");
+                break;
+            }
+            default: {  // digits mixed with other bytes
+                const std::string_view bytes = "0123456789.-e+x/: ";
+                const std::size_t length = 1 + below(20);
+                for (std::size_t i = 0; i < length; ++i) text.push_back(bytes[below(bytes.size())]);
+                if (text[0] == '+') text[0] = '0';  // a plus sign is ours, not from_chars'
+                break;
+            }
+        }
+        return (next() >> 63) ? "-" + text : text;
+    };
+    for (int i = 0; i < 300000; ++i) {
+        const std::string text = random_cell();
         double expected = 0.0;
-        std::from_chars(text.data() + (text[0] == '-'), text.data() + text.size(), expected);
-        if (text[0] == '-') expected = -expected;
-        const double parsed = *parse_real(text);
-        ASSERT_EQ(std::memcmp(&parsed, &expected, sizeof parsed), 0) << text;
+        const char* last = text.data() + text.size();
+        const auto [end, error] = std::from_chars(text.data(), last, expected);
+        if (error == std::errc::result_out_of_range) continue;  // read as strtod does: tested above
+        const auto own = std::make_unique<char[]>(text.size());
+        std::memcpy(own.get(), text.data(), text.size());
+        const std::optional<double> parsed = parse_real({own.get(), text.size()});
+        ASSERT_EQ(parsed.has_value(), error == std::errc() && end == last) << text;
+        if (parsed) {
+            ASSERT_EQ(std::memcmp(&*parsed, &expected, sizeof expected), 0) << text;
+        }
     }
 }
 
