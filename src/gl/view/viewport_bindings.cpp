@@ -116,8 +116,7 @@ std::span<const ViewMouseBinding> Viewport::mouse_bindings() {
         {"Left drag with Move/Rotate/Size",
          "Change the selection along the first one or two enabled axes"},
         {"Right drag with Move/Rotate/Size",
-         "Change the selection along the third axis, when all "
-         "three are enabled"},
+         "Change the selection along the third axis, when all three are enabled"},
         {"Left click or drag in Draw Mode",
          "Stamp nodes on the World Grid (Ctrl+Left click still selects)"},
         {"Left hold in fly mode", "Fly towards the cursor"},
