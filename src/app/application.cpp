@@ -11,6 +11,7 @@
 #include "core/base/version.h"
 #include "core/records/demo_scene.h"
 #include "gl/view/viewport.h"
+#include "gl/window/help_commands.h"
 #include "gl/window/main_window.h"
 
 namespace solvane {
@@ -104,6 +105,12 @@ int run_application(int argc, char** argv, const CliOptions& options) {
     // A screenshot renders off screen: the window is never shown.
     if (!options.screenshot) window.show();
     app.set_window(&window);
+    window.help().set_environment([] {
+        EnvironmentLines lines;
+        for (const auto& [label, value] : version_lines())
+            lines.emplace_back(QString::fromStdString(label), QString::fromStdString(value));
+        return lines;
+    });
 
     std::optional<std::filesystem::path> file;
     try {

@@ -48,13 +48,46 @@ std::string profile_name(QSurfaceFormat::OpenGLContextProfile profile) {
     return "NoProfile";
 }
 
+// The driver's lines of the report, read with `context` current.
+ReportLines driver_lines(QOpenGLContext& context) {
+    QOpenGLFunctions* gl = context.functions();
+    const QSurfaceFormat format = context.format();
+    return {{"GL vendor", gl_text(gl, GL_VENDOR)},
+            {"GL renderer", gl_text(gl, GL_RENDERER)},
+            {"GL version", gl_text(gl, GL_VERSION)},
+            {"GLSL version", gl_text(gl, GL_SHADING_LANGUAGE_VERSION)},
+            {"Context profile", profile_name(format.profile()) + " " +
+                                    std::to_string(format.majorVersion()) + "." +
+                                    std::to_string(format.minorVersion())}};
+}
+
+// A context of the default format on an offscreen surface, as the view will ask for one.
+class ProbeContext {
+  public:
+    ProbeContext() {
+        surface_.setFormat(QSurfaceFormat::defaultFormat());
+        surface_.create();
+        context_.setFormat(surface_.format());
+        current_ = context_.create() && context_.makeCurrent(&surface_);
+    }
+    ~ProbeContext() {
+        if (current_) context_.doneCurrent();
+    }
+    ProbeContext(const ProbeContext&) = delete;
+    ProbeContext& operator=(const ProbeContext&) = delete;
+
+    [[nodiscard]] QOpenGLContext* current() { return current_ ? &context_ : nullptr; }
+
+  private:
+    QOffscreenSurface surface_;
+    QOpenGLContext context_;
+    bool current_ = false;
+};
+
 int report_context(std::ostream& out, bool display) {
-    QOffscreenSurface surface;
-    surface.setFormat(QSurfaceFormat::defaultFormat());
-    surface.create();
-    QOpenGLContext context;
-    context.setFormat(surface.format());
-    if (!context.create() || !context.makeCurrent(&surface)) {
+    ProbeContext probe;
+    QOpenGLContext* context = probe.current();
+    if (context == nullptr) {
         line(out, "OpenGL", "FAILED to create a context");
         out << "\nSolvane needs a working OpenGL 2.1-era (fixed-function) context.\n";
         // Without a display the likely cause is the display, not OpenGL.
@@ -63,16 +96,8 @@ int report_context(std::ostream& out, bool display) {
                    "scripts/run does.\n";
         return 1;
     }
-    QOpenGLFunctions* gl = context.functions();
-    line(out, "GL vendor", gl_text(gl, GL_VENDOR));
-    line(out, "GL renderer", gl_text(gl, GL_RENDERER));
-    line(out, "GL version", gl_text(gl, GL_VERSION));
-    line(out, "GLSL version", gl_text(gl, GL_SHADING_LANGUAGE_VERSION));
-    const QSurfaceFormat format = context.format();
-    line(out, "Context profile",
-         profile_name(format.profile()) + " " + std::to_string(format.majorVersion()) + "." +
-             std::to_string(format.minorVersion()));
-    const bool core = format.profile() == QSurfaceFormat::CoreProfile;
+    for (const auto& [label, value] : driver_lines(*context)) line(out, label, value);
+    const bool core = context->format().profile() == QSurfaceFormat::CoreProfile;
     if (core) {
         out << "\nWARNING: this is a CORE profile context. Solvane's renderer uses the\n"
                "fixed-function pipeline, which core profiles remove. Rendering will\n"
@@ -80,7 +105,6 @@ int report_context(std::ostream& out, bool display) {
     } else {
         out << "\nOpenGL context OK - Solvane's fixed-function renderer should work here.\n";
     }
-    context.doneCurrent();
     return core ? 1 : 0;
 }
 
@@ -94,6 +118,16 @@ bool display_reachable() {
 #else
     return true;
 #endif
+}
+
+ReportLines version_lines() {
+    ReportLines lines{{"Qt", qVersion()}};
+    ProbeContext probe;
+    if (QOpenGLContext* context = probe.current()) {
+        const ReportLines driver = driver_lines(*context);
+        lines.insert(lines.end(), driver.begin(), driver.end());
+    }
+    return lines;
 }
 
 int run_environment_report(std::ostream& out, int argc, char** argv) {

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QUrl>
 
+#include "app/environment_report.h"
 #include "core/base/version.h"
 #include "core/records/demo_scene.h"
 #include "gl/window/main_window.h"
@@ -58,6 +59,20 @@ TEST(SolvaneApplication, QueuesOpenRequestsUntilTheWindowExistsThenOpensThemInOr
     // A request without a path is not the application's to consume.
     EXPECT_FALSE(send_open(QString()));
     EXPECT_EQ(window.current_path(), first);
+}
+
+// What the About box shows of the environment: the report's own Qt and driver lines.
+TEST(SolvaneApplication, VersionLinesAreTheReportsQtAndDriverLines) {
+    const ReportLines lines = version_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), (std::pair<std::string, std::string>{"Qt", qVersion()}));
+    std::vector<std::string> labels;
+    for (const auto& [label, value] : lines) {
+        labels.push_back(label);
+        EXPECT_FALSE(value.empty()) << label;
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Qt", "GL vendor", "GL renderer", "GL version",
+                                                "GLSL version", "Context profile"}));
 }
 
 }  // namespace

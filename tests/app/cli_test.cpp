@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -291,6 +292,36 @@ TEST(Cli, ScreenshotOfAnUnreadableSceneExitsWithOne) {
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_TRUE(result.err.starts_with("solvane: Error: ")) << result.err;
     EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+// Without --screenshot the window stays open on the empty scene; the reason still reaches the
+// console, whole. The test closes the window itself once the reason is there.
+TEST(Cli, StartFileThatFailsToLoadSaysWhyOnStandardErrorAndKeepsTheWindow) {
+    if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const test::TempDir dir;
+    const auto csv = dir.write("broken_node.csv", "id,parent_id\n1,2,3\n");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    process.setProcessEnvironment(env);
+    process.start(SOLVANE_EXECUTABLE, {QString::fromStdString(csv.string())});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    std::string err;
+    QElapsedTimer waited;
+    waited.start();
+    while (err.find('\n') == std::string::npos && waited.elapsed() < 120000) {
+        process.waitForReadyRead(1000);
+        err += process.readAllStandardError().toStdString();
+    }
+    const bool still_open = process.state() == QProcess::Running;
+    process.terminate();
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished(30000);
+    }
+    EXPECT_TRUE(still_open) << "the window closed by itself";
+    EXPECT_TRUE(err.starts_with("solvane: Error: ")) << err;
+    EXPECT_NE(err.find(csv.filename().string()), std::string::npos) << err;
 }
 
 TEST(Cli, WindowWithoutAnyDisplayExitsWithOneAndSaysWhy) {

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -32,6 +33,7 @@
 #include "gl/render/geometry.h"
 #include "gl/render/scene_scan.h"
 #include "gl/render/tag_pass.h"
+#include "gl/view/view_bindings.h"
 #include "gl/view/view_camera.h"
 #include "gl/view/view_settings.h"
 
@@ -182,6 +184,15 @@ class Viewport : public QOpenGLWidget {
     // handles or before the first frame.
     [[nodiscard]] std::optional<std::array<ScreenPolyline, 3>> gizmo_screen_handles();
     [[nodiscard]] bool gizmo_dragging() const { return gizmo_drag_.has_value(); }
+
+    // Every single-key command and mouse gesture of the view; the key handler dispatches
+    // through the first table (viewport_bindings.cpp).
+    [[nodiscard]] static std::span<const ViewKeyBinding> key_bindings();
+    [[nodiscard]] static std::span<const ViewMouseBinding> mouse_bindings();
+    // What a key press runs: of the key's bindings whose modifiers are all held, the one that
+    // asks for the most; null when the view has no command on the key.
+    [[nodiscard]] static const ViewKeyBinding* key_binding_for(int key,
+                                                               Qt::KeyboardModifiers modifiers);
 
     // Colour-ID picking: the scene drawn off screen with each node in a colour that encodes its
     // id. Points are logical pixels from the top left. The node under a point, or null; and every

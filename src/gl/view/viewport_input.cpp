@@ -1,4 +1,4 @@
-// The input side of the view: key bindings, click and drag rules, free-form Move / Rotate /
+// The input side of the view: key dispatch, click and drag rules, free-form Move / Rotate /
 // Size drags and the draw limit.
 
 #include <QKeyEvent>
@@ -58,14 +58,9 @@ bool Viewport::event(QEvent* e) {
     }
     // Tab and Shift+Tab walk the hierarchy; Qt's focus traversal must not see them first.
     if (e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-            _run_guarded("key", [&] {
-                if (key == Qt::Key_Tab)
-                    emit navNextSibling();
-                else
-                    emit navPrevSibling();
-            });
+        auto* press = static_cast<QKeyEvent*>(e);
+        if (press->key() == Qt::Key_Tab || press->key() == Qt::Key_Backtab) {
+            _run_guarded("key", [&] { _key(press); });
             return true;
         }
     }
@@ -127,74 +122,9 @@ void Viewport::wheelEvent(QWheelEvent* e) {
 // ---------------------------------------------------------------------------------------------
 
 bool Viewport::_key(QKeyEvent* e) {
-    const bool shift = e->modifiers() & Qt::ShiftModifier;
-    const bool alt = e->modifiers() & Qt::AltModifier;
-    switch (e->key()) {
-        case Qt::Key_Up:
-            emit navParent();
-            break;
-        case Qt::Key_Down:
-            emit navChild();
-            break;
-        case Qt::Key_N:
-            shift ? emit createChildNode() : emit createNode();
-            break;
-        case Qt::Key_Backslash:
-            _step_draw_limit(shift ? 2.0 : 0.5);
-            break;
-        case Qt::Key_Bar:
-            _step_draw_limit(2.0);
-            break;
-        case Qt::Key_T:
-            set_display(DisplayToggle::Tags, !settings_.show_tags);
-            emit tagToggled(settings_.show_tags);
-            break;
-        case Qt::Key_B:
-            emit bgToggleRequested();
-            break;
-        case Qt::Key_8:
-            emit renderModeCycleRequested();
-            break;
-        case Qt::Key_K:
-            emit quickSaveRequested();
-            break;
-        case Qt::Key_G:
-            emit gridSelectRequested();
-            break;
-        case Qt::Key_O:
-            emit geoCycleRequested(shift ? -1 : 1);
-            break;
-        case Qt::Key_J:
-            emit topoCycleRequested(shift ? -1 : 1);
-            break;
-        case Qt::Key_Equal:
-            alt ? emit paletteCycleRequested(1) : emit colorIndexCycleRequested(1);
-            break;
-        case Qt::Key_Minus:
-            alt ? emit paletteCycleRequested(-1) : emit colorIndexCycleRequested(-1);
-            break;
-        case Qt::Key_H:
-            shift ? emit showAllRequested() : emit hideSelectedRequested();
-            break;
-        case Qt::Key_I:
-            emit isolateSelectedRequested();
-            break;
-        case Qt::Key_Space:
-            shift ? emit channelStopRequested() : emit channelPlayToggleRequested();
-            break;
-        case Qt::Key_D:
-            toggle_draw_mode();
-            break;
-        case Qt::Key_Escape:
-            set_draw_mode(false);
-            emit escapePressed();
-            break;
-        case Qt::Key_C:
-            shift ? cycle_camera(1) : toggle_fly_mode();
-            break;
-        default:
-            return false;
-    }
+    const ViewKeyBinding* binding = key_binding_for(e->key(), e->modifiers());
+    if (binding == nullptr) return false;
+    binding->run(*this);
     return true;
 }
 

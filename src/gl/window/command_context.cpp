@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <exception>
 #include <iostream>
@@ -15,6 +16,10 @@ QWidget* CommandContext::dialog_parent() const {
 
 QStatusBar* CommandContext::status_bar() const {
     return window_->statusBar();
+}
+
+QMenuBar* CommandContext::menu_bar() const {
+    return window_->menuBar();
 }
 
 void CommandContext::show(const QString& message, int timeout_ms) const {

@@ -8,14 +8,16 @@
 class QAction;
 class QMainWindow;
 class QMenu;
+class QMenuBar;
 class QObject;
 class QStatusBar;
 class QWidget;
 
 namespace solvane {
 
-// What a window unit needs of the window: the status bar for feedback, a parent for dialogs, the
-// colour dialog, and the guard that keeps a failing command from reaching the event loop.
+// What a window unit needs of the window: the status bar for feedback, the menu bar, a parent for
+// dialogs, the colour dialog, and the guard that keeps a failing command from reaching the event
+// loop.
 class CommandContext {
   public:
     using ColorPicker =
@@ -26,6 +28,7 @@ class CommandContext {
 
     [[nodiscard]] QWidget* dialog_parent() const;
     [[nodiscard]] QStatusBar* status_bar() const;
+    [[nodiscard]] QMenuBar* menu_bar() const;
     void show(const QString& message, int timeout_ms = 0) const;
     // The colour the user chose, or an invalid colour when the dialog was cancelled.
     [[nodiscard]] QColor pick_color(const QColor& initial, const QString& title,

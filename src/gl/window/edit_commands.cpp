@@ -54,6 +54,7 @@ EditCommands::EditCommands(SceneDocument& document, Selection& selection, Viewpo
             context_.guard("create", [this] { _create_child_node(); }));
     for (const char* keys : {"Delete", "Backspace"}) {
         auto* shortcut = new QShortcut(QKeySequence(keys), shortcut_parent);
+        shortcut->setWhatsThis("Delete the selected nodes and everything below them");
         connect(shortcut, &QShortcut::activated, this,
                 context_.guard("delete", [this] { _delete_selected(); }));
     }

@@ -55,6 +55,7 @@ LinkCommands::LinkCommands(SceneDocument& document, Selection& selection, Viewpo
     connect(viewport_, &Viewport::nodeLinkActivated, this,
             context_.guard("open link", [this](qint64 id) { _on_node_link_activated(id); }));
     auto* open = new QShortcut(QKeySequence("U"), shortcut_parent);
+    open->setWhatsThis("Open the selected node's link");
     connect(open, &QShortcut::activated, this,
             context_.guard("open link", [this] { _on_open_link(); }));
 }

@@ -26,6 +26,7 @@
 #include "gl/window/file_commands.h"
 #include "gl/window/glyph_tools.h"
 #include "gl/window/grid_commands.h"
+#include "gl/window/help_commands.h"
 #include "gl/window/import_commands.h"
 #include "gl/window/inspector_panel.h"
 #include "gl/window/link_commands.h"
@@ -87,6 +88,9 @@ MainWindow::MainWindow()
     _build_node_table_dock();
     _build_status_bar();
     _connect_document();
+    // Last, so that Help ends the menu bar.
+    help_ = new HelpCommands(context_, this);
+    help_->build_menu(menuBar()->addMenu("&Help"));
 }
 
 MainWindow::~MainWindow() = default;

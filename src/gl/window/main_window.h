@@ -26,6 +26,7 @@ class EditCommands;
 class FileCommands;
 class GlyphTools;
 class GridCommands;
+class HelpCommands;
 class ImportCommands;
 class InspectorPanel;
 class LinkCommands;
@@ -73,6 +74,8 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] GlyphTools& glyph_tools() const { return *glyph_tools_; }
     // Every status-bar message and console notice of the run.
     [[nodiscard]] MessagesDock& messages() const { return *messages_; }
+    // The Help menu's bindings list and About box.
+    [[nodiscard]] HelpCommands& help() const { return *help_; }
     // The World row's settings and their controls.
     [[nodiscard]] SceneSettingsPanel& scene_settings() const { return *settings_; }
     // Hide, show and isolate; attribute cycling; Select By; Link mode and opening links.
@@ -172,6 +175,7 @@ class MainWindow : public QMainWindow {
     AttributeCycleCommands* cycling_ = nullptr;
     SelectByPanel* select_by_ = nullptr;
     LinkCommands* links_ = nullptr;
+    HelpCommands* help_ = nullptr;
     QMenu* view_menu_ = nullptr;
 };
 

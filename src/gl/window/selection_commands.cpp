@@ -57,6 +57,7 @@ SelectionCommands::SelectionCommands(SceneDocument& document, Selection& selecti
     connect(&selection_, &Selection::changed, this,
             context_.guard("selection", [this] { _on_selection_changed(); }));
     auto* select_all = new QShortcut(QKeySequence("Ctrl+A"), shortcut_parent);
+    select_all->setWhatsThis("Select every node; again: select none");
     connect(select_all, &QShortcut::activated, this,
             context_.guard("select all", [this] { _on_select_all_toggle(); }));
 }

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QKeySequence>
+#include <QMetaMethod>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
 
 #include "gl/view/viewport.h"
 #include "support/viewport_fixture.h"
@@ -35,101 +41,114 @@ class ViewportInputTest : public test::ViewportTest {
     }
 };
 
-struct KeyCase {
-    const char* name;
-    Qt::Key key;
-    Qt::KeyboardModifiers mods;
-    std::function<QMetaObject::Connection(Viewport&, std::vector<QVariant>&)> listen;
-    std::vector<QVariant> expected;
+// Every signal of the view emitted while `act` runs, as "name(arguments)".
+QStringList emitted(Viewport& view, const std::function<void()>& act) {
+    const QMetaObject& meta = Viewport::staticMetaObject;
+    std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> spies;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        if (meta.method(i).methodType() == QMetaMethod::Signal)
+            spies.emplace_back(QString::fromLatin1(meta.method(i).name()),
+                               std::make_unique<QSignalSpy>(&view, meta.method(i)));
+    act();
+    QStringList seen;
+    for (const auto& [name, spy] : spies)
+        for (const QList<QVariant>& arguments : *spy) {
+            QStringList values;
+            for (const QVariant& value : arguments) values << value.toString();
+            seen << name + "(" + values.join(", ") + ")";
+        }
+    return seen;
+}
+
+// What each key of the view's table must do, by the keys as the help shows them: the one signal
+// it emits. The draw-limit keys act on a view of four drawn nodes.
+const std::map<QString, QString> KEY_EFFECTS{
+    {"Up", "navParent()"},
+    {"Down", "navChild()"},
+    {"Tab", "navNextSibling()"},
+    {"Shift+Tab", "navPrevSibling()"},
+    {"N", "createNode()"},
+    {"Shift+N", "createChildNode()"},
+    {"\\", "drawLimitChanged(2, 4)"},
+    {"Shift+\\", "drawLimitChanged(4, 4)"},
+    {"|", "drawLimitChanged(4, 4)"},
+    {"T", "tagToggled(true)"},
+    {"B", "bgToggleRequested()"},
+    {"8", "renderModeCycleRequested()"},
+    {"K", "quickSaveRequested()"},
+    {"G", "gridSelectRequested()"},
+    {"O", "geoCycleRequested(1)"},
+    {"Shift+O", "geoCycleRequested(-1)"},
+    {"J", "topoCycleRequested(1)"},
+    {"Shift+J", "topoCycleRequested(-1)"},
+    {"=", "colorIndexCycleRequested(1)"},
+    {"-", "colorIndexCycleRequested(-1)"},
+    {"Alt+=", "paletteCycleRequested(1)"},
+    {"Alt+-", "paletteCycleRequested(-1)"},
+    {"H", "hideSelectedRequested()"},
+    {"Shift+H", "showAllRequested()"},
+    {"I", "isolateSelectedRequested()"},
+    {"Space", "channelPlayToggleRequested()"},
+    {"Shift+Space", "channelStopRequested()"},
+    {"D", "drawModeChanged(true)"},
+    {"Esc", "escapePressed()"},
+    {"C", "flyModeChanged(true)"},
+    {"Shift+C", "cameraChanged(1)"},
 };
 
-template <typename... Args>
-std::function<QMetaObject::Connection(Viewport&, std::vector<QVariant>&)> on(
-    void (Viewport::*signal)(Args...)) {
-    return [signal](Viewport& v, std::vector<QVariant>& seen) {
-        return QObject::connect(&v, signal, [&seen](Args... args) {
-            if constexpr (sizeof...(Args) == 0)
-                seen.emplace_back(QStringLiteral("emitted"));
-            else
-                (seen.emplace_back(QVariant::fromValue(args)), ...);
-        });
+// A fresh view for each key, so that no key sees what an earlier one changed.
+struct KeyView {
+    KeyView() {
+        view.resize(400, 300);
+        view.set_nodes(
+            std::make_shared<NodeList>(NodeList{make_node(1, {0, 0, 0}), make_node(2, {0, 1, 0}),
+                                                make_node(3, {0, 2, 0}), make_node(4, {0, 3, 0})}));
+    }
+    QStringList press(Qt::Key key, Qt::KeyboardModifiers mods) {
+        return emitted(view, [&] { QTest::keyClick(&view, key, mods); });
+    }
+    Viewport view;
+};
+
+TEST(ViewKeyTable, EveryBindingRunsItsCommandThroughARealKeyPress) {
+    std::set<QString> checked;
+    for (const ViewKeyBinding& binding : Viewport::key_bindings()) {
+        const QString keys = key_text(binding);
+        SCOPED_TRACE(keys.toStdString());
+        const auto effect = KEY_EFFECTS.find(keys);
+        ASSERT_NE(effect, KEY_EFFECTS.end()) << "a key without an expected effect";
+        EXPECT_TRUE(checked.insert(keys).second) << "bound twice";
+        KeyView fresh;
+        EXPECT_EQ(fresh.press(binding.key, binding.modifiers), QStringList{effect->second});
+        EXPECT_NE(QString(binding.description), "");
+    }
+    EXPECT_EQ(checked.size(), KEY_EFFECTS.size()) << "an expected key the table lost";
+}
+
+// Shift and Alt choose a key's command; other modifiers held along change nothing.
+TEST(ViewKeyTable, ModifiersABindingDoesNotAskForAreIgnored) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QString expected;
     };
+    const std::vector<Case> cases{
+        {Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier, "navParent()"},
+        {Qt::Key_Down, Qt::ShiftModifier, "navChild()"},
+        {Qt::Key_N, Qt::ShiftModifier | Qt::AltModifier, "createChildNode()"},
+        {Qt::Key_Equal, Qt::ShiftModifier | Qt::AltModifier, "paletteCycleRequested(1)"},
+        {Qt::Key_Bar, Qt::ShiftModifier, "drawLimitChanged(4, 4)"},
+        {Qt::Key_B, Qt::KeypadModifier, "bgToggleRequested()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(QKeyCombination(c.mods, c.key)).toString().toStdString());
+        KeyView fresh;
+        EXPECT_EQ(fresh.press(c.key, c.mods), QStringList{c.expected});
+    }
+    KeyView fresh;
+    EXPECT_TRUE(fresh.press(Qt::Key_Z, Qt::NoModifier).isEmpty());
+    EXPECT_EQ(Viewport::key_binding_for(Qt::Key_Z, Qt::NoModifier), nullptr);
 }
-
-class KeyBindingTest : public ViewportInputTest, public ::testing::WithParamInterface<KeyCase> {};
-
-TEST_P(KeyBindingTest, EmitsItsSignal) {
-    const KeyCase& c = GetParam();
-    std::vector<QVariant> seen;
-    c.listen(view, seen);
-    key(c.key, c.mods);
-    EXPECT_EQ(seen, c.expected);
-}
-
-const std::vector<QVariant> EMITTED{QStringLiteral("emitted")};
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyBindingTest,
-    ::testing::Values(
-        KeyCase{"tab", Qt::Key_Tab, Qt::NoModifier, on(&Viewport::navNextSibling), EMITTED},
-        KeyCase{"backtab", Qt::Key_Backtab, Qt::ShiftModifier, on(&Viewport::navPrevSibling),
-                EMITTED},
-        KeyCase{"up", Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier, on(&Viewport::navParent),
-                EMITTED},
-        KeyCase{"down", Qt::Key_Down, Qt::ShiftModifier, on(&Viewport::navChild), EMITTED},
-        KeyCase{"n", Qt::Key_N, Qt::NoModifier, on(&Viewport::createNode), EMITTED},
-        KeyCase{"shift_n", Qt::Key_N, Qt::ShiftModifier, on(&Viewport::createChildNode), EMITTED},
-        KeyCase{"shift_n_not_plain", Qt::Key_N, Qt::ShiftModifier, on(&Viewport::createNode), {}},
-        KeyCase{"t", Qt::Key_T, Qt::NoModifier, on(&Viewport::tagToggled), {QVariant(true)}},
-        KeyCase{"b", Qt::Key_B, Qt::NoModifier, on(&Viewport::bgToggleRequested), EMITTED},
-        KeyCase{"8", Qt::Key_8, Qt::NoModifier, on(&Viewport::renderModeCycleRequested), EMITTED},
-        KeyCase{"k", Qt::Key_K, Qt::NoModifier, on(&Viewport::quickSaveRequested), EMITTED},
-        KeyCase{"g", Qt::Key_G, Qt::NoModifier, on(&Viewport::gridSelectRequested), EMITTED},
-        KeyCase{"o", Qt::Key_O, Qt::NoModifier, on(&Viewport::geoCycleRequested), {QVariant(1)}},
-        KeyCase{"shift_o",
-                Qt::Key_O,
-                Qt::ShiftModifier,
-                on(&Viewport::geoCycleRequested),
-                {QVariant(-1)}},
-        KeyCase{"j", Qt::Key_J, Qt::NoModifier, on(&Viewport::topoCycleRequested), {QVariant(1)}},
-        KeyCase{"shift_j",
-                Qt::Key_J,
-                Qt::ShiftModifier,
-                on(&Viewport::topoCycleRequested),
-                {QVariant(-1)}},
-        KeyCase{"equal",
-                Qt::Key_Equal,
-                Qt::NoModifier,
-                on(&Viewport::colorIndexCycleRequested),
-                {QVariant(1)}},
-        KeyCase{"alt_equal",
-                Qt::Key_Equal,
-                Qt::AltModifier,
-                on(&Viewport::paletteCycleRequested),
-                {QVariant(1)}},
-        KeyCase{"minus",
-                Qt::Key_Minus,
-                Qt::NoModifier,
-                on(&Viewport::colorIndexCycleRequested),
-                {QVariant(-1)}},
-        KeyCase{"alt_minus",
-                Qt::Key_Minus,
-                Qt::AltModifier,
-                on(&Viewport::paletteCycleRequested),
-                {QVariant(-1)}},
-        KeyCase{"h", Qt::Key_H, Qt::NoModifier, on(&Viewport::hideSelectedRequested), EMITTED},
-        KeyCase{"shift_h", Qt::Key_H, Qt::ShiftModifier, on(&Viewport::showAllRequested), EMITTED},
-        KeyCase{"i", Qt::Key_I, Qt::NoModifier, on(&Viewport::isolateSelectedRequested), EMITTED},
-        KeyCase{"space", Qt::Key_Space, Qt::NoModifier, on(&Viewport::channelPlayToggleRequested),
-                EMITTED},
-        KeyCase{"shift_space", Qt::Key_Space, Qt::ShiftModifier,
-                on(&Viewport::channelStopRequested), EMITTED},
-        KeyCase{"d", Qt::Key_D, Qt::NoModifier, on(&Viewport::drawModeChanged), {QVariant(true)}},
-        KeyCase{"escape", Qt::Key_Escape, Qt::NoModifier, on(&Viewport::escapePressed), EMITTED},
-        KeyCase{"c", Qt::Key_C, Qt::NoModifier, on(&Viewport::flyModeChanged), {QVariant(true)}},
-        KeyCase{
-            "shift_c", Qt::Key_C, Qt::ShiftModifier, on(&Viewport::cameraChanged), {QVariant(1)}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewportInputTest, EscapeLeavesDrawModeFirst) {
     std::vector<std::string> order;

@@ -440,7 +440,8 @@ TEST_F(EditingTest, NewObjectColorDialogSetsTheColourUnlessCancelled) {
 TEST_F(EditingTest, EditMenuFollowsFile) {
     QStringList menus;
     for (QAction* menu : window.menuBar()->actions()) menus << menu->text();
-    EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&Textures", "&Meshes", "&Tools", "&View"}));
+    EXPECT_EQ(menus,
+              QStringList({"&File", "&Edit", "&Textures", "&Meshes", "&Tools", "&View", "&Help"}));
     QStringList entries;
     for (QAction* entry : window.menuBar()->actions()[1]->menu()->actions())
         entries << (entry->isSeparator() ? "-" : entry->text());

@@ -48,7 +48,8 @@ TEST_F(MainWindowTest, StartsEmptyWithTheReadyMessage) {
 
     QStringList menus;
     for (QAction* menu : window.menuBar()->actions()) menus << menu->text();
-    EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&Textures", "&Meshes", "&Tools", "&View"}));
+    EXPECT_EQ(menus,
+              QStringList({"&File", "&Edit", "&Textures", "&Meshes", "&Tools", "&View", "&Help"}));
     QStringList file_entries;
     for (QAction* entry : window.menuBar()->actions()[0]->menu()->actions())
         file_entries << (entry->isSeparator() ? "-" : entry->text());
