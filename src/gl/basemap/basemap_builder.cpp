@@ -8,6 +8,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "gl/files/save_file.h"
+
 namespace solvane {
 
 namespace {
@@ -31,24 +33,18 @@ QImage decode(const QByteArray& bytes) {
     return image;
 }
 
-// Writes through a temporary file beside the target and a rename, so that a reader never sees
-// half a file and a failure leaves the old one.
+// Creates the target's folder, then writes it whole (see save_file_whole), as a BasemapError.
 void write_whole(const std::filesystem::path& target,
-                 const std::function<bool(const QString& temp)>& write) {
+                 const std::function<bool(QIODevice& out)>& write) {
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
     if (ec)
         throw BasemapError("Cannot create folder " + target.parent_path().string() + ": " +
                            ec.message());
-    const std::filesystem::path temp = target.string() + ".part";
-    if (!write(qpath(temp))) {
-        std::filesystem::remove(temp, ec);
-        throw BasemapError("Cannot write " + target.string());
-    }
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        throw BasemapError("Cannot write " + target.string() + ": " + ec.message());
+    try {
+        save_file_whole(target, write);
+    } catch (const Error& e) {
+        throw BasemapError(e.what());
     }
 }
 
@@ -83,10 +79,7 @@ QImage tile_image(const Provider& provider, const std::string& url_template, int
         throw BasemapError("Tile " + std::to_string(z) + "/" + std::to_string(x) + "/" +
                            std::to_string(y) +
                            " is not a readable image: the server's answer is not a picture");
-    write_whole(cached, [&](const QString& temp) {
-        QFile file(temp);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-    });
+    write_whole(cached, [&](QIODevice& out) { return out.write(bytes) == bytes.size(); });
     return image;
 }
 
@@ -146,8 +139,7 @@ std::filesystem::path build_basemap(const BasemapPlan& plan, const std::filesyst
                                              static_cast<int>(provider.attribution.size())));
 
     check_cancelled(cancelled);
-    write_whole(output,
-                [&](const QString& temp) { return map.save(temp, "PNG", PNG_FAST_QUALITY); });
+    write_whole(output, [&](QIODevice& out) { return map.save(&out, "PNG", PNG_FAST_QUALITY); });
     return output;
 }
 

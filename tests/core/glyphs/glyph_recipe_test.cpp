@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace solvane {
@@ -428,6 +429,15 @@ TEST_F(GlyphRecipeFiles, SaveAndLoadRoundTrip) {
 
     save_recipe(GlyphRecipe{.name = "none", .levels = {}}, path);  // replaces the file
     EXPECT_EQ(load_recipe(path), (GlyphRecipe{.name = "none", .levels = {}}));
+}
+
+TEST_F(GlyphRecipeFiles, SaveThatRunsOutOfSpaceKeepsThePreviousTemplate) {
+    const fs::path path = dir_ / "kept.json";
+    save_recipe(GlyphRecipe{.name = "old", .levels = {}}, path);
+    GlyphRecipe bigger = default_recipe();
+    for (int i = 0; i < 8; ++i) bigger.levels.push_back(level(2, "grid"));
+    test::expect_failed_write_keeps_file(path, 512, [&] { save_recipe(bigger, path); });
+    EXPECT_EQ(load_recipe(path), (GlyphRecipe{.name = "old", .levels = {}}));
 }
 
 TEST_F(GlyphRecipeFiles, MissingKeysTakeTheirDefaults) {

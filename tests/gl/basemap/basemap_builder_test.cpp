@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "gl/basemap/http_fetch.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "support/tile_server.h"
 
@@ -120,6 +121,20 @@ TEST_F(BasemapBuilderTest, AnAnswerThatIsNotAnImageFailsAndIsNotCached) {
     build(plan);
     EXPECT_EQ(server.requests() - before, 20 - (before - 1));
     EXPECT_FALSE(built().isNull());
+}
+
+// A disk that fills up part-way keeps the previous map and the previous cached tile.
+TEST_F(BasemapBuilderTest, WritesThatRunOutOfSpaceKeepThePreviousFiles) {
+    const BasemapPlan plan = plan_basemap({0, 10, 0, 10});
+    build(plan);
+    ASSERT_GT(std::filesystem::file_size(output), 4096u);
+    test::expect_failed_write_keeps_file(output, 4096, [&] { build(plan); });
+    EXPECT_EQ(server.requests(), 20) << "every tile came from the cache";
+
+    // A damaged cached tile is fetched again, and its replacement cannot be written.
+    const std::filesystem::path tile = dir.write(cached(plan, 64, 60), "not a png");
+    test::expect_failed_write_keeps_file(tile, 16, [&] { build(plan); });
+    EXPECT_EQ(server.requests(), 21);
 }
 
 TEST_F(BasemapBuilderTest, FailuresNameTheUrl) {
