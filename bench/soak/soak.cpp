@@ -46,8 +46,8 @@ double status_mib(std::string_view field) {
 }
 
 [[noreturn]] void fail(const MainWindow& window, const std::string& what) {
-    std::cerr << "soak: FAILED: " << what << " (status: "
-              << window.statusBar()->currentMessage().toStdString() << ")\n";
+    std::cerr << "soak: FAILED: " << what
+              << " (status: " << window.statusBar()->currentMessage().toStdString() << ")\n";
     std::exit(1);
 }
 
@@ -76,9 +76,8 @@ void step(bool report, const char* name, const std::function<void()>& run) {
 // must hold exactly the scene that was saved.
 void run_pass(MainWindow& window, const std::filesystem::path& scene,
               const std::optional<std::filesystem::path>& merged, bool report) {
-    step(report, "open", [&] {
-        require(window._load_csv_path(qpath(scene)), window, "open " + scene.string());
-    });
+    step(report, "open",
+         [&] { require(window._load_csv_path(qpath(scene)), window, "open " + scene.string()); });
     step(report, "first frame", [&] { (void)window.viewport()->grabFramebuffer(); });
     if (merged) {
         step(report, "merge", [&] {
@@ -133,8 +132,8 @@ int soak(int rounds) {
     const SceneCopy scene(SOAK_SCENE_NODES);
     const std::filesystem::path merged = scene_path(MERGED_SCENE_NODES);
     const auto window = make_window();
-    std::printf("soak: %d rounds of open, merge, inspector move, save, reload on %d nodes\n", rounds,
-                SOAK_SCENE_NODES);
+    std::printf("soak: %d rounds of open, merge, inspector move, save, reload on %d nodes\n",
+                rounds, SOAK_SCENE_NODES);
     double measured_from = 0.0;
     const auto start = std::chrono::steady_clock::now();
     for (int round = 1; round <= rounds; ++round) {

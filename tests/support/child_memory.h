@@ -52,14 +52,12 @@ inline ChildMemory measure_in_child(const std::function<void()>& run) {
     }
     ::close(channel[1]);
     ChildMemory result;
-    const bool received =
-        ::read(channel[0], &result.baseline_bytes, sizeof result.baseline_bytes) ==
-        sizeof result.baseline_bytes;
+    const bool received = ::read(channel[0], &result.baseline_bytes,
+                                 sizeof result.baseline_bytes) == sizeof result.baseline_bytes;
     ::close(channel[0]);
     int status = 0;
     rusage usage{};
-    if (::wait4(child, &status, 0, &usage) != child)
-        throw std::runtime_error("wait4 failed");
+    if (::wait4(child, &status, 0, &usage) != child) throw std::runtime_error("wait4 failed");
     if (!WIFEXITED(status) || WEXITSTATUS(status) > 1 || !received)
         throw std::runtime_error("the child did not finish its run (status " +
                                  std::to_string(status) + ")");
