@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QStatusBar>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,7 @@
 #include "bench_app.h"
 #include "bench_data.h"
 #include "core/base/path_text.h"
+#include "core/files/csv_writer.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
@@ -57,6 +60,39 @@ void require(bool ok, const MainWindow& window, const std::string& what) {
 
 QString qpath(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
+}
+
+std::string file_text(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The first line where two texts differ, both ways, to show what came back different.
+std::string first_difference(const std::string& saved, const std::string& again) {
+    const auto at = std::mismatch(saved.begin(), saved.end(), again.begin(), again.end());
+    const std::size_t start = saved.rfind('\n', static_cast<std::size_t>(at.first - saved.begin()));
+    const std::size_t from = start == std::string::npos ? 0 : start + 1;
+    return "\n  saved:   " + saved.substr(from, saved.find('\n', from) - from) +
+           "\n  written: " + again.substr(from, again.find('\n', from) - from);
+}
+
+// The scene the window holds, written as Save writes it, must be the saved file byte for byte:
+// every column the file keeps came back as it was written, at the precision the file holds.
+void require_writes_back(const MainWindow& window, const std::filesystem::path& saved_file,
+                         const std::optional<std::filesystem::path>& saved_tags) {
+    const std::filesystem::path again =
+        std::filesystem::temp_directory_path() / "solvane_soak_again.csv";
+    const auto check = [&](const std::filesystem::path& saved, auto write, const char* what) {
+        write(*window.nodes(), again);
+        const std::string saved_text = file_text(saved), again_text = file_text(again);
+        std::filesystem::remove(again);
+        if (saved_text != again_text)
+            fail(window, std::string("the reloaded scene's ") + what +
+                             " differs from the saved one" +
+                             first_difference(saved_text, again_text));
+    };
+    check(saved_file, save_node_csv, "node file");
+    if (saved_tags) check(*saved_tags, save_tag_csv, "tag file");
 }
 
 // Runs one step and, when `report` is on, prints how long it took.
@@ -108,18 +144,13 @@ void run_pass(MainWindow& window, const std::filesystem::path& scene,
         window._save_csv();
         require(!window.isWindowModified() && window.path_is_stamped(), window, "save");
     });
-    std::vector<Node> saved;
-    saved.reserve(window.nodes()->size());
-    for (const NodePtr& node : *window.nodes()) saved.push_back(*node);
+    const std::size_t saved_count = window.nodes()->size();
     step(report, "reload", [&] { require(window._reload_current_csv(), window, "reload"); });
     step(report, "compare", [&] {
-        const NodeList& back = *window.nodes();
-        require(back.size() == saved.size(), window,
-                "the saved file holds " + std::to_string(back.size()) + " nodes, the scene had " +
-                    std::to_string(saved.size()));
-        for (std::size_t row = 0; row < saved.size(); ++row)
-            require(*back[row] == saved[row], window,
-                    "node " + std::to_string(saved[row].id) + " came back different");
+        require(window.nodes()->size() == saved_count, window,
+                "the saved file holds " + std::to_string(window.nodes()->size()) +
+                    " nodes, the scene had " + std::to_string(saved_count));
+        require_writes_back(window, *window.current_path(), window.document().file().tag_path);
     });
     // The stamped pair: each pass saves anew, so that the folder does not fill up.
     const std::filesystem::path node_file = *window.current_path();
