@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -59,9 +60,9 @@ inline std::string file_too_large_text() {
     return std::strerror(EFBIG);
 }
 
-// Runs `write`, which replaces the existing file `target` with more than `limit` bytes, under a
+// Runs `write`, which writes `target` (existing or not) with more than `limit` bytes, under a
 // file-size limit of `limit` bytes, and checks what a failed save must leave: an Error naming the
-// file and the reason, the old file byte for byte, and no other file in its folder.
+// file and the reason, the old file byte for byte (or still none), and no other file beside it.
 inline void expect_failed_write_keeps_file(const std::filesystem::path& target, rlim_t limit,
                                            const std::function<void()>& write) {
     const std::string before = read_file(target);

@@ -22,6 +22,10 @@ namespace {
 
 constexpr std::int64_t INT64_MAX_ID = std::numeric_limits<std::int64_t>::max();
 constexpr std::uintmax_t MAX_TEMPLATE_BYTES = 16 * 1024 * 1024;
+// A template's objects hold a few dozen keys. ordered_json finds a key by a linear search on
+// insertion, so an object of very many keys parses in quadratic time: 150,000 keys in a 3 MB
+// file took minutes.
+constexpr std::size_t MAX_KEYS_PER_OBJECT = 1000;
 
 bool reads_x_as_distance(std::int64_t topo) {
     return LINEAR_PLACEMENT_AXES[static_cast<std::size_t>(effective_topology(topo))][0];
@@ -487,6 +491,19 @@ LevelSpec level_from_json(std::size_t index, const ordered_json& object) {
     return level;
 }
 
+// Parses the text, refusing an object of more than MAX_KEYS_PER_OBJECT keys before it grows.
+ordered_json parse_template(const std::string& text) {
+    std::vector<std::size_t> keys;  // one count per object being read
+    return ordered_json::parse(text, [&](int, ordered_json::parse_event_t event, ordered_json&) {
+        if (event == ordered_json::parse_event_t::object_start) keys.push_back(0);
+        if (event == ordered_json::parse_event_t::object_end) keys.pop_back();
+        if (event == ordered_json::parse_event_t::key && ++keys.back() > MAX_KEYS_PER_OBJECT)
+            throw Error("an object holds more than " + std::to_string(MAX_KEYS_PER_OBJECT) +
+                        " keys");
+        return true;
+    });
+}
+
 std::string read_template_file(const std::filesystem::path& path) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
@@ -572,7 +589,7 @@ GlyphRecipe load_recipe(const std::filesystem::path& path) {
         throw Error("Cannot load glyph template " + path.filename().string() +
                     ": the file is empty");
     try {
-        return recipe_from_dict(ordered_json::parse(text));
+        return recipe_from_dict(parse_template(text));
     } catch (const nlohmann::json::exception& error) {
         throw Error("Cannot load glyph template " + path.filename().string() + ": " +
                     user_message(error));

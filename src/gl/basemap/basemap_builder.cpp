@@ -8,6 +8,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/files/csv_writer.h"
 #include "gl/files/save_file.h"
 
 namespace solvane {
@@ -33,16 +34,16 @@ QImage decode(const QByteArray& bytes) {
     return image;
 }
 
-// Creates the target's folder, then writes it whole (see save_file_whole), as a BasemapError.
-void write_whole(const std::filesystem::path& target,
-                 const std::function<bool(QIODevice& out)>& write) {
+// Creates the target's folder, then writes the file whole through a temporary beside it, so that
+// a reader never sees half a file and a failure leaves the previous one.
+void write_whole(const std::filesystem::path& target, const std::function<void()>& write) {
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
     if (ec)
         throw BasemapError("Cannot create folder " + target.parent_path().string() + ": " +
                            ec.message());
     try {
-        save_file_whole(target, write);
+        write();
     } catch (const Error& e) {
         throw BasemapError(e.what());
     }
@@ -79,7 +80,10 @@ QImage tile_image(const Provider& provider, const std::string& url_template, int
         throw BasemapError("Tile " + std::to_string(z) + "/" + std::to_string(x) + "/" +
                            std::to_string(y) +
                            " is not a readable image: the server's answer is not a picture");
-    write_whole(cached, [&](QIODevice& out) { return out.write(bytes) == bytes.size(); });
+    write_whole(cached, [&] {
+        write_file_atomically(
+            cached, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    });
     return image;
 }
 
@@ -139,7 +143,7 @@ std::filesystem::path build_basemap(const BasemapPlan& plan, const std::filesyst
                                              static_cast<int>(provider.attribution.size())));
 
     check_cancelled(cancelled);
-    write_whole(output, [&](QIODevice& out) { return map.save(&out, "PNG", PNG_FAST_QUALITY); });
+    write_whole(output, [&] { save_image_file(map, output, "PNG", PNG_FAST_QUALITY); });
     return output;
 }
 

@@ -2,20 +2,13 @@
 
 #include <QImage>
 #include <filesystem>
-#include <functional>
-
-class QIODevice;
 
 namespace solvane {
 
-// Writes `target` through a temporary file beside it that replaces the target only once every
-// write and the close have succeeded, so that a full disk or a failed encoder leaves the previous
-// file as it was and no temporary behind. `write` returns false when it failed. Fails with an
-// Error naming the file and the reason.
-void save_file_whole(const std::filesystem::path& target,
-                     const std::function<bool(QIODevice& out)>& write);
-
-// The image encoded as `format` (e.g. "PNG"), saved as above; `quality` as QImage::save takes it.
+// The image encoded as `format` (e.g. "PNG"; `quality` as QImage::save takes it) and written
+// through a temporary file beside `target` that replaces it only once every byte is on disk, so
+// that a full disk or a failed encoder leaves the previous file as it was and no temporary
+// behind. Fails with an Error naming the file and the reason.
 void save_image_file(const QImage& image, const std::filesystem::path& target,
                      const char* format = "PNG", int quality = -1);
 

@@ -462,12 +462,16 @@ TEST_F(GlyphRecipeFiles, BadTemplatesNameTheLevelAndKey) {
     std::string many_levels = R"({"levels": [)";
     for (int i = 0; i < 100000; ++i) many_levels += "{},";
     many_levels += "{}]}";
+    std::string many_keys = R"({"levels": [{"count": 2)";
+    for (int i = 0; i < 1000; ++i) many_keys += ", \"k" + std::to_string(i) + "\": 1";
+    many_keys += "}]}";
     struct Case {
         const char* name;
         std::string contents;
         std::string message;  // after "Cannot load glyph template <path>: "
     };
     const Case cases[] = {
+        {"an object of very many keys", many_keys, "an object holds more than 1000 keys"},
         {"text for a number", R"({"levels": [{}, {"count": "five"}]})",
          R"(level 1, key "count": expected a whole number, found "five")"},
         {"fraction for a whole number", R"({"levels": [{"geometry": 2.5}]})",

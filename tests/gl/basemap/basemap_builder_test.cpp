@@ -123,7 +123,7 @@ TEST_F(BasemapBuilderTest, AnAnswerThatIsNotAnImageFailsAndIsNotCached) {
     EXPECT_FALSE(built().isNull());
 }
 
-// A disk that fills up part-way keeps the previous map and the previous cached tile.
+// A disk that fills up part-way keeps the previous map and leaves no half-written tile.
 TEST_F(BasemapBuilderTest, WritesThatRunOutOfSpaceKeepThePreviousFiles) {
     const BasemapPlan plan = plan_basemap({0, 10, 0, 10});
     build(plan);
@@ -131,8 +131,9 @@ TEST_F(BasemapBuilderTest, WritesThatRunOutOfSpaceKeepThePreviousFiles) {
     test::expect_failed_write_keeps_file(output, 4096, [&] { build(plan); });
     EXPECT_EQ(server.requests(), 20) << "every tile came from the cache";
 
-    // A damaged cached tile is fetched again, and its replacement cannot be written.
-    const std::filesystem::path tile = dir.write(cached(plan, 64, 60), "not a png");
+    // A tile missing from the cache is fetched again and cannot be written: nothing is left.
+    const std::filesystem::path tile = cached(plan, 64, 60);
+    std::filesystem::remove(tile);
     test::expect_failed_write_keeps_file(tile, 16, [&] { build(plan); });
     EXPECT_EQ(server.requests(), 21);
 }
