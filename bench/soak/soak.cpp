@@ -3,6 +3,8 @@
 // scene that was saved, and compares resident memory at rounds 10 and 200: it may grow by 5% at
 // most. `--million` makes one pass of open, select all, an inspector move, save and reload on
 // 1,000,000 nodes and reports the time of each step and the peak memory.
+#include <malloc.h>
+
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QStatusBar>
@@ -159,32 +161,58 @@ void run_pass(MainWindow& window, const std::filesystem::path& scene,
     if (const auto& tag = window.document().file().tag_path) std::filesystem::remove(*tag, ec);
 }
 
+// Memory after a round. glibc keeps freed heap memory for reuse, which shows in VmRSS as steps
+// that no leak causes; after malloc_trim has handed the free pages back, resident memory and the
+// heap's bytes in use are what a leak would grow.
+struct Memory {
+    double rss = 0.0;          // VmRSS as the round left it, MiB
+    double trimmed_rss = 0.0;  // VmRSS once the free heap pages are returned, MiB
+    double heap_in_use = 0.0;  // allocated heap bytes, MiB
+};
+
+Memory measure_memory() {
+    Memory memory;
+    memory.rss = status_mib("VmRSS");
+    malloc_trim(0);
+    memory.trimmed_rss = status_mib("VmRSS");
+    memory.heap_in_use = static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+    return memory;
+}
+
+double growth(double from, double to) {
+    return (to - from) / from;
+}
+
 int soak(int rounds) {
     const SceneCopy scene(SOAK_SCENE_NODES);
     const std::filesystem::path merged = scene_path(MERGED_SCENE_NODES);
     const auto window = make_window();
     std::printf("soak: %d rounds of open, merge, inspector move, save, reload on %d nodes\n",
                 rounds, SOAK_SCENE_NODES);
-    double measured_from = 0.0;
+    Memory first;
+    Memory last;
     const auto start = std::chrono::steady_clock::now();
     for (int round = 1; round <= rounds; ++round) {
         run_pass(*window, path_from_utf8(scene.file().toStdString()), merged, false);
-        const double rss = status_mib("VmRSS");
-        if (round == FIRST_MEASURED_ROUND) measured_from = rss;
-        if (round == 1 || round % FIRST_MEASURED_ROUND == 0) {
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            std::printf("round %3d: VmRSS %8.1f MiB  (%.1f s)\n", round, rss, took.count());
-            std::fflush(stdout);
-        }
+        if (round != 1 && round != rounds && round % FIRST_MEASURED_ROUND != 0) continue;
+        last = measure_memory();
+        if (round == FIRST_MEASURED_ROUND) first = last;
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        std::printf(
+            "round %3d: VmRSS %7.1f MiB, trimmed %7.1f MiB, heap in use %7.1f MiB  (%.1f s)\n",
+            round, last.rss, last.trimmed_rss, last.heap_in_use, took.count());
+        std::fflush(stdout);
     }
-    const double last = status_mib("VmRSS");
-    if (rounds < FIRST_MEASURED_ROUND) return 0;
-    const double growth = (last - measured_from) / measured_from;
-    std::printf("VmRSS round %d: %.1f MiB, round %d: %.1f MiB, growth %+.2f%% (limit %+.0f%%)\n",
-                FIRST_MEASURED_ROUND, measured_from, rounds, last, growth * 100.0,
-                ALLOWED_GROWTH * 100.0);
-    if (growth > ALLOWED_GROWTH) {
-        std::cerr << "soak: FAILED: resident memory grew past the limit\n";
+    if (rounds <= FIRST_MEASURED_ROUND) return 0;
+    std::printf(
+        "round %d -> %d: VmRSS %+.2f%%, trimmed VmRSS %+.2f%%, heap in use %+.2f%% "
+        "(limit %+.0f%% on the last two)\n",
+        FIRST_MEASURED_ROUND, rounds, growth(first.rss, last.rss) * 100.0,
+        growth(first.trimmed_rss, last.trimmed_rss) * 100.0,
+        growth(first.heap_in_use, last.heap_in_use) * 100.0, ALLOWED_GROWTH * 100.0);
+    if (growth(first.trimmed_rss, last.trimmed_rss) > ALLOWED_GROWTH ||
+        growth(first.heap_in_use, last.heap_in_use) > ALLOWED_GROWTH) {
+        std::cerr << "soak: FAILED: memory grew past the limit\n";
         return 1;
     }
     return 0;

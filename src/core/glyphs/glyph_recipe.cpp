@@ -491,17 +491,47 @@ LevelSpec level_from_json(std::size_t index, const ordered_json& object) {
     return level;
 }
 
-// Parses the text, refusing an object of more than MAX_KEYS_PER_OBJECT keys before it grows.
-ordered_json parse_template(const std::string& text) {
-    std::vector<std::size_t> keys;  // one count per object being read
-    return ordered_json::parse(text, [&](int, ordered_json::parse_event_t event, ordered_json&) {
-        if (event == ordered_json::parse_event_t::object_start) keys.push_back(0);
-        if (event == ordered_json::parse_event_t::object_end) keys.pop_back();
-        if (event == ordered_json::parse_event_t::key && ++keys.back() > MAX_KEYS_PER_OBJECT)
+// Reads through the text without building anything and fails on an object of more than
+// MAX_KEYS_PER_OBJECT keys. (The parser's own callbacks cannot do this: with them it rescans the
+// enclosing array at the end of every object, quadratic in the number of levels.)
+class KeyCounter : public nlohmann::json_sax<ordered_json> {
+  public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override {
+        keys_.push_back(0);
+        return true;
+    }
+    bool key(string_t&) override {
+        if (++keys_.back() > MAX_KEYS_PER_OBJECT)
             throw Error("an object holds more than " + std::to_string(MAX_KEYS_PER_OBJECT) +
                         " keys");
         return true;
-    });
+    }
+    bool end_object() override {
+        keys_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    // The parse that builds the document reports the error itself.
+    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) override {
+        return false;
+    }
+
+  private:
+    std::vector<std::size_t> keys_;  // one count per object being read
+};
+
+ordered_json parse_template(const std::string& text) {
+    KeyCounter counter;
+    (void)ordered_json::sax_parse(text, &counter);
+    return ordered_json::parse(text);
 }
 
 std::string read_template_file(const std::filesystem::path& path) {
