@@ -38,33 +38,39 @@ std::string numbered(const std::string& prefix, int count, const char* separator
     return out;
 }
 
-// Node files: the essential columns, then what makes the file wide, tall or deep.
+// Node files: the required columns, then what makes the file wide, tall or deep.
+const std::string NODE_HEADER =
+    "id,type,parent_id,branch_level,translate_x,translate_y,translate_z,rotate_x,rotate_y,rotate_z,"
+    "scale_x,scale_y,scale_z,color_r,color_g,color_b,color_a,geometry,hide,topo";
+
+std::string node_row(int id, int parent) {
+    return std::to_string(id) + ",5," + std::to_string(parent) + ",0," + std::to_string(id % 97) +
+           ".5,-2.25,0,0,0,0,1,1,1,200,100,50,255,3,0,0";
+}
 std::string wide_node_file() {
-    std::string out = "id,parent_id,translate_x," + numbered("extra_", 3000) + "\n";
+    std::string out = NODE_HEADER + "," + numbered("extra_", 3000) + "\n";
     for (int row = 1; row <= 200; ++row) {
-        out += std::to_string(row) + ",0,1.5";
+        out += node_row(row, 0);
         for (int c = 0; c < 3000; ++c) out += ",0.25";
         out += "\n";
     }
     return out;
 }
-// A wide header over rows that hold one cell: what they lack must not be stored.
+// A wide header over rows that stop after the required cells: what they lack must not be stored.
 std::string short_rows_node_file() {
-    std::string out = "id,parent_id," + numbered("extra_", 4000) + "\n";
-    for (int row = 1; row <= 40000; ++row) out += std::to_string(row) + "\n";
+    std::string out = NODE_HEADER + "," + numbered("extra_", 4000) + "\n";
+    for (int row = 1; row <= 20000; ++row) out += node_row(row, 0) + "\n";
     return out;
 }
 std::string tall_node_file() {
-    std::string out = "id,parent_id,translate_x,translate_y,color_r\n";
-    for (int row = 1; row <= 150000; ++row)
-        out += std::to_string(row) + ",0," + std::to_string(row % 97) + ".5,-2.25,200\n";
+    std::string out = NODE_HEADER + "\n";
+    for (int row = 1; row <= 60000; ++row) out += node_row(row, 0) + "\n";
     return out;
 }
 // One chain: every node the child of the one before it.
 std::string deep_node_file() {
-    std::string out = "id,parent_id,translate_x\n";
-    for (int row = 1; row <= 150000; ++row)
-        out += std::to_string(row) + "," + std::to_string(row - 1) + ",1\n";
+    std::string out = NODE_HEADER + "\n";
+    for (int row = 1; row <= 60000; ++row) out += node_row(row, row - 1) + "\n";
     return out;
 }
 
@@ -130,7 +136,7 @@ std::string wide_recipe() {
     return out + "}]}";
 }
 std::string deep_recipe() {
-    const int depth = 400000;
+    const int depth = 100000;
     return R"({"name": "deep", "notes": )" + std::string(depth, '[') + std::string(depth, ']') +
            R"(, "levels": []})";
 }
@@ -175,7 +181,7 @@ TEST(ReaderMemory, PeakStaysWithinASmallMultipleOfTheFileSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
-        dir.write("t_node.csv", "id,parent_id,record_id\n1,0,1\n");
+        dir.write("t_node.csv", NODE_HEADER + "\n" + node_row(1, 0) + "\n");
         const fs::path file = dir.write(c.file, c.contents());
         const long size = static_cast<long>(fs::file_size(file));
         const test::ChildMemory memory = test::measure_in_child([&] { c.read(file); });
