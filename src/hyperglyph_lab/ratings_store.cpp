@@ -1,9 +1,14 @@
 #include "hyperglyph_lab/ratings_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 
 #include "core/base/error.h"
 #include "core/base/numeric.h"
@@ -25,6 +30,34 @@ std::vector<std::string> merged_header(std::vector<std::string> header,
     for (const std::string& name : wanted)
         if (std::find(header.begin(), header.end(), name) == header.end()) header.push_back(name);
     return header;
+}
+
+// Adds `text` at the end of the file, or leaves the file as it was: a row cut short by a full disk
+// is taken back, since the next append would otherwise continue it and corrupt both rows.
+void append_whole(const std::filesystem::path& path, std::string_view text) {
+    const auto fail = [&](int error) {
+        throw Error("Cannot append to the ratings file '" + path_to_utf8(path) +
+                    "': " + std::strerror(error));
+    };
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) fail(errno);
+    struct stat info {};
+    const bool sized = ::fstat(fd, &info) == 0;
+    int error = sized ? 0 : errno;
+    for (std::size_t done = 0; error == 0 && done < text.size();) {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0)
+            error = written < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(written);
+    }
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        if (sized) (void)::truncate(path.c_str(), info.st_size);
+        fail(error);
+    }
 }
 
 std::vector<std::string> keys_of(const RatingsRow& row) {
@@ -147,10 +180,7 @@ void RatingsStore::append(const RatingsRow& row) const {
     }
     std::string line = ends_open ? "\r\n" : "";
     append_csv_row(line, header, row);
-    std::ofstream out(path_, std::ios::binary | std::ios::app);
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    out.close();
-    if (!out) throw Error("Cannot append to the ratings file '" + path_to_utf8(path_) + "'.");
+    append_whole(path_, line);
 }
 
 std::vector<RatingsRow> RatingsStore::top_designs(double min_rating, std::size_t limit) const {

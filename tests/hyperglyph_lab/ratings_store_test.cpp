@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/error.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace solvane {
@@ -143,6 +144,32 @@ TEST(RatingsStore, SetRatingChangesTheFirstMatchingRowAndRewritesTheFileWhole) {
     EXPECT_NE(test::read_file(path).find("\"note, with comma\"\r\n"), std::string::npos);
     // The rewrite went through a temporary file renamed over the old one.
     EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"ratings.csv"});
+}
+
+// Both ways of writing, the append of a row and the whole rewrite, keep the previous file when
+// the disk fills up part-way.
+TEST(RatingsStore, WriteThatRunsOutOfSpaceKeepsThePreviousFile) {
+    test::TempDir dir;
+    const fs::path path = dir / "ratings.csv";
+    const RatingsStore store(path);
+    store.append({{"design_id", "a"}, {"notes", "first"}});
+    const std::string long_note(300, 'n');
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"append",
+         [&] {
+             store.append({{"design_id", "b"}, {"notes", long_note}});
+         }},
+        {"rewrite", [&] { store.set_rating("a", 9.0, std::nullopt, long_note); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::expect_failed_write_keeps_file(path, fs::file_size(path) + 16, c.write);
+        EXPECT_EQ(column(store.load(), "notes"), std::vector<std::string>{"first"});
+    }
 }
 
 TEST(RatingsStore, UnknownDesignFailsAndLeavesTheFileAlone) {

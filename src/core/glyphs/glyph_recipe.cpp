@@ -22,6 +22,10 @@ namespace {
 
 constexpr std::int64_t INT64_MAX_ID = std::numeric_limits<std::int64_t>::max();
 constexpr std::uintmax_t MAX_TEMPLATE_BYTES = 16 * 1024 * 1024;
+// A template's objects hold a few dozen keys. ordered_json finds a key by a linear search on
+// insertion, so an object of very many keys parses in quadratic time: 150,000 keys in a 3 MB
+// file took minutes.
+constexpr std::size_t MAX_KEYS_PER_OBJECT = 1000;
 
 bool reads_x_as_distance(std::int64_t topo) {
     return LINEAR_PLACEMENT_AXES[static_cast<std::size_t>(effective_topology(topo))][0];
@@ -487,6 +491,49 @@ LevelSpec level_from_json(std::size_t index, const ordered_json& object) {
     return level;
 }
 
+// Reads through the text without building anything and fails on an object of more than
+// MAX_KEYS_PER_OBJECT keys. (The parser's own callbacks cannot do this: with them it rescans the
+// enclosing array at the end of every object, quadratic in the number of levels.)
+class KeyCounter : public nlohmann::json_sax<ordered_json> {
+  public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override {
+        keys_.push_back(0);
+        return true;
+    }
+    bool key(string_t&) override {
+        if (++keys_.back() > MAX_KEYS_PER_OBJECT)
+            throw Error("an object holds more than " + std::to_string(MAX_KEYS_PER_OBJECT) +
+                        " keys");
+        return true;
+    }
+    bool end_object() override {
+        keys_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    // The parse that builds the document reports the error itself.
+    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) override {
+        return false;
+    }
+
+  private:
+    std::vector<std::size_t> keys_;  // one count per object being read
+};
+
+ordered_json parse_template(const std::string& text) {
+    KeyCounter counter;
+    (void)ordered_json::sax_parse(text, &counter);
+    return ordered_json::parse(text);
+}
+
 std::string read_template_file(const std::filesystem::path& path) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
@@ -572,7 +619,7 @@ GlyphRecipe load_recipe(const std::filesystem::path& path) {
         throw Error("Cannot load glyph template " + path.filename().string() +
                     ": the file is empty");
     try {
-        return recipe_from_dict(ordered_json::parse(text));
+        return recipe_from_dict(parse_template(text));
     } catch (const nlohmann::json::exception& error) {
         throw Error("Cannot load glyph template " + path.filename().string() + ": " +
                     user_message(error));

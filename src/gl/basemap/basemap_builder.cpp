@@ -8,6 +8,9 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/files/csv_writer.h"
+#include "gl/files/save_file.h"
+
 namespace solvane {
 
 namespace {
@@ -31,24 +34,18 @@ QImage decode(const QByteArray& bytes) {
     return image;
 }
 
-// Writes through a temporary file beside the target and a rename, so that a reader never sees
-// half a file and a failure leaves the old one.
-void write_whole(const std::filesystem::path& target,
-                 const std::function<bool(const QString& temp)>& write) {
+// Creates the target's folder, then writes the file whole through a temporary beside it, so that
+// a reader never sees half a file and a failure leaves the previous one.
+void write_whole(const std::filesystem::path& target, const std::function<void()>& write) {
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
     if (ec)
         throw BasemapError("Cannot create folder " + target.parent_path().string() + ": " +
                            ec.message());
-    const std::filesystem::path temp = target.string() + ".part";
-    if (!write(qpath(temp))) {
-        std::filesystem::remove(temp, ec);
-        throw BasemapError("Cannot write " + target.string());
-    }
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        throw BasemapError("Cannot write " + target.string() + ": " + ec.message());
+    try {
+        write();
+    } catch (const Error& e) {
+        throw BasemapError(e.what());
     }
 }
 
@@ -83,9 +80,9 @@ QImage tile_image(const Provider& provider, const std::string& url_template, int
         throw BasemapError("Tile " + std::to_string(z) + "/" + std::to_string(x) + "/" +
                            std::to_string(y) +
                            " is not a readable image: the server's answer is not a picture");
-    write_whole(cached, [&](const QString& temp) {
-        QFile file(temp);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+    write_whole(cached, [&] {
+        write_file_atomically(
+            cached, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     });
     return image;
 }
@@ -146,8 +143,7 @@ std::filesystem::path build_basemap(const BasemapPlan& plan, const std::filesyst
                                              static_cast<int>(provider.attribution.size())));
 
     check_cancelled(cancelled);
-    write_whole(output,
-                [&](const QString& temp) { return map.save(temp, "PNG", PNG_FAST_QUALITY); });
+    write_whole(output, [&] { save_image_file(map, output, "PNG", PNG_FAST_QUALITY); });
     return output;
 }
 

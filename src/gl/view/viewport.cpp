@@ -8,10 +8,11 @@
 #include <iostream>
 #include <utility>
 
-#include "core/base/error.h"
+#include "core/base/path_text.h"
 #include "core/spatial/rate_animation.h"
 #include "core/spatial/scene.h"
 #include "gl/document/scene_document.h"
+#include "gl/files/save_file.h"
 #include "gl/render/axes_pass.h"
 #include "gl/render/gizmo_pass.h"
 #include "gl/render/node_pass.h"
@@ -313,9 +314,7 @@ QImage Viewport::_grab_full_frame() {
 }
 
 void Viewport::save_screenshot(const QString& path) {
-    const QImage image = _grab_full_frame();
-    if (image.isNull() || !image.save(path))
-        throw Error("Failed to save screenshot to " + path.toStdString());
+    save_image_file(_grab_full_frame(), path_from_utf8(path.toStdString()));
 }
 
 void Viewport::export_png(const QString& path, int width, int height) {
@@ -326,8 +325,7 @@ void Viewport::export_png(const QString& path, int width, int height) {
     QImage image = _grab_full_frame();
     if (!image.isNull() && image.size() != QSize(width, height))
         image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (image.isNull() || !image.save(path))
-        throw Error("Failed to save screenshot to " + path.toStdString());
+    save_image_file(image, path_from_utf8(path.toStdString()));
 }
 
 }  // namespace solvane

@@ -131,6 +131,8 @@ class Viewport : public QOpenGLWidget {
     }
     [[nodiscard]] const MediaTextures& media() const { return media_; }
 
+    // Both replace `path` only once the PNG is whole; a failure keeps the previous file and
+    // throws an Error naming the file and the reason.
     void save_screenshot(const QString& path);
     void export_png(const QString& path, int width, int height);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/base/error.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace solvane {
@@ -258,6 +259,39 @@ TEST_F(ChannelLoader, SubsetKeepsTheChannelsRowsAndTheirTracks) {
 
     EXPECT_EQ(export_channel_subset(map, tracks, {4, 6}, out_map, out_tracks),
               (ChannelSubsetCounts{2, 2}));
+}
+
+// Either file of the pair failing part-way keeps its previous version.
+TEST_F(ChannelLoader, SubsetThatRunsOutOfSpaceKeepsThePreviousFiles) {
+    std::string map_text = "channel_id,track_id,attribute\r\n";
+    std::string tracks_text = "frame";
+    for (int track = 1; track <= 40; ++track) {
+        map_text += "5," + std::to_string(track) + ",scale_z\r\n";
+        tracks_text += ",ch" + std::to_string(track);
+    }
+    tracks_text += "\r\n";
+    for (int frame = 0; frame < 200; ++frame) {
+        tracks_text += std::to_string(frame);
+        for (int track = 1; track <= 40; ++track) tracks_text += ",0.25";
+        tracks_text += "\r\n";
+    }
+    const fs::path map = write("hl_ch-map.csv", map_text);
+    const fs::path tracks = write("hl_ch-tracks.csv", tracks_text);
+    const fs::path out_map = write("out/sel_ch-map.csv", "old map\r\n");
+    const fs::path out_tracks = write("out/sel_ch-tracks.csv", "old tracks\r\n");
+    struct Case {
+        const char* name;
+        const fs::path& failing;
+        rlim_t limit;
+    };
+    // The map (about 800 bytes) is written first: a limit above it fails the tracks alone.
+    const Case cases[] = {{"map", out_map, 256}, {"tracks", out_tracks, 4096}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::expect_failed_write_keeps_file(c.failing, c.limit, [&] {
+            (void)export_channel_subset(map, tracks, {5}, out_map, out_tracks);
+        });
+    }
 }
 
 TEST_F(ChannelLoader, EmptySubsetWritesNothing) {

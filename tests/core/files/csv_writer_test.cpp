@@ -9,6 +9,7 @@
 #include "core/base/error.h"
 #include "core/files/csv_reader.h"
 #include "core/files/csv_writer.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace solvane {
@@ -258,6 +259,27 @@ TEST(SaveNodeCsv, FailedSaveLeavesTheOldFileAndNoTemporary) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"folder.csv", "keep_node.csv"}));
     EXPECT_THROW(save_tag_csv(nodes, dir / "missing" / "t.csv"), Error);
+}
+
+// A disk that fills up part-way through a save: the node and tag files both keep their old
+// bytes and no temporary is left beside them.
+TEST(SaveNodeCsv, SaveThatRunsOutOfSpaceKeepsThePreviousFile) {
+    TempDir dir;
+    NodeList nodes;
+    for (std::int64_t id = 1; id <= 200; ++id) {
+        nodes.push_back(plain_node(id));
+        nodes.back()->text = "label " + std::to_string(id);
+    }
+    struct Case {
+        const char* name;
+        void (*save)(const NodeList&, const std::filesystem::path&);
+    };
+    const Case cases[] = {{"node file", save_node_csv}, {"tag file", save_tag_csv}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto target = dir.write(std::string(c.name) + ".csv", "old contents\r\n");
+        test::expect_failed_write_keeps_file(target, 1024, [&] { c.save(nodes, target); });
+    }
 }
 
 TEST(WriteFileAtomically, ReplacesContentsWithUsualPermissions) {

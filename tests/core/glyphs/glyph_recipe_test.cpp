@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace solvane {
@@ -430,6 +431,15 @@ TEST_F(GlyphRecipeFiles, SaveAndLoadRoundTrip) {
     EXPECT_EQ(load_recipe(path), (GlyphRecipe{.name = "none", .levels = {}}));
 }
 
+TEST_F(GlyphRecipeFiles, SaveThatRunsOutOfSpaceKeepsThePreviousTemplate) {
+    const fs::path path = dir_ / "kept.json";
+    save_recipe(GlyphRecipe{.name = "old", .levels = {}}, path);
+    GlyphRecipe bigger = default_recipe();
+    for (int i = 0; i < 8; ++i) bigger.levels.push_back(level(2, "grid"));
+    test::expect_failed_write_keeps_file(path, 512, [&] { save_recipe(bigger, path); });
+    EXPECT_EQ(load_recipe(path), (GlyphRecipe{.name = "old", .levels = {}}));
+}
+
 TEST_F(GlyphRecipeFiles, MissingKeysTakeTheirDefaults) {
     EXPECT_EQ(load_recipe(write("a.json", "{}")), (GlyphRecipe{.name = "My Glyph", .levels = {}}));
 
@@ -452,12 +462,16 @@ TEST_F(GlyphRecipeFiles, BadTemplatesNameTheLevelAndKey) {
     std::string many_levels = R"({"levels": [)";
     for (int i = 0; i < 100000; ++i) many_levels += "{},";
     many_levels += "{}]}";
+    std::string many_keys = R"({"levels": [{"count": 2)";
+    for (int i = 0; i < 1000; ++i) many_keys += ", \"k" + std::to_string(i) + "\": 1";
+    many_keys += "}]}";
     struct Case {
         const char* name;
         std::string contents;
         std::string message;  // after "Cannot load glyph template <path>: "
     };
     const Case cases[] = {
+        {"an object of very many keys", many_keys, "an object holds more than 1000 keys"},
         {"text for a number", R"({"levels": [{}, {"count": "five"}]})",
          R"(level 1, key "count": expected a whole number, found "five")"},
         {"fraction for a whole number", R"({"levels": [{"geometry": 2.5}]})",

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "gl/basemap/http_fetch.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "support/tile_server.h"
 
@@ -120,6 +121,21 @@ TEST_F(BasemapBuilderTest, AnAnswerThatIsNotAnImageFailsAndIsNotCached) {
     build(plan);
     EXPECT_EQ(server.requests() - before, 20 - (before - 1));
     EXPECT_FALSE(built().isNull());
+}
+
+// A disk that fills up part-way keeps the previous map and leaves no half-written tile.
+TEST_F(BasemapBuilderTest, WritesThatRunOutOfSpaceKeepThePreviousFiles) {
+    const BasemapPlan plan = plan_basemap({0, 10, 0, 10});
+    build(plan);
+    ASSERT_GT(std::filesystem::file_size(output), 4096u);
+    test::expect_failed_write_keeps_file(output, 4096, [&] { build(plan); });
+    EXPECT_EQ(server.requests(), 20) << "every tile came from the cache";
+
+    // A tile missing from the cache is fetched again and cannot be written: nothing is left.
+    const std::filesystem::path tile = cached(plan, 64, 60);
+    std::filesystem::remove(tile);
+    test::expect_failed_write_keeps_file(tile, 16, [&] { build(plan); });
+    EXPECT_EQ(server.requests(), 21);
 }
 
 TEST_F(BasemapBuilderTest, FailuresNameTheUrl) {

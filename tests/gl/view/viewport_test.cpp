@@ -10,7 +10,9 @@
 #include <limits>
 
 #include "core/base/error.h"
+#include "core/base/path_text.h"
 #include "core/spatial/scene.h"
+#include "support/file_size_limit.h"
 #include "support/viewport_fixture.h"
 
 namespace solvane {
@@ -314,9 +316,15 @@ TEST_F(FramePipelineTest, ScreenshotsAndExports) {
         view.save_screenshot(bad);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Failed to save screenshot to " + bad.toStdString());
+        EXPECT_TRUE(std::string(e.what()).starts_with("Cannot write '" + bad.toStdString() + "': "))
+            << e.what();
     }
     EXPECT_THROW(view.export_png(bad, 10, 10), Error);
+
+    // A disk that fills up part-way through either save keeps the previous picture.
+    const std::filesystem::path kept = path_from_utf8(shot.toStdString());
+    test::expect_failed_write_keeps_file(kept, 256, [&] { view.save_screenshot(shot); });
+    test::expect_failed_write_keeps_file(kept, 256, [&] { view.export_png(shot, 320, 200); });
 }
 
 TEST_F(FramePipelineTest, MeshFilesKeepTheirIds) {

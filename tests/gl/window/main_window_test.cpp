@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -360,7 +361,8 @@ TEST_F(MainWindowTest, SavesTheViewAsPng) {
 
     const path bad = dir / "missing" / "shot.png";
     EXPECT_FALSE(window._save_scene_png_path(QString::fromStdString(bad.string())));
-    EXPECT_EQ(status(), "Screenshot error: Failed to save screenshot to " + bad.string());
+    EXPECT_EQ(status(),
+              "Screenshot error: Cannot write '" + bad.string() + "': " + std::strerror(ENOENT));
 }
 
 TEST_F(MainWindowTest, PauseFreezesRatesForASaveAndResumeRestoresThem) {
