@@ -29,7 +29,9 @@ void append_option(const char* variable, const std::string& option) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::string exit_option = "exitcode=" + std::to_string(SANITIZER_EXIT);
-    append_option("ASAN_OPTIONS", exit_option + ":detect_leaks=0");
+    // The worker's memory is outside libFuzzer's watch: its own sanitizer stops it at the same 2
+    // GB.
+    append_option("ASAN_OPTIONS", exit_option + ":detect_leaks=0:hard_rss_limit_mb=2048");
     append_option("UBSAN_OPTIONS", exit_option + ":halt_on_error=1:print_stacktrace=1");
     return 0;
 }
