@@ -90,9 +90,8 @@ TEST(LoadMeshIsolated, LibraryAbortBecomesAnError) {
         "element face 6             \nproperty list uint8 int32 vertex_i    \n"
         "property list uint8 int32 vertex_index \nend_header\n0 0 0\n0 0 1\n0 1 1\n0 1\n"
         "1 111 \n  10\n4 0 1 2 3\n\n4 3 *7 4 0\n");
-    const std::optional<std::string> error = load_error(path);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->starts_with("Cannot read mesh file '" + path.string() + "': ")) << *error;
+    EXPECT_EQ(load_error(path), "Cannot read mesh file '" + path.string() +
+                                    "': the mesh reader crashed (signal 6, Aborted)");
 }
 
 TEST(LoadMeshIsolated, WorkerFailuresNameTheFileAndTheCause) {
