@@ -11,10 +11,12 @@
 namespace {
 
 constexpr std::string_view NODES =
-    "id,type,parent_id,branch_level,translate_x,translate_y,translate_z,record_id\n"
-    "1,5,0,0,0,0,0,1\n"
-    "2,5,1,1,1,0,0,2\n"
-    "3,5,1,1,0,1,0,7\n";
+    "id,type,parent_id,branch_level,translate_x,translate_y,translate_z,rotate_x,rotate_y,"
+    "rotate_z,scale_x,scale_y,scale_z,color_r,color_g,color_b,color_a,geometry,hide,topo,"
+    "record_id\n"
+    "1,5,0,0,0,0,0,0,0,0,1,1,1,20,20,31,255,3,0,0,1\n"
+    "2,5,1,1,1,0,0,0,0,0,1,1,1,90,120,160,255,20,0,0,2\n"
+    "3,5,1,1,0,1,0,0,0,0,1,1,1,90,120,160,255,7,0,0,7\n";
 
 }  // namespace
 
