@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/base/error.h"
+#include "support/hostile_meshes.h"
 #include "support/temp_dir.h"
 
 namespace solvane {
@@ -80,16 +81,9 @@ TEST(LoadMeshIsolated, ReaderErrorsComeBackUnchanged) {
     }
 }
 
-// A PLY whose face lists disagree with its header: the library's triangulation fails an
-// assertion and aborts the process that reads it.
 TEST(LoadMeshIsolated, LibraryAbortBecomesAnError) {
     TempDir folder;
-    const fs::path path = folder.write(
-        "abort.ply",
-        "ply\nformat ascii 1.0          \nelement vertex 8    \nproperty float32 z         \n"
-        "element face 6             \nproperty list uint8 int32 vertex_i    \n"
-        "property list uint8 int32 vertex_index \nend_header\n0 0 0\n0 0 1\n0 1 1\n0 1\n"
-        "1 111 \n  10\n4 0 1 2 3\n\n4 3 *7 4 0\n");
+    const fs::path path = folder.write("abort.ply", test::ABORTING_PLY);
     EXPECT_EQ(load_error(path), "Cannot read mesh file '" + path.string() +
                                     "': the mesh reader crashed (signal 6, Aborted)");
 }
