@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/import/drop_router.h"
+#include "core/import/isolated_mesh_loader.h"
 #include "core/import/mesh_loader.h"
 #include "core/import/pdb_loader.h"
 
@@ -57,19 +58,27 @@ void BM_load_pdb_10k(benchmark::State& state) {
 }
 BENCHMARK(BM_load_pdb_10k)->Unit(benchmark::kMillisecond);
 
-// The largest triangle model of the test models (pond.0.ply is larger but a point cloud).
-void BM_load_mesh_largest(benchmark::State& state) {
+// The largest triangle model of the test models (pond.0.ply is larger but a point cloud), as the
+// application loads it (in the worker process) and inside this process, to show what the
+// isolation costs.
+template <typename Load>
+void BM_load_mesh_largest(benchmark::State& state, Load load) {
     const fs::path path =
         "/usr/share/assimp/models/glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb";
     std::size_t faces = 0;
     for (auto _ : state) {
-        const auto mesh = solvane::load_mesh_file(path);
+        const auto mesh = load(path);
         faces = mesh.faces.size();
         benchmark::DoNotOptimize(mesh.vertices.data());
     }
     state.counters["faces"] = static_cast<double>(faces);
 }
-BENCHMARK(BM_load_mesh_largest)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_load_mesh_largest, isolated, [](const fs::path& path) {
+    return solvane::load_mesh_isolated(path);
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_load_mesh_largest, in_process, [](const fs::path& path) {
+    return solvane::load_mesh_file(path);
+})->Unit(benchmark::kMillisecond);
 
 // 1,000 CSV files of about 30 KB each, one in ten a stamped node file: every header is read.
 fs::path drop_folder_1000() {

@@ -31,6 +31,9 @@ grep -q "version=\"$version\"" "$share/metainfo/org.solvane.Solvane.metainfo.xml
 bin="$work/root/usr/bin"
 test "$("$bin/solvane" --version)" = "Solvane $version"
 "$bin/solvane-hyperglyph" --help >/dev/null
+# The mesh worker is installed beside the application, which starts it for every mesh file.
+printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n' >"$work/triangle.obj"
+test "$("$bin/solvane-mesh-worker" "$work/triangle.obj" | head -c 1)" = M
 "$bin/solvane" --demo --screenshot "$work/demo.png" --size 320x240
 python3 - "$work/demo.png" <<'PY'
 import struct, sys

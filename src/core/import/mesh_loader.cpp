@@ -238,7 +238,7 @@ std::string lower_extension(const fs::path& path) {
 
 }  // namespace
 
-MeshData load_mesh_file(const fs::path& path) {
+void check_mesh_file(const fs::path& path) {
     const std::string shown = path_to_utf8(path);
     const std::string ext = lower_extension(path);
     if (std::find(SUPPORTED_EXTENSIONS.begin(), SUPPORTED_EXTENSIONS.end(), ext) ==
@@ -249,6 +249,11 @@ MeshData load_mesh_file(const fs::path& path) {
         const std::string head = read_head(path);
         if (starts_like_ply(head)) check_ply_header(head, fs::file_size(path), shown);
     }
+}
+
+MeshData load_mesh_file(const fs::path& path) {
+    const std::string shown = path_to_utf8(path);
+    check_mesh_file(path);
 
     Assimp::Importer importer;
     const unsigned flags = aiProcess_ValidateDataStructure | aiProcess_Triangulate |

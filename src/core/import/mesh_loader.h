@@ -21,6 +21,11 @@ struct MeshData {
     std::vector<std::array<float, 3>> normals;       // N unit normals, one per vertex
 };
 
+// The checks made before the mesh library sees a file: a supported extension, and a PLY header
+// (recognised by content, as the library does) that ends and declares no more elements than the
+// file holds. Throws Error naming the file otherwise.
+void check_mesh_file(const std::filesystem::path& path);
+
 // Reads every part of an OBJ, STL, PLY or glTF/GLB file as one triangle mesh. Throws Error
 // naming the file when it cannot be read or holds no usable triangles.
 [[nodiscard]] MeshData load_mesh_file(const std::filesystem::path& path);

@@ -8,7 +8,9 @@
 #include <iostream>
 #include <utility>
 
+#include "core/base/error.h"
 #include "core/base/path_text.h"
+#include "core/import/isolated_mesh_loader.h"
 #include "core/spatial/rate_animation.h"
 #include "core/spatial/scene.h"
 #include "gl/document/scene_document.h"
@@ -262,7 +264,7 @@ void Viewport::_update_timer() {
 // ---------------------------------------------------------------------------------------------
 
 std::int64_t Viewport::load_mesh_file(const std::filesystem::path& path) {
-    MeshData mesh = solvane::load_mesh_file(path);
+    MeshData mesh = load_mesh_isolated(path);
     const std::filesystem::path key =
         std::filesystem::weakly_canonical(std::filesystem::absolute(path));
     auto [it, added] = mesh_ids_.try_emplace(key, next_mesh_id_);

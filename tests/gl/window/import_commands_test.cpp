@@ -23,6 +23,7 @@
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 #include "gl/window/create_panel.h"
+#include "support/hostile_meshes.h"
 #include "support/window_fixture.h"
 
 namespace solvane {
@@ -231,6 +232,21 @@ TEST_F(ImportTest, AMeshGoesOntoTheSelectedNodeOrBecomesANewOne) {
     EXPECT_FALSE(
         imports()._load_mesh_path(QString::fromStdString(dir.write("x.obj", "").string())));
     EXPECT_TRUE(status().starts_with("Mesh import failed: ")) << status();
+}
+
+TEST_F(ImportTest, AMeshThatCrashesItsReaderCostsNothingButAMessage) {
+    ASSERT_TRUE(open(write_scene()));
+    window.selection().select(std::vector<std::int64_t>{2});
+    const path crashing = dir.write("abort.ply", test::ABORTING_PLY);
+    EXPECT_FALSE(imports()._load_mesh_path(QString::fromStdString(crashing.string())));
+    EXPECT_EQ(status(), "Mesh import failed: Cannot read mesh file '" + crashing.string() +
+                            "': the mesh reader crashed (signal 6, Aborted)");
+    ASSERT_NE(window._node_by_id(2), nullptr);
+    EXPECT_EQ(window._node_by_id(2)->geometry, 3);
+
+    // The window goes on importing.
+    ASSERT_TRUE(imports()._load_mesh_path(QString::fromStdString(SPIDER.string())));
+    EXPECT_EQ(window._node_by_id(2)->mesh_id, 1);
 }
 
 TEST_F(ImportTest, ANodeWhoseMeshWasNotImportedShowsAsNotLoaded) {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string_view>
+
+#include "core/import/mesh_loader.h"
+
+namespace solvane {
+
+// The mesh library aborts on its own assertions, dies on bus errors and loops forever on some
+// malformed files; none of that can be caught inside the application. The worker program reads
+// one mesh file and sends it back, so such a file costs only the worker.
+inline constexpr std::string_view MESH_WORKER_NAME = "solvane-mesh-worker";
+inline constexpr std::chrono::milliseconds MESH_WORKER_TIME_LIMIT = std::chrono::seconds(30);
+
+struct MeshWorker {
+    std::filesystem::path executable;
+    std::chrono::milliseconds time_limit = MESH_WORKER_TIME_LIMIT;
+};
+
+// The worker beside the running program (installed programs share one bin folder), else the
+// one this build tree made (tests and benchmarks run from folders of their own).
+[[nodiscard]] MeshWorker default_mesh_worker();
+
+// load_mesh_file in a worker process: the same mesh, or an Error naming the file when the file
+// is refused, the worker fails, crashes (its signal is named) or runs past the time limit (it is
+// killed).
+[[nodiscard]] MeshData load_mesh_isolated(const std::filesystem::path& path,
+                                          const MeshWorker& worker = default_mesh_worker());
+
+}  // namespace solvane

@@ -1,0 +1,134 @@
+#include "core/import/isolated_mesh_loader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "core/base/error.h"
+#include "support/hostile_meshes.h"
+#include "support/temp_dir.h"
+
+namespace solvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::TempDir;
+
+const fs::path MODELS = "/usr/share/assimp/models";
+
+// The message a failed load gives, or nothing when the file loads.
+std::optional<std::string> load_error(const fs::path& path,
+                                      const MeshWorker& worker = default_mesh_worker()) {
+    try {
+        (void)load_mesh_isolated(path, worker);
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return std::nullopt;
+}
+
+// A stand-in worker: a shell script with the given body.
+MeshWorker script_worker(const TempDir& folder, const std::string& body,
+                         std::chrono::milliseconds limit = MESH_WORKER_TIME_LIMIT) {
+    const fs::path script = folder.write("worker.sh", "#!/bin/sh\n" + body + "\n");
+    fs::permissions(script, fs::perms::owner_all);
+    return {script, limit};
+}
+
+TEST(LoadMeshIsolated, RealModelsLoadExactlyAsInProcess) {
+    const char* const files[] = {
+        "OBJ/spider.obj",
+        "STL/Spider_ascii.stl",
+        "STL/Spider_binary.stl",
+        "PLY/Wuson.ply",
+        "PLY/cube_binary.ply",
+        "glTF2/BoxTextured-glTF/BoxTextured.gltf",
+        "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb",
+    };
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        const MeshData expected = load_mesh_file(MODELS / file);
+        const MeshData isolated = load_mesh_isolated(MODELS / file);
+        EXPECT_EQ(isolated.name, expected.name);
+        EXPECT_EQ(isolated.vertices, expected.vertices);
+        EXPECT_EQ(isolated.faces, expected.faces);
+        EXPECT_EQ(isolated.normals, expected.normals);
+    }
+}
+
+TEST(LoadMeshIsolated, ReaderErrorsComeBackUnchanged) {
+    TempDir folder;
+    const fs::path cases[] = {
+        MODELS / "invalid/empty.obj",
+        folder.path() / "missing.stl",
+        folder.write("endless.ply", "ply\nformat ascii 1.0\nelement vertex 1\n"),
+        folder.write("model.3ds", "v 0 0 0\n"),
+    };
+    for (const fs::path& path : cases) {
+        SCOPED_TRACE(path.string());
+        std::optional<std::string> in_process;
+        try {
+            (void)load_mesh_file(path);
+        } catch (const Error& error) {
+            in_process = error.what();
+        }
+        ASSERT_TRUE(in_process.has_value());
+        EXPECT_EQ(load_error(path), in_process);
+    }
+}
+
+TEST(LoadMeshIsolated, LibraryAbortBecomesAnError) {
+    TempDir folder;
+    const fs::path path = folder.write("abort.ply", test::ABORTING_PLY);
+    EXPECT_EQ(load_error(path), "Cannot read mesh file '" + path.string() +
+                                    "': the mesh reader crashed (signal 6, Aborted)");
+}
+
+TEST(LoadMeshIsolated, WorkerFailuresNameTheFileAndTheCause) {
+    TempDir folder;
+    const fs::path mesh = folder.write("cube.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const std::string prefix = "Cannot read mesh file '" + mesh.string() + "': ";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"crash", "kill -SEGV $$", "the mesh reader crashed (signal 11, Segmentation fault)"},
+        {"bus error", "kill -BUS $$", "the mesh reader crashed (signal 7, Bus error)"},
+        {"failure", "exit 3", "the mesh reader failed (exit status 3)"},
+        {"answer cut short", "printf 'M\\003'", "the mesh reader's answer is incomplete"},
+        {"no answer", "exit 0", "the mesh reader's answer is incomplete"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(load_error(mesh, script_worker(folder, c.body)), prefix + c.reason);
+    }
+}
+
+TEST(LoadMeshIsolated, HungWorkerIsStoppedAtTheTimeLimit) {
+    TempDir folder;
+    const fs::path mesh = folder.write("cube.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    // `exec` keeps one process, so the kill reaches the one that holds the pipe.
+    const MeshWorker hung = script_worker(folder, "exec sleep 60", 300ms);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(load_error(mesh, hung), "Cannot read mesh file '" + mesh.string() +
+                                          "': reading took longer than 0.3 s and was stopped");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+}
+
+TEST(LoadMeshIsolated, MissingWorkerIsAnError) {
+    TempDir folder;
+    const fs::path mesh = folder.write("cube.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const fs::path worker = folder.path() / "no-such-worker";
+    EXPECT_EQ(load_error(mesh, {worker}), "Cannot read mesh file '" + mesh.string() +
+                                              "': the mesh reader '" + worker.string() +
+                                              "' cannot be started: No such file or directory");
+}
+
+}  // namespace
+}  // namespace solvane
