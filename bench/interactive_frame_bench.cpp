@@ -48,6 +48,7 @@ void orbit_interactive(benchmark::State& state, int nodes) {
     }
     if (!view.interactive_frame_shown()) state.SkipWithError("the frames were not interactive");
     state.counters["points"] = static_cast<double>(view.frame_stats().last_point_nodes);
+    state.counters["coarse"] = static_cast<double>(view.frame_stats().last_coarse_nodes);
     state.counters["drawn"] = static_cast<double>(view.frame_stats().last_drawn);
 
     send_mouse(view, QEvent::MouseMove, {5, 5}, Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <numbers>
 
 #include "core/spatial/geometry_data.h"
 #include "core/spatial/scene.h"
@@ -18,28 +19,44 @@ namespace solvane {
 namespace {
 
 constexpr double CULL_MARGIN = 1.2;
-// Bounding-ball radii on screen, in framebuffer pixels, below which an interactive frame draws a
-// glyph as a point, or with its coarse shape.
-constexpr double POINT_RADIUS_PX = 1.5;
+// Bounding-ball radii on screen, in framebuffer pixels: an interactive frame draws the glyphs
+// below the first as points when they are solid there, and those below the second with their
+// coarse shapes.
+constexpr double POINT_RADIUS_PX = 0.5 * PointBatch::MAX_POINT_PIXELS;
 constexpr double COARSE_RADIUS_PX = 12.0;
-// A solid whose inner ball is this wide on screen covers the centre of the pixel its centre falls
-// in, so a point there never shows a glyph where the full frame has none.
+// Below this, a glyph too thin or hollow to be a point is left out: the full frame shows a speck
+// of it at most.
+constexpr double SPECK_RADIUS_PX = 1.5;
+// A solid whose inner ball reaches this far on screen covers the centre of the pixel its centre
+// falls in.
 constexpr double HALF_PIXEL_DIAGONAL = 0.7072;
 
-// How a glyph of an interactive frame is drawn.
-enum class Sketch { Point, Coarse, Full, Nothing };
+// How a glyph of an interactive frame is drawn: as a point of `point_pixels`, with its coarse or
+// its full shape, or not at all.
+struct Sketch {
+    enum Kind { Point, Coarse, Full, Nothing } kind;
+    int point_pixels = 0;
+};
+
+// The widest odd point about a glyph's centre whose every pixel lies within a pixel of one the
+// glyph's inner ball covers: the point never shows the glyph where the full frame shows nothing.
+int widest_safe_point(double inner_px) {
+    const int half = static_cast<int>(1.0 + (inner_px - HALF_PIXEL_DIAGONAL) / std::numbers::sqrt2);
+    return 2 * half + 1;
+}
 
 // From the glyph's bounding-ball radius on screen and the inner ball its shape surely covers.
 Sketch sketch_for(const Node& n, const Mat34& m, double radius_px) {
-    if (radius_px >= COARSE_RADIUS_PX) return Sketch::Full;
-    if (radius_px >= POINT_RADIUS_PX) return Sketch::Coarse;
-    const double inner = shape_inner_radius(n.geometry);
-    // Hollow, flat and wire shapes keep their outline.
-    if (inner == 0.0) return Sketch::Coarse;
+    if (radius_px >= COARSE_RADIUS_PX) return {Sketch::Full};
     const Eigen::RowVector3d axes = m.leftCols<3>().colwise().norm();
-    const double inner_px = radius_px * inner * axes.minCoeff() / axes.maxCoeff();
-    // A solid thinner than that may cover no pixel at all in the full frame.
-    return inner_px >= HALF_PIXEL_DIAGONAL ? Sketch::Point : Sketch::Nothing;
+    const double inner_px =
+        radius_px * shape_inner_radius(n.geometry) * axes.minCoeff() / axes.maxCoeff();
+    if (radius_px < POINT_RADIUS_PX && inner_px >= HALF_PIXEL_DIAGONAL) {
+        // About the glyph's own width, odd so that the point is centred on its pixel.
+        const int width = 2 * static_cast<int>(radius_px) + 1;
+        return {Sketch::Point, std::min(width, widest_safe_point(inner_px))};
+    }
+    return {radius_px < SPECK_RADIUS_PX ? Sketch::Nothing : Sketch::Coarse};
 }
 
 // A list left open would swallow every later call of the context: it is closed however the
@@ -187,6 +204,7 @@ std::size_t NodePass::draw_interactive(const FrameContext& frame,
     const double pixels_per_unit = frame.culling->projection[5] * viewport[3] / 2.0;
     points_.clear();
     std::size_t drawn = 0;
+    std::size_t coarse = 0;
     for_each_drawn(frame, &planes, {}, [&](std::size_t row, const Node& n) {
         const Mat34& m = data.matrix[row];
         const std::array<double, 3> centre{m(0, 3), m(1, 3), m(2, 3)};
@@ -203,6 +221,7 @@ std::size_t NodePass::draw_interactive(const FrameContext& frame,
                 break;
             case Sketch::Coarse:
                 draw_node(frame, n, data.gl_matrix[row].data(), ShapeDetail::Coarse);
+                ++coarse;
                 break;
             case Sketch::Full:
                 draw_node(frame, n, data.gl_matrix[row].data());
@@ -215,6 +234,7 @@ std::size_t NodePass::draw_interactive(const FrameContext& frame,
     // The world direction towards the eye is the view's third row.
     points_.draw({view[8], view[9], view[10]});
     frame.stats.last_point_nodes = points_.size();
+    frame.stats.last_coarse_nodes = coarse;
     return drawn;
 }
 

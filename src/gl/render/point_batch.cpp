@@ -8,16 +8,15 @@
 namespace solvane {
 
 void PointBatch::clear() {
-    for (auto& points : by_size_) points.clear();
+    for (auto& points : by_width_) points.clear();
 }
 
-void PointBatch::add(const Node& node, const std::array<double, 3>& position, double radius_px) {
-    // The point covers about the glyph's own width.
-    const long pixels = std::clamp(std::lround(2.0 * radius_px), 1L, long{MAX_POINT_PIXELS});
+void PointBatch::add(const Node& node, const std::array<double, 3>& position, int pixels) {
+    pixels = std::clamp(pixels, 1, MAX_POINT_PIXELS);
     const auto byte = [](std::int64_t value) {
         return static_cast<std::uint8_t>(colour_byte(value));
     };
-    by_size_[static_cast<std::size_t>(pixels - 1)].push_back(
+    by_width_[static_cast<std::size_t>(pixels / 2)].push_back(
         {{static_cast<float>(position[0]), static_cast<float>(position[1]),
           static_cast<float>(position[2])},
          {byte(node.color_r), byte(node.color_g), byte(node.color_b), byte(node.color_a)}});
@@ -25,7 +24,7 @@ void PointBatch::add(const Node& node, const std::array<double, 3>& position, do
 
 std::size_t PointBatch::size() const {
     std::size_t total = 0;
-    for (const auto& points : by_size_) total += points.size();
+    for (const auto& points : by_width_) total += points.size();
     return total;
 }
 
@@ -38,10 +37,10 @@ void PointBatch::draw(const std::array<double, 3>& facing) const {
     glNormal3d(facing[0], facing[1], facing[2]);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    for (std::size_t i = 0; i < by_size_.size(); ++i) {
-        const std::vector<Vertex>& points = by_size_[i];
+    for (std::size_t i = 0; i < by_width_.size(); ++i) {
+        const std::vector<Vertex>& points = by_width_[i];
         if (points.empty()) continue;
-        glPointSize(static_cast<float>(i + 1));
+        glPointSize(static_cast<float>(2 * i + 1));
         glVertexPointer(3, GL_FLOAT, sizeof(Vertex), points.front().position.data());
         glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), points.front().rgba.data());
         glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(points.size()));
