@@ -214,10 +214,11 @@ std::size_t NodePass::draw_interactive(const FrameContext& frame,
         const double radius_px = radius * pixels_per_unit / depth;
         const bool plain = n.type != NODE_TYPE_GRID && n.geometry != GEO_POINT &&
                            n.geometry != GEO_MESH && !frame.media.has(n.texture_id);
-        const Sketch sketch = plain && depth > radius ? sketch_for(n, m, radius_px) : Sketch::Full;
-        switch (sketch) {
+        const Sketch sketch =
+            plain && depth > radius ? sketch_for(n, m, radius_px) : Sketch{Sketch::Full};
+        switch (sketch.kind) {
             case Sketch::Point:
-                points_.add(n, centre, radius_px);
+                points_.add(n, centre, sketch.point_pixels);
                 break;
             case Sketch::Coarse:
                 draw_node(frame, n, data.gl_matrix[row].data(), ShapeDetail::Coarse);
