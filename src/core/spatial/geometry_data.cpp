@@ -290,27 +290,21 @@ double inner_radius(const Polyhedron& shape) {
 }
 
 double shape_inner_radius(std::int64_t geo_id) {
-    switch (geo_id) {
-        case GEO_SPHERE:
-            return 1.0;
-        case GEO_CUBE:
-            return CUBE_HALF_EXTENT;
-        case GEO_CYLINDER:
-            return std::min(CYLINDER_RADIUS_RATIO, 1.0);
-        case GEO_CONE:
-            // The slanted side from the base rim (1, -1) to the apex (0, 1), in (radius, z).
-            return 1.0 / std::sqrt(5.0);
-        case GEO_TETRA:
-            return inner_radius(tetrahedron());
-        case GEO_OCTA:
-            return inner_radius(octahedron());
-        case GEO_ICOSA:
-            return inner_radius(icosahedron());
-        case GEO_DODECA:
-            return inner_radius(dodecahedron());
-        default:
-            return 0.0;
-    }
+    // Asked for every glyph of every interactive frame: the solids are measured once.
+    static const std::array<double, GEO_COUNT> radii = [] {
+        std::array<double, GEO_COUNT> r{};
+        r[GEO_SPHERE] = 1.0;
+        r[GEO_CUBE] = CUBE_HALF_EXTENT;
+        r[GEO_CYLINDER] = std::min(CYLINDER_RADIUS_RATIO, 1.0);
+        // The slanted side from the base rim (1, -1) to the apex (0, 1), in (radius, z).
+        r[GEO_CONE] = 1.0 / std::sqrt(5.0);
+        r[GEO_TETRA] = inner_radius(tetrahedron());
+        r[GEO_OCTA] = inner_radius(octahedron());
+        r[GEO_ICOSA] = inner_radius(icosahedron());
+        r[GEO_DODECA] = inner_radius(dodecahedron());
+        return r;
+    }();
+    return geo_id >= 0 && geo_id < GEO_COUNT ? radii[static_cast<std::size_t>(geo_id)] : 0.0;
 }
 
 }  // namespace solvane

@@ -45,18 +45,21 @@ int widest_safe_point(double inner_px) {
     return 2 * half + 1;
 }
 
-// From the glyph's bounding-ball radius on screen and the inner ball its shape surely covers.
+// From the glyph's bounding-ball radius on screen (its longest axis) and the inner ball its shape
+// surely covers. Most glyphs of a large scene are specks: they are told apart first, before the
+// matrix is looked at.
 Sketch sketch_for(const Node& n, const Mat34& m, double radius_px) {
     if (radius_px >= COARSE_RADIUS_PX) return {Sketch::Full};
-    const Eigen::RowVector3d axes = m.leftCols<3>().colwise().norm();
-    const double inner_px =
-        radius_px * shape_inner_radius(n.geometry) * axes.minCoeff() / axes.maxCoeff();
-    if (radius_px < POINT_RADIUS_PX && inner_px >= HALF_PIXEL_DIAGONAL) {
-        // About the glyph's own width, odd so that the point is centred on its pixel.
-        const int width = 2 * static_cast<int>(radius_px) + 1;
-        return {Sketch::Point, std::min(width, widest_safe_point(inner_px))};
-    }
-    return {radius_px < SPECK_RADIUS_PX ? Sketch::Nothing : Sketch::Coarse};
+    const Sketch no_point{radius_px < SPECK_RADIUS_PX ? Sketch::Nothing : Sketch::Coarse};
+    const double inner = shape_inner_radius(n.geometry);
+    if (radius_px >= POINT_RADIUS_PX || radius_px * inner < HALF_PIXEL_DIAGONAL) return no_point;
+    const double longest = m.leftCols<3>().colwise().squaredNorm().maxCoeff();
+    const double shortest = m.leftCols<3>().colwise().squaredNorm().minCoeff();
+    const double inner_px = radius_px * inner * std::sqrt(shortest / longest);
+    if (inner_px < HALF_PIXEL_DIAGONAL) return no_point;
+    // About the glyph's own width, odd so that the point is centred on its pixel.
+    const int width = 2 * static_cast<int>(radius_px) + 1;
+    return {Sketch::Point, std::min(width, widest_safe_point(inner_px))};
 }
 
 // A list left open would swallow every later call of the context: it is closed however the
@@ -213,7 +216,8 @@ std::size_t NodePass::draw_interactive(const FrameContext& frame,
         const double radius = data.radius[row];
         const double radius_px = radius * pixels_per_unit / depth;
         const bool plain = n.type != NODE_TYPE_GRID && n.geometry != GEO_POINT &&
-                           n.geometry != GEO_MESH && !frame.media.has(n.texture_id);
+                           n.geometry != GEO_MESH &&
+                           (n.texture_id <= 0 || !frame.media.has(n.texture_id));
         const Sketch sketch =
             plain && depth > radius ? sketch_for(n, m, radius_px) : Sketch{Sketch::Full};
         switch (sketch.kind) {
