@@ -26,6 +26,9 @@ constexpr std::uintmax_t MAX_TEMPLATE_BYTES = 16 * 1024 * 1024;
 // insertion, so an object of very many keys parses in quadratic time: 150,000 keys in a 3 MB
 // file took minutes.
 constexpr std::size_t MAX_KEYS_PER_OBJECT = 1000;
+// A template nests a handful of levels. Copying a value, which building an object of several keys
+// does, recurses once per level: thousands of levels overflow the stack.
+constexpr std::size_t MAX_NESTING = 256;
 
 bool reads_x_as_distance(std::int64_t topo) {
     return LINEAR_PLACEMENT_AXES[static_cast<std::size_t>(effective_topology(topo))][0];
@@ -492,8 +495,9 @@ LevelSpec level_from_json(std::size_t index, const ordered_json& object) {
 }
 
 // Reads through the text without building anything and fails on an object of more than
-// MAX_KEYS_PER_OBJECT keys. (The parser's own callbacks cannot do this: with them it rescans the
-// enclosing array at the end of every object, quadratic in the number of levels.)
+// MAX_KEYS_PER_OBJECT keys or values nested more than MAX_NESTING deep. (The parser's own
+// callbacks cannot do this: with them it rescans the enclosing array at the end of every object,
+// quadratic in the number of levels.)
 class KeyCounter : public nlohmann::json_sax<ordered_json> {
   public:
     bool null() override { return true; }
@@ -505,7 +509,7 @@ class KeyCounter : public nlohmann::json_sax<ordered_json> {
     bool binary(binary_t&) override { return true; }
     bool start_object(std::size_t) override {
         keys_.push_back(0);
-        return true;
+        return enter();
     }
     bool key(string_t&) override {
         if (++keys_.back() > MAX_KEYS_PER_OBJECT)
@@ -515,17 +519,29 @@ class KeyCounter : public nlohmann::json_sax<ordered_json> {
     }
     bool end_object() override {
         keys_.pop_back();
+        --depth_;
         return true;
     }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
+    bool start_array(std::size_t) override { return enter(); }
+    bool end_array() override {
+        --depth_;
+        return true;
+    }
     // The parse that builds the document reports the error itself.
     bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) override {
         return false;
     }
 
   private:
+    bool enter() {
+        if (++depth_ > MAX_NESTING)
+            throw Error("values are nested more than " + std::to_string(MAX_NESTING) +
+                        " levels deep");
+        return true;
+    }
+
     std::vector<std::size_t> keys_;  // one count per object being read
+    std::size_t depth_ = 0;
 };
 
 ordered_json parse_template(const std::string& text) {

@@ -135,13 +135,11 @@ std::string wide_recipe() {
     for (int i = 0; i < 150000; ++i) out += ", \"unknown_" + std::to_string(i) + "\": 1";
     return out + "}]}";
 }
-// The nesting sits in the last key of its object. Before another key, it overflows the stack
-// (10,000 levels under AddressSanitizer): ordered_json's objects are vectors of pairs with a const
-// key, which grow by copying, and the copy of a value recurses. An open fault.
+// The nesting is followed by another key: building that object copies the nested value.
 std::string deep_recipe() {
     const int depth = 100000;
     return R"({"name": "deep", "levels": [{"count": )" + std::string(depth, '[') +
-           std::string(depth, ']') + "}]}";
+           std::string(depth, ']') + R"(, "topo": 1}]})";
 }
 
 struct Case {

@@ -504,9 +504,17 @@ TEST_F(GlyphRecipeFiles, BadTemplatesNameTheLevelAndKey) {
         {"top level not an object", "[1, 2]", "the file does not hold a JSON object"},
         {"too many levels", many_levels,
          R"(key "levels": the template has 100001 levels; at most 100000 are supported)"},
+        {"nested value",
+         R"({"levels": [{"count": )" + std::string(200, '[') + std::string(200, ']') + "}]}",
+         R"(level 0, key "count": expected a whole number, found a list)"},
         {"deeply nested value",
          R"({"levels": [{"count": )" + std::string(100000, '[') + std::string(100000, ']') + "}]}",
-         R"(level 0, key "count": expected a whole number, found a list)"},
+         "values are nested more than 256 levels deep"},
+        // Copying the nested value into the object with the key after it overflowed the stack.
+        {"deeply nested value before another key",
+         R"({"levels": [{"count": )" + std::string(10000, '[') + std::string(10000, ']') +
+             R"(, "topo": 1}]})",
+         "values are nested more than 256 levels deep"},
         {"truncated file", R"({"name": "x", "levels": [{"count": 2)",
          "parse error at line 1, column 37: syntax error while parsing object - unexpected "
          "end of input; expected '}'"},
