@@ -72,7 +72,8 @@ void BM_frame_interactive_1M(benchmark::State& state) {
 BENCHMARK(BM_frame_interactive_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // From the open command to the first frame of the new scene (a grab: the frame plus its
-// readback), on a window that has Fast Interaction as users have it.
+// readback), on a window that has Fast Interaction as users have it. One open, so that the peak
+// is that of one scene.
 void BM_open_to_visible_1M(benchmark::State& state) {
     const SceneCopy scene(1000000);
     const auto window = make_window();
@@ -86,7 +87,7 @@ void BM_open_to_visible_1M(benchmark::State& state) {
     }
     state.counters["peak_MB"] = status_kb("VmHWM") / 1024.0;
 }
-BENCHMARK(BM_open_to_visible_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_open_to_visible_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 }  // namespace solvane::bench
