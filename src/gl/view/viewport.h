@@ -291,7 +291,7 @@ class Viewport : public QOpenGLWidget {
     void _release_gl();
     void _on_context_destroyed();
     // Whether the frame starting now is interactive; notes what moved since the last one.
-    [[nodiscard]] bool _begin_paced_frame(double now_ms);
+    [[nodiscard]] bool _begin_paced_frame(double now_ms, bool rates_moved);
     void _end_paced_frame(bool interactive, double took_ms);
     // The view's picture as a full frame, whatever is moving.
     [[nodiscard]] QImage _grab_full_frame();

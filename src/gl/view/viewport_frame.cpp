@@ -114,7 +114,8 @@ void Viewport::_paint_frame() {
     const double dt = now - last_tick_ms_;
     last_tick_ms_ = now;
 
-    if (!_animate_rates(dt).empty()) {
+    const bool rates_moved = !_animate_rates(dt).empty();
+    if (rates_moved) {
         // Only the moving subtrees need new transforms; the revision step still retires the
         // retained list. Rate motion never changes what the scan found.
         scene_->refresh_rows(_scan().rate_closure);
@@ -129,7 +130,7 @@ void Viewport::_paint_frame() {
     const NodePtr world = scene_->world_node();
     apply_world_settings(world.get());
     if (width() <= 0 || height() <= 0) return;
-    const bool interactive = _begin_paced_frame(now);
+    const bool interactive = _begin_paced_frame(now, rates_moved);
     const double dpr = devicePixelRatioF();
     glViewport(0, 0, static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -151,11 +152,12 @@ void Viewport::_paint_frame() {
     }
 }
 
-bool Viewport::_begin_paced_frame(double now_ms) {
+bool Viewport::_begin_paced_frame(double now_ms, bool rates_moved) {
     const CameraRig& camera = camera_.live();
     const bool camera_moved = drawn_camera_ && *drawn_camera_ != camera;
-    if (input_motion_ || repaint_timer_.isActive() || (key_input_ && camera_moved))
-        pacing_.motion(now_ms);
+    // Glides and flight move the camera between frames; a video on a still view does not count.
+    const bool camera_animates = camera_moved && (key_input_ || repaint_timer_.isActive());
+    if (input_motion_ || rates_moved || camera_animates) pacing_.motion(now_ms);
     input_motion_ = key_input_ = false;
     drawn_camera_ = camera;
     pacing_.set_enabled(settings_.fast_interaction);
