@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,22 +71,31 @@ fs::path write_sheet_pdb(const fs::path& folder) {
     return file;
 }
 
-// From the menu's load to the protein's first frame (a grab: the frame plus its readback).
-void BM_import_pdb_10k_to_frame(benchmark::State& state) {
-    const fs::path folder = fs::temp_directory_path() / "solvane_bench_pdb";
-    const fs::path pdb = write_sheet_pdb(folder);
-    const auto window = make_window();
+// Times `load` up to the first frame of what it loaded (a grab: the frame plus its readback);
+// a failed load skips the benchmark with the window's message.
+void time_to_first_frame(benchmark::State& state, MainWindow& window,
+                         const std::function<bool()>& load) {
     for (auto _ : state) {
-        if (!window->imports()._load_pdb_path(QString::fromStdString(pdb.string()))) {
-            state.SkipWithError(window->statusBar()->currentMessage().toStdString().c_str());
+        if (!load()) {
+            state.SkipWithError(window.statusBar()->currentMessage().toStdString().c_str());
             break;
         }
-        benchmark::DoNotOptimize(window->viewport()->grabFramebuffer());
+        benchmark::DoNotOptimize(window.viewport()->grabFramebuffer());
         state.PauseTiming();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["nodes"] = static_cast<double>(window->document().nodes().size());
+    state.counters["nodes"] = static_cast<double>(window.document().nodes().size());
+}
+
+// From the menu's load to the protein's first frame.
+void BM_import_pdb_10k_to_frame(benchmark::State& state) {
+    const fs::path folder = fs::temp_directory_path() / "solvane_bench_pdb";
+    const fs::path pdb = write_sheet_pdb(folder);
+    const auto window = make_window();
+    time_to_first_frame(state, *window, [&] {
+        return window->imports()._load_pdb_path(QString::fromStdString(pdb.string()));
+    });
     std::error_code ec;
     fs::remove_all(folder, ec);
 }
@@ -98,14 +108,9 @@ void BM_open_pdb_sized_scene_to_frame(benchmark::State& state) {
     const fs::path scene = folder / "sheet_node.csv";
     save_node_csv(imported.nodes, scene);
     const auto window = make_window();
-    for (auto _ : state) {
-        if (!open_or_skip(*window, QString::fromStdString(scene.string()), state)) break;
-        benchmark::DoNotOptimize(window->viewport()->grabFramebuffer());
-        state.PauseTiming();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    state.counters["nodes"] = static_cast<double>(window->document().nodes().size());
+    time_to_first_frame(state, *window, [&] {
+        return window->_load_csv_path(QString::fromStdString(scene.string()));
+    });
     std::error_code ec;
     fs::remove_all(folder, ec);
 }

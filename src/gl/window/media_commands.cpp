@@ -15,20 +15,17 @@
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 #include "gl/window/command_context.h"
+#include "gl/window/qt_paths.h"
 #include "gl/window/text_lines.h"
 
 namespace solvane {
 
 namespace {
 
-QString path_text(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
-}
-
 // The folder's own name, also for a path given with a trailing separator.
 QString folder_name(const std::filesystem::path& folder) {
     const std::filesystem::path trimmed = folder.has_filename() ? folder : folder.parent_path();
-    return path_text(trimmed.filename());
+    return to_qstring(trimmed.filename());
 }
 
 }  // namespace
@@ -102,7 +99,7 @@ QWidget* MediaCommands::build_controls() {
 
 void MediaCommands::_browse_texture_folder() {
     const auto& current = viewport_->texture_folder();
-    const QString start = current ? path_text(*current) : QDir::homePath();
+    const QString start = current ? to_qstring(*current) : QDir::homePath();
     const QString folder =
         QFileDialog::getExistingDirectory(context_.dialog_parent(), "Select Texture Folder", start);
     if (!folder.isEmpty()) (void)_apply_texture_folder(folder.toStdString());
@@ -119,7 +116,7 @@ std::optional<int> MediaCommands::_apply_texture_folder(const std::filesystem::p
                                     : QString("0 textures found in %1/").arg(name));
         if (!silent)
             context_.show(
-                QString("Loaded %1 texture(s) from %2").arg(*total).arg(path_text(folder)));
+                QString("Loaded %1 texture(s) from %2").arg(*total).arg(to_qstring(folder)));
     } catch (const std::exception& e) {
         total.reset();
         texture_label_->setText("Texture load failed");
