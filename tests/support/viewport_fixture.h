@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "gl/view/viewport.h"
@@ -67,6 +68,9 @@ class ViewportTest : public ::testing::Test {
         view.resize(400, 300);
         view.set_display(DisplayToggle::Axes, false);
         view.set_display(DisplayToggle::Grid, false);
+        // These frames are judged on what they show: a slow or busy machine must not turn them
+        // into interactive ones. Tests of interactive frames set the budget they need.
+        view.set_interactive_budget_ms(std::numeric_limits<double>::infinity());
     }
 
     void load(NodeList list) {

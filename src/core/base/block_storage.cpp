@@ -16,10 +16,15 @@ constexpr std::size_t PAGE = 4096;
 // the oldest go first.
 constexpr std::size_t RETAINED_BYTES = std::size_t{256} << 20;
 
-// Whole huge pages for blocks of at least one, whole pages for smaller ones: a huge page is
-// faulted in (and zeroed) whole, which would make a small array pay for 2 MiB.
+// Whole huge pages for blocks of at least half of one, whole pages for smaller ones: a huge page
+// is faulted in (and zeroed) whole, which would make a small array pay for 2 MiB, but here one
+// huge page costs less than a few dozen small-page faults.
+bool wants_huge_pages(std::size_t bytes) {
+    return bytes >= HUGE_PAGE / 2;
+}
+
 std::size_t mapped_size(std::size_t bytes) {
-    const std::size_t unit = bytes >= HUGE_PAGE ? HUGE_PAGE : PAGE;
+    const std::size_t unit = wants_huge_pages(bytes) ? HUGE_PAGE : PAGE;
     return (bytes + unit - 1) / unit * unit;
 }
 
@@ -80,8 +85,9 @@ BlockPool& pool() {
 }  // namespace
 
 void* allocate_huge(std::size_t bytes) {
+    const bool huge = wants_huge_pages(bytes);
     bytes = mapped_size(bytes);
-    if (bytes < HUGE_PAGE) {
+    if (!huge) {
         void* mapped =
             ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED) throw std::bad_alloc();

@@ -7,7 +7,7 @@
 namespace solvane {
 
 // Memory for large per-node arrays. On these machines first-touch page faults cost more than
-// the arithmetic of a whole transform pass, so blocks of 2 MiB or more are advised for huge pages
+// the arithmetic of a whole transform pass, so blocks of 1 MiB or more are advised for huge pages
 // and a released block is kept for the next request that fits it: a scene recomputed on every
 // edit, or a fresh state computed beside it, finds its pages already mapped.
 // Memory is mapped directly, so that what is freed goes back to the system instead of lingering

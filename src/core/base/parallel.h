@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <thread>
 #include <vector>
@@ -26,6 +27,24 @@ void parallel_chunks(std::size_t n, std::size_t min_chunk, Fn&& fn) {
         helpers.emplace_back(
             [&fn, begin, end = std::min(n, begin + per_chunk)] { fn(begin, end); });
     fn(std::size_t{0}, std::min(n, per_chunk));
+}
+
+// Calls fn(i) for every i in [0, n) on up to one thread per core, the calling thread among them.
+// Each thread takes the next index as soon as it is done with the last, so a core that runs slower
+// (these machines' second core often does) takes fewer. `fn` must not throw.
+template <class Fn>
+void parallel_each(std::size_t n, Fn&& fn) {
+    const std::size_t threads =
+        std::min<std::size_t>(n, std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < n;) fn(i);
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+        work();
+    }
 }
 
 }  // namespace solvane

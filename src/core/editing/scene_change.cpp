@@ -150,8 +150,8 @@ void replay_step(NodeList& nodes, const ChangeStep& step, bool forward) {
 // A shared_ptr's control block: its virtual table pointer and two counts.
 constexpr std::size_t CONTROL_BLOCK_BYTES = 2 * sizeof(void*);
 
-template <class T>
-std::size_t heap_bytes(const std::vector<T>& items) {
+template <class T, class Allocator>
+std::size_t heap_bytes(const std::vector<T, Allocator>& items) {
     return items.capacity() * sizeof(T);
 }
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <limits>
@@ -344,7 +345,8 @@ struct ExtraColumn {
     bool has_real = false;  // a fraction, an exponent or "nan"
     bool has_empty = false;
     std::size_t rows = 0;
-    std::vector<ExtraValue> values{};  // one value while every cell so far was the same
+    std::size_t expected_rows = 0;     // room to make when the column stops repeating its value
+    BlockVector<ExtraValue> values{};  // one value while every cell so far was the same
 
     void add(std::string_view cell) {
         ExtraValue value = read(cell);
@@ -352,7 +354,7 @@ struct ExtraColumn {
             values.push_back(std::move(value));
         } else if (!(value == values[0])) {
             const ExtraValue first = values[0];
-            values.reserve(rows);
+            values.reserve(std::max(rows, expected_rows));
             values.resize(rows - 1, first);
             values.push_back(std::move(value));
         }
@@ -376,11 +378,13 @@ struct ExtraColumn {
         }
         // Either side may still hold its one repeated value.
         const ExtraValue first = values[0];
+        values.reserve(std::max(rows + more.rows, expected_rows));
         values.resize(rows, first);
-        const ExtraValue more_first = more.values[0];
-        more.values.resize(more.rows, more_first);
-        values.insert(values.end(), std::make_move_iterator(more.values.begin()),
-                      std::make_move_iterator(more.values.end()));
+        if (more.values.size() == 1)
+            values.insert(values.end(), more.rows, more.values[0]);
+        else
+            values.insert(values.end(), std::make_move_iterator(more.values.begin()),
+                          std::make_move_iterator(more.values.end()));
         rows += more.rows;
     }
 
@@ -414,11 +418,24 @@ struct NodeRows {
     std::vector<ExtraColumn> extra_columns;
 };
 
+// At most how many rows text holds: one per line. Rows are counted to size the memory for them
+// once, not to check them, so a line break in a quoted cell may make this too many.
+std::size_t most_rows(std::string_view text) {
+    std::size_t lines = 1;
+    for (const char *p = text.data(), *end = p + text.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))));
+         ++p)
+        ++lines;
+    return lines;
+}
+
 class NodeFileReader {
   public:
-    static constexpr std::size_t NODE_BLOCK_SIZE = 8192;
     // Below this many bytes a piece costs more in thread start-up than it saves.
     static constexpr std::size_t MIN_PIECE_BYTES = std::size_t{1} << 19;
+    // Pieces per core: a few, so that a slower core takes fewer, but not so many that each
+    // piece's own half-filled blocks add up.
+    static constexpr std::size_t PIECES_PER_CORE = 4;
 
     NodeFileReader(const std::filesystem::path& path, std::optional<std::size_t> pieces)
         : path_(path), label_(label_of(path)), pieces_(pieces) {}
@@ -432,16 +449,22 @@ class NodeFileReader {
         map_header(cells);
         const TagMap tags = has_text_or_link_ ? TagMap() : companion_tags();
 
-        const std::size_t pieces = pieces_.value_or(std::clamp<std::size_t>(
-            text_.size() / MIN_PIECE_BYTES, 1, std::max(1u, std::thread::hardware_concurrency())));
+        const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t pieces = pieces_.value_or(
+            std::clamp<std::size_t>(text_.size() / MIN_PIECE_BYTES, 1, cores * PIECES_PER_CORE));
         std::vector<NodeRows> parts = read_row_pieces<NodeRows>(
             text_, label_, tokens.position(), tokens.line(), pieces,
             [this](CsvTokenizer& piece, NodeRows& rows) { read_rows(piece, rows); });
         NodeList nodes = std::move(parts.front().nodes);
         extra_columns_ = std::move(parts.front().extra_columns);
+        std::size_t row_count = 0;
+        for (const NodeRows& part : parts) row_count += part.nodes.size();
+        nodes.reserve(row_count);
+        for (ExtraColumn& column : extra_columns_) column.expected_rows = row_count;
         for (std::size_t i = 1; i < parts.size(); ++i) {
             nodes.insert(nodes.end(), std::make_move_iterator(parts[i].nodes.begin()),
                          std::make_move_iterator(parts[i].nodes.end()));
+            parts[i].nodes = NodeList();  // its pages go back to the pool for the next one
             for (std::size_t c = 0; c < extra_columns_.size(); ++c)
                 extra_columns_[c].append(std::move(parts[i].extra_columns[c]));
         }
@@ -528,18 +551,18 @@ class NodeFileReader {
 
     // Safe to run on several pieces at once: the reader's own state is only read.
     void read_rows(CsvTokenizer& tokens, NodeRows& rows) const {
+        const std::size_t expected =
+            most_rows(text_.substr(tokens.position(), tokens.limit() - tokens.position()));
         rows.extra_columns = extra_columns_;
+        for (ExtraColumn& column : rows.extra_columns) column.expected_rows = expected;
+        rows.nodes.reserve(expected);
+        NodeArena arena(expected);
         std::vector<std::string_view> cells;
-        NodeList spare;  // records are allocated in blocks as rows come
         while (tokens.next_row(cells)) {
             check_row_width(tokens, cells, targets_.size());
-            if (spare.empty()) {
-                spare = allocate_nodes(NODE_BLOCK_SIZE);
-                std::reverse(spare.begin(), spare.end());
-            }
-            read_row(tokens.row_line(), cells, *spare.back(), rows.extra_columns);
-            rows.nodes.push_back(std::move(spare.back()));
-            spare.pop_back();
+            NodePtr node = arena.make();
+            read_row(tokens.row_line(), cells, *node, rows.extra_columns);
+            rows.nodes.push_back(std::move(node));
         }
     }
 
@@ -602,8 +625,11 @@ class NodeFileReader {
         for (ExtraColumn& column : extra_columns_)
             table->columns.push_back({column.key, std::move(column.values)});
         table->index_columns();
-        for (std::size_t row = 0; row < nodes.size(); ++row)
+        constexpr std::size_t ahead = 8;  // records are cold by now: ask for them early
+        for (std::size_t row = 0; row < nodes.size(); ++row) {
+            if (row + ahead < nodes.size()) prefetch(&nodes[row + ahead]->extras, sizeof(Extras));
             nodes[row]->extras = Extras(table, row);
+        }
     }
 
     // A column with both numbers and text is a text column: its numbers keep their spelling as

@@ -40,13 +40,11 @@ template <class Piece, class ReadFn>
         lines[i] = tokens.line() - line;
     };
     std::vector<char> failed(count, 0);
-    parallel_chunks(count, 1, [&](std::size_t first, std::size_t last) {
-        for (std::size_t i = first; i < last; ++i) {
-            try {
-                read_piece(i, cuts[i], first_line);
-            } catch (...) {
-                failed[i] = 1;
-            }
+    parallel_each(count, [&](std::size_t i) {
+        try {
+            read_piece(i, cuts[i], first_line);
+        } catch (...) {
+            failed[i] = 1;
         }
     });
     std::size_t position = begin;

@@ -1,7 +1,6 @@
 #include "core/files/csv_tokenizer.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/base/block_storage.h"
 #include "core/base/error.h"
 #include "core/base/numeric.h"
 
@@ -24,35 +24,44 @@ FileText::FileText(const std::filesystem::path& path) {
     if (std::filesystem::is_directory(path, ec)) fail("it is a folder");
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) fail(std::strerror(errno));
+    auto read_into = [&](char* buffer, std::size_t bytes) {
+        std::size_t done = 0;
+        while (done < bytes) {
+            const ssize_t n = ::read(fd, buffer + done, bytes - done);
+            if (n == 0) break;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                const int error = errno;
+                ::close(fd);
+                fail(std::strerror(error));
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return done;
+    };
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        size_ = static_cast<std::size_t>(info.st_size);
-        void* map = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (map != MAP_FAILED) {
-            data_ = static_cast<const char*>(map);
-            mapped_ = true;
-            ::close(fd);
-            return;
+        capacity_ = static_cast<std::size_t>(info.st_size);
+        data_ = static_cast<char*>(allocate_huge(capacity_));
+        try {
+            // A file cut short meanwhile reads as what it still holds.
+            size_ = read_into(data_, capacity_);
+        } catch (...) {
+            free_huge(data_, capacity_);
+            throw;
         }
+        ::close(fd);
+        return;
     }
-    // Not mappable: read it through.
     char chunk[1 << 16];
-    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            fail(std::strerror(error));
-        }
-        copy_.append(chunk, static_cast<std::size_t>(n));
-    }
+    while (const std::size_t n = read_into(chunk, sizeof chunk)) stream_.append(chunk, n);
     ::close(fd);
-    data_ = copy_.data();
-    size_ = copy_.size();
+    data_ = stream_.data();
+    size_ = stream_.size();
 }
 
 FileText::~FileText() {
-    if (mapped_) ::munmap(const_cast<char*>(data_), size_);
+    if (capacity_ > 0) free_huge(data_, capacity_);
 }
 
 CsvTokenizer::CsvTokenizer(std::string_view text, std::string file_name)
@@ -64,7 +73,9 @@ CsvTokenizer::CsvTokenizer(std::string_view text, std::string file_name, std::si
       pos_(begin),
       limit_(std::min(limit, text.size())),
       line_(first_line),
-      file_name_(std::move(file_name)) {
+      file_name_(std::move(file_name)),
+      next_quote_(text_.find('"', begin)),
+      next_return_(text_.find('\r', begin)) {
     if (pos_ == 0 && text_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
 }
 
@@ -100,8 +111,8 @@ bool CsvTokenizer::split_simple_row(std::vector<std::string_view>& cells) {
     const bool has_newline = line_end != nullptr;
     if (!has_newline) line_end = text_end;
     const char* row_end = line_end > begin && line_end[-1] == '\r' ? line_end - 1 : line_end;
-    if (std::memchr(begin, '"', row_end - begin) != nullptr ||
-        std::memchr(begin, '\r', row_end - begin) != nullptr)
+    const auto row_end_at = static_cast<std::size_t>(row_end - text_.data());
+    if (next_of('"', next_quote_) < row_end_at || next_of('\r', next_return_) < row_end_at)
         return false;
     // Cells are short, so commas are found eight bytes at a time rather than by a call per cell.
     const char* cell = begin;
@@ -127,6 +138,16 @@ bool CsvTokenizer::split_simple_row(std::vector<std::string_view>& cells) {
     pos_ = static_cast<std::size_t>(line_end - text_.data()) + (has_newline ? 1 : 0);
     if (has_newline) ++line_;
     return true;
+}
+
+std::size_t CsvTokenizer::next_of(char c, std::size_t& found) const {
+    if (found < pos_) {
+        const void* at = std::memchr(text_.data() + pos_, c, text_.size() - pos_);
+        found = at != nullptr
+                    ? static_cast<std::size_t>(static_cast<const char*>(at) - text_.data())
+                    : std::string_view::npos;
+    }
+    return found;
 }
 
 std::string_view CsvTokenizer::read_plain() {

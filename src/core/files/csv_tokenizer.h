@@ -10,9 +10,10 @@
 
 namespace solvane {
 
-// A whole file's bytes, mapped read-only into memory. Mapping (with the pages populated up front)
-// instead of copying matters for scenes of hundreds of megabytes. Fails with an Error naming the
-// file.
+// A whole file's bytes in memory. A regular file is read in one go into memory backed by huge
+// pages: a scene of hundreds of megabytes then costs a few hundred page faults instead of tens of
+// thousands, which on these machines is most of what mapping it would cost. Fails with an Error
+// naming the file.
 class FileText {
   public:
     explicit FileText(const std::filesystem::path& path);
@@ -23,10 +24,10 @@ class FileText {
     [[nodiscard]] std::string_view view() const { return {data_, size_}; }
 
   private:
-    const char* data_ = nullptr;
+    char* data_ = nullptr;
     std::size_t size_ = 0;
-    bool mapped_ = false;
-    std::string copy_;  // files that cannot be mapped (pipes, special files) are read instead
+    std::size_t capacity_ = 0;  // of data_, when it is our own block
+    std::string stream_;        // what pipes and special files, whose size is unknown, held
 };
 
 // Splits CSV text into rows of cells in one forward pass. Cells are views into the text, or into
@@ -50,11 +51,16 @@ class CsvTokenizer {
     // Where the next row (or blank line) starts, and the line it is on.
     [[nodiscard]] std::size_t position() const { return pos_; }
     [[nodiscard]] std::size_t line() const { return line_; }
+    // Where the last row may start.
+    [[nodiscard]] std::size_t limit() const { return limit_; }
 
   private:
     bool split_simple_row(std::vector<std::string_view>& cells);
     std::string_view read_quoted();
     std::string_view read_plain();
+    // The first `c` at or after the current position (npos when there is none),
+    // remembered in `found` until the position passes it.
+    std::size_t next_of(char c, std::size_t& found) const;
 
     std::string_view text_;
     std::size_t pos_ = 0;
@@ -62,6 +68,10 @@ class CsvTokenizer {
     std::size_t line_ = 1;
     std::size_t row_line_ = 0;
     std::string file_name_;
+    // Most files hold no quotes and no carriage returns, or few: each is looked for once, not
+    // once per row.
+    std::size_t next_quote_;
+    std::size_t next_return_;
     std::deque<std::string> unescaped_;  // a deque never moves its strings
     std::size_t unescaped_used_ = 0;
 };

@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/base/block_storage.h"
+
 namespace solvane {
 
 // A column name of the `extras` map. Names are interned once per process, so a million nodes
@@ -71,13 +73,13 @@ class ExtraValue {
 struct ExtrasTable {
     struct Column {
         ExtraKey key;
-        std::vector<ExtraValue> values;  // one value per row, or a single value for every row
+        BlockVector<ExtraValue> values;  // one value per row, or a single value for every row
     };
 
     std::vector<Column> columns;
 
     [[nodiscard]] const ExtraValue& value(std::size_t column, std::size_t row) const {
-        const std::vector<ExtraValue>& values = columns[column].values;
+        const BlockVector<ExtraValue>& values = columns[column].values;
         return values.size() == 1 ? values[0] : values[row];
     }
     [[nodiscard]] std::optional<std::size_t> column_of(std::string_view key) const;

@@ -54,37 +54,53 @@ NodeList clone_nodes(const NodeList& nodes) {
     return copies;
 }
 
-namespace {
-
-// Records allocated together.
+// Records allocated together, made in order as they are asked for. Each record handed out keeps
+// the whole block alive.
 class NodeBlock {
   public:
-    explicit NodeBlock(std::size_t count) : count_(count) {
-        nodes_ = static_cast<Node*>(allocate_huge(count * sizeof(Node)));
-        std::uninitialized_default_construct_n(nodes_, count_);
-    }
+    explicit NodeBlock(std::size_t capacity)
+        : capacity_(capacity), nodes_(static_cast<Node*>(allocate_huge(capacity * sizeof(Node)))) {}
     ~NodeBlock() {
-        std::destroy_n(nodes_, count_);
-        free_huge(nodes_, count_ * sizeof(Node));
+        std::destroy_n(nodes_, made_);
+        free_huge(nodes_, capacity_ * sizeof(Node));
     }
     NodeBlock(const NodeBlock&) = delete;
     NodeBlock& operator=(const NodeBlock&) = delete;
 
-    Node* node(std::size_t i) { return nodes_ + i; }
+    [[nodiscard]] std::size_t capacity() const { return capacity_; }
+    [[nodiscard]] bool full() const { return made_ == capacity_; }
+    // Precondition: not full.
+    Node* make() { return new (nodes_ + made_++) Node(); }
 
   private:
-    std::size_t count_;
-    Node* nodes_ = nullptr;
+    std::size_t capacity_;
+    std::size_t made_ = 0;
+    Node* nodes_;
 };
 
+namespace {
+
+// A block never reserves more than this many records (half a gigabyte of address space); a
+// reader whose guess is larger goes on in further blocks.
+constexpr std::size_t MAX_BLOCK_RECORDS = std::size_t{1} << 20;
+
 }  // namespace
+
+NodeArena::NodeArena(std::size_t expected)
+    : block_(std::make_shared<NodeBlock>(std::clamp<std::size_t>(expected, 1, MAX_BLOCK_RECORDS))) {
+}
+
+NodePtr NodeArena::make() {
+    if (block_->full()) block_ = std::make_shared<NodeBlock>(block_->capacity());
+    return {block_, block_->make()};
+}
 
 NodeList allocate_nodes(std::size_t count) {
     NodeList nodes;
     if (count == 0) return nodes;
-    auto block = std::make_shared<NodeBlock>(count);
+    NodeArena arena(count);
     nodes.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) nodes.emplace_back(block, block->node(i));
+    for (std::size_t i = 0; i < count; ++i) nodes.push_back(arena.make());
     return nodes;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/block_storage.h"
 #include "core/records/extras.h"
 
 namespace solvane {
@@ -81,9 +82,9 @@ struct Node {
 
 // The scene's node list. Holders (scene, node table, selection, clipboard, channel bindings)
 // share the records: appending never moves one, and a removed record stays valid for whoever
-// still holds it.
+// still holds it. A million-node list is 16 MB, so its storage comes from the block pool.
 using NodePtr = std::shared_ptr<Node>;
-using NodeList = std::vector<NodePtr>;
+using NodeList = BlockVector<NodePtr>;
 
 // Independent copies of every record.
 [[nodiscard]] NodeList clone_nodes(const NodeList& nodes);
@@ -92,6 +93,21 @@ using NodeList = std::vector<NodePtr>;
 // record stays valid as long as anyone holds it; the block is freed with its last record. Loading
 // large scenes this way saves one allocation per node and most of the page faults.
 [[nodiscard]] NodeList allocate_nodes(std::size_t count);
+
+class NodeBlock;
+
+// Default records made one at a time, in blocks as allocate_nodes makes them, for a reader that
+// learns the count as it goes. The first block has room for `expected` records, but a record's
+// memory is only touched when it is made: a generous guess costs address space, not memory.
+class NodeArena {
+  public:
+    explicit NodeArena(std::size_t expected);
+
+    [[nodiscard]] NodePtr make();
+
+  private:
+    std::shared_ptr<NodeBlock> block_;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Node types, conventions and scene-wide settings

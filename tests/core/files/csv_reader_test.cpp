@@ -1,15 +1,18 @@
 #include "core/files/csv_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/base/error.h"
@@ -245,6 +248,24 @@ TEST(LoadNodeCsv, UnreadableFile) {
     TempDir dir;
     EXPECT_THROW((void)load_node_csv(dir / "absent_node.csv"), Error);
     EXPECT_THROW((void)load_node_csv(dir.path()), Error);
+}
+
+TEST(LoadNodeCsv, APipeReadsAsTheFileItCarries) {
+    TempDir dir;
+    const std::string text =
+        scene(",label", {REQUIRED_ROW, "2,5,1,1,4,5,6,0,0,0,1,1,1,1,2,3,4,3,0,0,\"a, b\""});
+    const NodeList from_file = load_node_csv(dir.write("file_node.csv", text));
+    const std::filesystem::path pipe = dir / "pipe_node.csv";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::ofstream out(pipe, std::ios::binary);
+        out << text;
+    });
+    const NodeList from_pipe = load_node_csv(pipe);
+    writer.join();
+    ASSERT_EQ(from_pipe.size(), 2u);
+    for (std::size_t i = 0; i < from_file.size(); ++i) EXPECT_EQ(*from_pipe[i], *from_file[i]);
+    EXPECT_EQ(from_pipe[1]->extras.find("label")->text(), "a, b");
 }
 
 TEST(LoadNodeCsv, HugeSingleLineIsRejectedNotCrashed) {

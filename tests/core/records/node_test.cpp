@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "core/base/error.h"
 
@@ -161,6 +162,37 @@ TEST(Geometry, WirePairsAndLabels) {
     const TorusRadii radii = torus_radii(0.25, 2.0);
     EXPECT_EQ(radii.major, 1.5);
     EXPECT_EQ(radii.minor, 0.5);
+}
+
+TEST(NodeArena, RecordsAreFreshAndOutliveTheArena) {
+    // A guess of two made to hold seven: the records beyond it go into further blocks.
+    NodeList made;
+    {
+        NodeArena arena(2);
+        for (int i = 0; i < 7; ++i) made.push_back(arena.make());
+    }
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(*made[i], Node()) << i;
+        made[i]->id = static_cast<std::int64_t>(i) + 1;
+        made[i]->text = "a text too long to fit inside the string object " + std::to_string(i);
+    }
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(made[i]->id, static_cast<std::int64_t>(i) + 1);
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(made[i].get(), made[j].get());
+    }
+    // One record keeps its block alive after every other holder is gone.
+    NodePtr last = made.back();
+    made.clear();
+    EXPECT_EQ(last->id, 7);
+    EXPECT_TRUE(last->text.ends_with(" 6"));
+}
+
+TEST(NodeArena, AllocatedNodesAreDefaultRecords) {
+    for (std::size_t count : {0u, 1u, 1000u}) {
+        const NodeList nodes = allocate_nodes(count);
+        ASSERT_EQ(nodes.size(), count);
+        for (const NodePtr& node : nodes) EXPECT_EQ(*node, Node());
+    }
 }
 
 TEST(NextNodeId, OneMoreThanTheLargestId) {
