@@ -528,6 +528,7 @@ class NodeFileReader {
     }
 
     std::int64_t integer_cell(std::size_t line, std::size_t column, std::string_view cell) const {
+        if (const auto plain = parse_plain_integer(cell)) return *plain;
         const CellValue value = read_cell(cell);
         switch (value.kind) {
             case CellValue::Kind::Integer:
@@ -544,6 +545,7 @@ class NodeFileReader {
     }
 
     double real_cell(std::size_t line, std::size_t column, std::string_view cell) const {
+        if (const auto plain = parse_plain_decimal(cell)) return *plain;
         if (cell.empty()) return std::numeric_limits<double>::quiet_NaN();
         if (auto value = parse_real(cell)) return *value;  // "nan" reads as not-a-number
         fail(line, column, quote_for_message(cell) + " is not a number");

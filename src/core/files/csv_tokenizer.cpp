@@ -9,52 +9,93 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "core/base/block_storage.h"
 #include "core/base/error.h"
 #include "core/base/numeric.h"
+#include "core/base/parallel.h"
 
 namespace solvane {
 
+namespace {
+
+// Pieces a large file is read in, on several cores at once: copying from the page cache is a
+// good part of opening a large scene.
+constexpr std::size_t READ_PIECE_BYTES = std::size_t{8} << 20;
+
+// What reading gave: how many bytes, and the error that stopped it early, if any.
+struct ReadResult {
+    std::size_t bytes = 0;
+    int error = 0;
+};
+
+// Reads until `bytes` are in or the file ends: at `offset`, or from where the file stands.
+ReadResult read_fully(int fd, char* buffer, std::size_t bytes, std::optional<off_t> offset) {
+    ReadResult result;
+    while (result.bytes < bytes) {
+        char* into = buffer + result.bytes;
+        const std::size_t wanted = bytes - result.bytes;
+        const ssize_t n =
+            offset ? ::pread(fd, into, wanted, *offset + static_cast<off_t>(result.bytes))
+                   : ::read(fd, into, wanted);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            result.error = errno;
+            break;
+        }
+        result.bytes += static_cast<std::size_t>(n);
+    }
+    return result;
+}
+
+}  // namespace
+
 FileText::FileText(const std::filesystem::path& path) {
-    auto fail = [&](const char* why) {
-        throw Error("Cannot read '" + path.string() + "': " + why);
+    auto fail = [&](int error) {
+        throw Error("Cannot read '" + path.string() + "': " + std::strerror(error));
     };
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) fail("it is a folder");
+    if (std::filesystem::is_directory(path, ec))
+        throw Error("Cannot read '" + path.string() + "': it is a folder");
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail(std::strerror(errno));
-    auto read_into = [&](char* buffer, std::size_t bytes) {
-        std::size_t done = 0;
-        while (done < bytes) {
-            const ssize_t n = ::read(fd, buffer + done, bytes - done);
-            if (n == 0) break;
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                const int error = errno;
-                ::close(fd);
-                fail(std::strerror(error));
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        return done;
-    };
+    if (fd < 0) fail(errno);
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
         capacity_ = static_cast<std::size_t>(info.st_size);
         data_ = static_cast<char*>(allocate_huge(capacity_));
-        try {
-            // A file cut short meanwhile reads as what it still holds.
-            size_ = read_into(data_, capacity_);
-        } catch (...) {
-            free_huge(data_, capacity_);
-            throw;
-        }
+        const std::size_t pieces = (capacity_ + READ_PIECE_BYTES - 1) / READ_PIECE_BYTES;
+        std::vector<ReadResult> results(pieces);
+        parallel_each(pieces, [&](std::size_t i) {
+            const std::size_t offset = i * READ_PIECE_BYTES;
+            results[i] =
+                read_fully(fd, data_ + offset, std::min(READ_PIECE_BYTES, capacity_ - offset),
+                           static_cast<off_t>(offset));
+        });
         ::close(fd);
+        // A file cut short meanwhile reads as what it still holds.
+        for (const ReadResult& piece : results) {
+            if (piece.error != 0) {
+                free_huge(data_, capacity_);
+                fail(piece.error);
+            }
+            size_ += piece.bytes;
+            if (piece.bytes < READ_PIECE_BYTES) break;
+        }
         return;
     }
     char chunk[1 << 16];
-    while (const std::size_t n = read_into(chunk, sizeof chunk)) stream_.append(chunk, n);
+    while (true) {
+        const ReadResult piece = read_fully(fd, chunk, sizeof chunk, std::nullopt);
+        if (piece.error != 0) {
+            ::close(fd);
+            fail(piece.error);
+        }
+        if (piece.bytes == 0) break;
+        stream_.append(chunk, piece.bytes);
+    }
     ::close(fd);
     data_ = stream_.data();
     size_ = stream_.size();
@@ -217,23 +258,6 @@ std::string_view CsvTokenizer::read_quoted() {
 
 namespace {
 
-// Whole numbers of up to 18 digits (every one of which fits 64 bits) are by far the most common
-// cells: read them in one pass without the general parser.
-std::optional<std::int64_t> read_short_integer(std::string_view cell) {
-    const char* p = cell.data();
-    const char* end = p + cell.size();
-    const bool negative = *p == '-';
-    if (negative || *p == '+') ++p;
-    if (p == end || end - p > 18) return std::nullopt;
-    std::int64_t value = 0;
-    for (; p < end; ++p) {
-        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-        if (digit > 9) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
-}
-
 bool is_integer_syntax(std::string_view cell) {
     std::size_t i = (cell[0] == '-' || cell[0] == '+') ? 1 : 0;
     if (i == cell.size()) return false;
@@ -246,7 +270,7 @@ bool is_integer_syntax(std::string_view cell) {
 
 CellValue read_cell(std::string_view cell) {
     if (cell.empty()) return {};
-    if (auto value = read_short_integer(cell)) return {CellValue::Kind::Integer, *value, 0.0};
+    if (auto value = parse_plain_integer(cell)) return {CellValue::Kind::Integer, *value, 0.0};
     if (cell.size() > 18 && is_integer_syntax(cell)) {
         if (auto value = parse_int64(cell)) return {CellValue::Kind::Integer, *value, 0.0};
     }
