@@ -16,11 +16,11 @@ constexpr std::size_t PAGE = 4096;
 // the oldest go first.
 constexpr std::size_t RETAINED_BYTES = std::size_t{256} << 20;
 
-// Whole huge pages for blocks of at least half of one, whole pages for smaller ones: a huge page
-// is faulted in (and zeroed) whole, which would make a small array pay for 2 MiB, but here one
-// huge page costs less than a few dozen small-page faults.
+// Whole huge pages for blocks of at least an eighth of one, whole pages for smaller ones: a huge
+// page is faulted in (and zeroed) whole, so a block of 256 KiB holds 2 MiB, but here one huge page
+// costs less than a dozen small-page faults, and a 256 KiB block takes 64 of those.
 bool wants_huge_pages(std::size_t bytes) {
-    return bytes >= HUGE_PAGE / 2;
+    return bytes >= HUGE_PAGE / 8;
 }
 
 std::size_t mapped_size(std::size_t bytes) {

@@ -345,8 +345,8 @@ struct ExtraColumn {
     bool has_real = false;  // a fraction, an exponent or "nan"
     bool has_empty = false;
     std::size_t rows = 0;
-    std::size_t expected_rows = 0;     // room to make when the column stops repeating its value
-    BlockVector<ExtraValue> values{};  // one value while every cell so far was the same
+    std::size_t expected_rows = 0;  // room to make when the column stops repeating its value
+    DirectBlockVector<ExtraValue> values{};  // one value while every cell so far was the same
 
     void add(std::string_view cell) {
         ExtraValue value = read(cell);
@@ -414,7 +414,7 @@ struct ExtraColumn {
 
 // The records and extra cells of a run of consecutive rows.
 struct NodeRows {
-    NodeList nodes;
+    DirectBlockVector<NodePtr> nodes;
     std::vector<ExtraColumn> extra_columns;
 };
 
@@ -455,18 +455,21 @@ class NodeFileReader {
         std::vector<NodeRows> parts = read_row_pieces<NodeRows>(
             text_, label_, tokens.position(), tokens.line(), pieces,
             [this](CsvTokenizer& piece, NodeRows& rows) { read_rows(piece, rows); });
-        NodeList nodes = std::move(parts.front().nodes);
-        extra_columns_ = std::move(parts.front().extra_columns);
         std::size_t row_count = 0;
         for (const NodeRows& part : parts) row_count += part.nodes.size();
+        NodeList nodes;
         nodes.reserve(row_count);
+        extra_columns_ = std::move(parts.front().extra_columns);
         for (ExtraColumn& column : extra_columns_) column.expected_rows = row_count;
-        for (std::size_t i = 1; i < parts.size(); ++i) {
+        // Each piece's arrays are freed as soon as they are taken in, so that they do not add up.
+        for (std::size_t i = 0; i < parts.size(); ++i) {
             nodes.insert(nodes.end(), std::make_move_iterator(parts[i].nodes.begin()),
                          std::make_move_iterator(parts[i].nodes.end()));
-            parts[i].nodes = NodeList();  // its pages go back to the pool for the next one
+            parts[i].nodes = {};
+            if (i == 0) continue;
             for (std::size_t c = 0; c < extra_columns_.size(); ++c)
                 extra_columns_[c].append(std::move(parts[i].extra_columns[c]));
+            parts[i].extra_columns = {};
         }
         attach_extras(nodes);
         if (!tags.empty()) attach_tags(nodes, tags);

@@ -73,13 +73,13 @@ class ExtraValue {
 struct ExtrasTable {
     struct Column {
         ExtraKey key;
-        BlockVector<ExtraValue> values;  // one value per row, or a single value for every row
+        DirectBlockVector<ExtraValue> values;  // one value per row, or one for every row
     };
 
     std::vector<Column> columns;
 
     [[nodiscard]] const ExtraValue& value(std::size_t column, std::size_t row) const {
-        const BlockVector<ExtraValue>& values = columns[column].values;
+        const DirectBlockVector<ExtraValue>& values = columns[column].values;
         return values.size() == 1 ? values[0] : values[row];
     }
     [[nodiscard]] std::optional<std::size_t> column_of(std::string_view key) const;
