@@ -10,5 +10,7 @@ namespace solvane::bench {
 
 // Peak resident memory of this process so far, in bytes.
 [[nodiscard]] long peak_rss_bytes();
+// Resident memory of this process now, in bytes.
+[[nodiscard]] long resident_bytes();
 
 }  // namespace solvane::bench

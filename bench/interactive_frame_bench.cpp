@@ -5,10 +5,9 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <fstream>
-#include <string>
 
 #include "bench_app.h"
+#include "bench_data.h"
 #include "bench_view.h"
 #include "gl/view/viewport.h"
 #include "gl/window/main_window.h"
@@ -24,14 +23,6 @@ void send_mouse(Viewport& view, QEvent::Type type, QPoint at, Qt::MouseButtons b
                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
                       Qt::NoModifier);
     QApplication::sendEvent(&view, &event);
-}
-
-// Kilobytes of a /proc/self/status line ("VmHWM", "VmRSS").
-double status_kb(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with(field + ":")) return std::stod(line.substr(field.size() + 1));
-    return 0.0;
 }
 
 // Orbits by one pixel back and forth with the left button held, one frame per step, the way a
@@ -85,7 +76,7 @@ void BM_open_to_visible_1M(benchmark::State& state) {
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["peak_MB"] = status_kb("VmHWM") / 1024.0;
+    state.counters["peak_MB"] = static_cast<double>(peak_rss_bytes()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_open_to_visible_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

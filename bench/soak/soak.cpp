@@ -41,13 +41,8 @@ constexpr int DEFAULT_ROUNDS = 200;
 constexpr int FIRST_MEASURED_ROUND = 10;
 constexpr double ALLOWED_GROWTH = 0.05;
 
-// A field of /proc/self/status ("VmRSS", "VmHWM") in MiB.
-double status_mib(std::string_view field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':')
-            return std::stod(line.substr(field.size() + 1)) / 1024.0;
-    return 0.0;
+double mib(long bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
 [[noreturn]] void fail(const MainWindow& window, const std::string& what) {
@@ -172,10 +167,10 @@ struct Memory {
 
 Memory measure_memory() {
     Memory memory;
-    memory.rss = status_mib("VmRSS");
+    memory.rss = mib(resident_bytes());
     malloc_trim(0);
-    memory.trimmed_rss = status_mib("VmRSS");
-    memory.heap_in_use = static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+    memory.trimmed_rss = mib(resident_bytes());
+    memory.heap_in_use = mib(static_cast<long>(mallinfo2().uordblks));
     return memory;
 }
 
@@ -223,7 +218,7 @@ int million() {
     const auto window = make_window();
     std::printf("million: one pass on %d nodes\n", MILLION);
     run_pass(*window, path_from_utf8(scene.file().toStdString()), std::nullopt, true);
-    std::printf("VmHWM (peak resident memory): %.1f MiB\n", status_mib("VmHWM"));
+    std::printf("VmHWM (peak resident memory): %.1f MiB\n", mib(peak_rss_bytes()));
     return 0;
 }
 

@@ -11,7 +11,7 @@ void FramePacing::scene_changed(std::size_t drawable_nodes) {
 }
 
 bool FramePacing::interactive_now(double now_ms, bool full_required) const {
-    if (!enabled_ || full_required || !full_frame_slow()) return false;
+    if (full_required || !full_frame_slow()) return false;
     if (first_frame_) return true;
     return last_motion_ms_ && now_ms - *last_motion_ms_ < INTERACTIVE_SETTLE_MS;
 }

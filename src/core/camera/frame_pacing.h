@@ -17,8 +17,6 @@ inline constexpr double ASSUMED_FULL_FRAME_MS_PER_NODE = 0.015;
 // Decides, frame by frame, between the interactive and the full picture.
 class FramePacing {
   public:
-    void set_enabled(bool on) { enabled_ = on; }
-    [[nodiscard]] bool enabled() const { return enabled_; }
     // The longest full frame that is still drawn while moving.
     void set_budget_ms(double budget) { budget_ms_ = budget; }
     [[nodiscard]] double budget_ms() const { return budget_ms_; }
@@ -30,7 +28,7 @@ class FramePacing {
     void motion(double now_ms) { last_motion_ms_ = now_ms; }
 
     // Whether the frame starting now is drawn interactive. `full_required` (screenshots,
-    // exports) always gets the full picture.
+    // exports, Fast Interaction switched off) always gets the full picture.
     [[nodiscard]] bool interactive_now(double now_ms, bool full_required) const;
     // What a frame drew and took: full frames teach the cost, interactive ones owe a full one.
     void frame_drawn(bool interactive, double took_ms, std::size_t drawn_nodes);
@@ -41,7 +39,6 @@ class FramePacing {
   private:
     [[nodiscard]] bool full_frame_slow() const { return full_frame_ms_ > budget_ms_; }
 
-    bool enabled_ = true;
     double budget_ms_ = INTERACTIVE_BUDGET_MS;
     double full_frame_ms_ = 0.0;
     double ms_per_node_ = ASSUMED_FULL_FRAME_MS_PER_NODE;

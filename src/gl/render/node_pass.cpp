@@ -53,9 +53,8 @@ Sketch sketch_for(const Node& n, const Mat34& m, double radius_px) {
     const Sketch no_point{radius_px < SPECK_RADIUS_PX ? Sketch::Nothing : Sketch::Coarse};
     const double inner = shape_inner_radius(n.geometry);
     if (radius_px >= POINT_RADIUS_PX || radius_px * inner < HALF_PIXEL_DIAGONAL) return no_point;
-    const double longest = m.leftCols<3>().colwise().squaredNorm().maxCoeff();
-    const double shortest = m.leftCols<3>().colwise().squaredNorm().minCoeff();
-    const double inner_px = radius_px * inner * std::sqrt(shortest / longest);
+    const auto axes = m.leftCols<3>().colwise().squaredNorm().eval();
+    const double inner_px = radius_px * inner * std::sqrt(axes.minCoeff() / axes.maxCoeff());
     if (inner_px < HALF_PIXEL_DIAGONAL) return no_point;
     // About the glyph's own width, odd so that the point is centred on its pixel.
     const int width = 2 * static_cast<int>(radius_px) + 1;

@@ -160,8 +160,7 @@ bool Viewport::_begin_paced_frame(double now_ms, bool rates_moved) {
     if (input_motion_ || rates_moved || camera_animates) pacing_.motion(now_ms);
     input_motion_ = key_input_ = false;
     drawn_camera_ = camera;
-    pacing_.set_enabled(settings_.fast_interaction);
-    return pacing_.interactive_now(now_ms, full_frame_required_);
+    return pacing_.interactive_now(now_ms, full_frame_required_ || !settings_.fast_interaction);
 }
 
 void Viewport::_end_paced_frame(bool interactive, double took_ms) {

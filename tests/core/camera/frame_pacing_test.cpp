@@ -32,9 +32,9 @@ TEST(FramePacing, MotionGivesInteractiveFramesOnlyWhenFullFramesAreSlow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FramePacing pacing = after_full_frame(c.full_ms);
-        pacing.set_enabled(c.enabled);
         pacing.motion(1000.0);
-        EXPECT_EQ(pacing.interactive_now(1000.0 + c.since_motion_ms, c.full_required),
+        // Fast Interaction switched off asks for full frames, as a screenshot does.
+        EXPECT_EQ(pacing.interactive_now(1000.0 + c.since_motion_ms, c.full_required || !c.enabled),
                   c.interactive);
     }
 }
