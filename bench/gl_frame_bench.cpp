@@ -33,7 +33,7 @@ class Floor {
             if (is_non_visual_type(n.type) || n.type == NODE_TYPE_LINK ||
                 n.type == NODE_TYPE_GRID || n.hide != 0)
                 continue;
-            rows_.push_back({&n, data.gl_matrix[row].data()});
+            rows_.push_back({&n, data.gl_matrix(row)});
         }
     }
     ~Floor() {
@@ -84,7 +84,7 @@ class Floor {
     void issue() {
         for (const auto& [n, d] : rows_) {
             glPushMatrix();
-            glMultMatrixf(d);
+            glMultMatrixf(d.data());
             glColor4f(n->color_r / 255.0f, n->color_g / 255.0f, n->color_b / 255.0f,
                       n->color_a / 255.0f);
             shapes_.draw(n->geometry, 1.0, 1.0, 1.0, n->ratio, 0, n->mesh_id);
@@ -98,7 +98,7 @@ class Floor {
 
     BenchViewport& view_;
     GeoRenderer shapes_;
-    std::vector<std::pair<const Node*, const float*>> rows_;
+    std::vector<std::pair<const Node*, GlMatrix>> rows_;
     unsigned list_ = 0;
 };
 

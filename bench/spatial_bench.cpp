@@ -82,7 +82,7 @@ BENCHMARK(BM_compute_world_transforms_1M)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 
-// Every node's single- and double-precision draw matrix and radius from computed transforms.
+// Every node's draw matrix and radius from computed transforms.
 void BM_bake_draw_data(benchmark::State& state) {
     const NodeList& nodes = shared_scene(SCENE_100K);
     const SceneTransforms transforms = compute_world_transforms(nodes, BASE_SCALE);
@@ -90,7 +90,6 @@ void BM_bake_draw_data(benchmark::State& state) {
     for (auto _ : state) {
         // A fresh bake each time, into storage reused as the scene reuses it.
         draw_data.matrix.clear();
-        draw_data.gl_matrix.clear();
         draw_data.radius.clear();
         bake_draw_data(nodes, transforms, BASE_SCALE, NO_SCALE_FLOOR, draw_data);
         benchmark::DoNotOptimize(draw_data.matrix.data());

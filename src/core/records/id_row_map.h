@@ -18,6 +18,8 @@ class IdRowMap {
     // Enters the next row (0, 1, 2, ...) with this id. Returns false when an earlier row has the
     // id: lookups keep giving the earlier one.
     bool push_row(std::int64_t id);
+    // The same, except that lookups give this row from now on even when an earlier row has the id.
+    void push_row_replacing(std::int64_t id);
     [[nodiscard]] std::size_t rows() const { return ids_.size(); }
     void clear();
     // Prepares for `rows` entries without growing on the way.
@@ -72,6 +74,10 @@ class IdRowMap {
         return static_cast<std::size_t>((key + (key >> shift_) * 0x9E3779B97F4A7C15ull) & mask_);
     }
     void grow();
+    // The slot of this id, or the empty slot where it would go.
+    [[nodiscard]] std::size_t slot_of(std::int64_t id) const;
+    // Appends the id to the rows, growing first; returns its slot.
+    std::size_t enter(std::int64_t id);
 
     BlockVector<std::int64_t> ids_;  // by row
     BlockVector<std::uint32_t> slots_;

@@ -10,6 +10,10 @@ std::int64_t link_b_end(const Node& link) {
     return value == nullptr ? 0 : value->as_id().value_or(0);
 }
 
+double link_line_width(double ratio) {
+    return std::max(ratio * LINK_LINE_PIXELS_PER_RATIO, 1.0);
+}
+
 bool is_glyph_link(std::int64_t geometry) {
     return std::find(LINK_LINE_GEOMETRIES.begin(), LINK_LINE_GEOMETRIES.end(), geometry) ==
            LINK_LINE_GEOMETRIES.end();

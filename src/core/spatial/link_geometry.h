@@ -24,6 +24,8 @@ inline constexpr ZSpan DEFAULT_LOCAL_Z_SPAN{-1.0, 1.0};
 inline constexpr double LINK_MIN_LENGTH = 1e-9;
 // A line link is `ratio` × this many pixels wide.
 inline constexpr double LINK_LINE_PIXELS_PER_RATIO = 20.0;
+// A line link's width and end-cap size in pixels, never below one.
+[[nodiscard]] double link_line_width(double ratio);
 // The thinnest cross section of a stretched glyph link.
 inline constexpr double LINK_MIN_THICKNESS = 0.0001;
 

@@ -108,7 +108,6 @@ void Scene::ensure_transforms() {
     if (!transforms_) transforms_.emplace();
     recompute_world_transforms(*nodes_, base_scale_, *transforms_);
     draw_data_.matrix.clear();
-    draw_data_.gl_matrix.clear();
     draw_data_.radius.clear();
     row_of_record_.clear();
     child_index_.reset();
@@ -283,7 +282,6 @@ void bake_row(const NodeList& nodes, const SceneTransforms& transforms, double b
         compose_draw_matrix(*nodes[row], transforms.parent_basis(row), transforms.child_local[row],
                             transforms.world_pos[row], base_scale, scale_floor);
     out.matrix[row] = matrix;
-    out.gl_matrix[row] = to_gl_matrix(matrix);
     out.radius[row] = bounding_radius(matrix);
 }
 
@@ -293,7 +291,6 @@ void bake_draw_data(const NodeList& nodes, const SceneTransforms& transforms, do
                     double scale_floor, DrawArrays& out) {
     const std::size_t n = std::min(nodes.size(), transforms.size());
     out.matrix.resize(n);
-    out.gl_matrix.resize(n);
     out.radius.resize(n);
     parallel_chunks(n, MIN_BAKE_ROWS_PER_THREAD, [&](std::size_t begin, std::size_t end) {
         for (std::size_t row = begin; row < end; ++row) {
@@ -313,7 +310,6 @@ void bake_draw_rows(const NodeList& nodes, const SceneTransforms& transforms, do
         if (i + PREFETCH_ROWS < rows.size() && rows[i + PREFETCH_ROWS] < out.size()) {
             const std::size_t ahead = rows[i + PREFETCH_ROWS];
             prefetch(&out.matrix[ahead], sizeof(Mat34));
-            prefetch(&out.gl_matrix[ahead], sizeof(GlMatrix));
             prefetch(&out.radius[ahead]);
         }
         if (rows[i] < out.size())

@@ -30,21 +30,21 @@ struct DrawData {
 };
 
 // Every node's draw data, one row per node in list order. The double-precision matrix is kept
-// without its constant bottom row, which keeps a million-node scene's whole state (transforms and
-// draw data) under 400 bytes a node.
+// without its constant bottom row, and the single-precision one the drawing calls take is made
+// from it when a row is drawn: storing that too would cost a million-node scene 64 MB.
 struct DrawArrays {
     BlockVector<Mat34> matrix;
-    BlockVector<GlMatrix> gl_matrix;  // ready for glMultMatrixf
     BlockVector<double> radius;
 
     [[nodiscard]] std::size_t size() const { return matrix.size(); }
     [[nodiscard]] bool empty() const { return matrix.empty(); }
     [[nodiscard]] DrawData operator[](std::size_t row) const {
-        return {to_mat4(matrix[row]), gl_matrix[row], radius[row]};
+        return {to_mat4(matrix[row]), gl_matrix(row), radius[row]};
     }
+    // Ready for glMultMatrixf.
+    [[nodiscard]] GlMatrix gl_matrix(std::size_t row) const { return to_gl_matrix(matrix[row]); }
     [[nodiscard]] std::size_t memory_bytes() const {
-        return matrix.capacity() * sizeof(Mat34) + gl_matrix.capacity() * sizeof(GlMatrix) +
-               radius.capacity() * sizeof(double);
+        return matrix.capacity() * sizeof(Mat34) + radius.capacity() * sizeof(double);
     }
 };
 

@@ -63,7 +63,7 @@ void overlay_points(const NodeList& nodes, const SceneTransforms& transforms,
 }
 
 double plot_line_width(double ratio) {
-    return std::max(ratio * LINK_LINE_PIXELS_PER_RATIO, 1.0);
+    return link_line_width(ratio);
 }
 
 std::vector<SurfaceQuad> surface_quads(std::span<const OverlayPoint> points) {

@@ -42,7 +42,7 @@ void overlay_points(const NodeList& nodes, const SceneTransforms& transforms,
                     std::span<const std::size_t> rows, bool show_hidden,
                     std::vector<OverlayPoint>& out);
 
-// A Plot parent's line width and dot size in pixels.
+// A Plot parent's line width and dot size in pixels: those of a line link of the same ratio.
 [[nodiscard]] double plot_line_width(double ratio);
 
 // One cell of a surface: indices into the points at (x0, y0), (x1, y0), (x1, y1), (x0, y1), and

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QSize>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -65,6 +66,15 @@ struct FrameContext {
     std::optional<std::array<QPoint, 2>> rubber_band{};  // corners while a band is dragged
     std::optional<PickBlock> pick{};                     // set for a pick frame only
     std::optional<GizmoHandles> gizmo{};
+
+    // The width to draw a line or dot of `pixels` with: as it is in a full frame, to the nearest
+    // eighth of a pixel in an interactive one. Every distinct width costs the rasteriser a state
+    // of its own, and a large scene's plots and links have thousands.
+    [[nodiscard]] float stroke_width(double pixels) const {
+        constexpr double STEPS_PER_PIXEL = 8.0;
+        return static_cast<float>(interactive ? std::round(pixels * STEPS_PER_PIXEL) / STEPS_PER_PIXEL
+                                              : pixels);
+    }
 };
 
 }  // namespace solvane

@@ -70,7 +70,7 @@ void LinkPass::draw(const FrameContext& frame) {
             draw_glyph(frame, link, a, b);
         } else {
             lighting.set(false);
-            draw_line(link, a, b);
+            draw_line(link, frame.stroke_width(link_line_width(link.ratio)), a, b);
         }
     }
     // The rest of the frame expects the state the frame started with.
@@ -80,8 +80,7 @@ void LinkPass::draw(const FrameContext& frame) {
     check_gl("links");
 }
 
-void LinkPass::draw_line(const Node& link, const Point3& a, const Point3& b) {
-    const auto width = static_cast<float>(std::max(link.ratio * LINK_LINE_PIXELS_PER_RATIO, 1.0));
+void LinkPass::draw_line(const Node& link, float width, const Point3& a, const Point3& b) {
     glLineWidth(width);
     set_node_colour(link);
     glBegin(GL_LINES);

@@ -179,7 +179,7 @@ void NodePass::draw_dynamic(const FrameContext& frame, const std::array<Plane, 6
         if (row >= list.size() || row >= data.size()) continue;
         const Node& n = *list[row];
         if (!drawable(n, frame.settings.show_hidden) || culled(frame, row, planes)) continue;
-        draw_node(frame, n, data.gl_matrix[row].data());
+        draw_node(frame, n, data.gl_matrix(row).data());
         ++frame.stats.last_dynamic_drawn;
     }
 }
@@ -189,7 +189,7 @@ std::size_t NodePass::draw_nodes(const FrameContext& frame, const std::array<Pla
     const DrawArrays& data = frame.scene.draw_data();
     std::size_t drawn = 0;
     for_each_drawn(frame, planes, skip, [&](std::size_t row, const Node& n) {
-        draw_node(frame, n, data.gl_matrix[row].data());
+        draw_node(frame, n, data.gl_matrix(row).data());
         if (videos != nullptr && frame.media.is_video(n.texture_id)) videos->insert(n.texture_id);
         ++drawn;
     });
@@ -224,11 +224,11 @@ std::size_t NodePass::draw_interactive(const FrameContext& frame,
                 points_.add(n, centre, sketch.point_pixels);
                 break;
             case Sketch::Coarse:
-                draw_node(frame, n, data.gl_matrix[row].data(), ShapeDetail::Coarse);
+                draw_node(frame, n, data.gl_matrix(row).data(), ShapeDetail::Coarse);
                 ++coarse;
                 break;
             case Sketch::Full:
-                draw_node(frame, n, data.gl_matrix[row].data());
+                draw_node(frame, n, data.gl_matrix(row).data());
                 break;
             case Sketch::Nothing:
                 return;

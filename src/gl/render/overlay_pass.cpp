@@ -75,7 +75,7 @@ void OverlayPass::draw_plot(const FrameContext& frame, std::size_t row) {
     gather_children(frame, row);
     const std::vector<OverlayPoint>& points = points_;
     if (points.size() < 2) return;
-    const auto width = static_cast<float>(plot_line_width(plot.ratio));
+    const float width = frame.stroke_width(plot_line_width(plot.ratio));
     glLineWidth(width);
     glBegin(GL_LINE_STRIP);
     for (const OverlayPoint& p : points) {

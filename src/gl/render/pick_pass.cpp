@@ -258,7 +258,7 @@ void PickPass::draw_nodes(const FrameContext& frame, const Culling& culling) {
 void PickPass::draw_candidate(const FrameContext& frame, const Candidate& candidate) {
     const Node& n = *frame.scene.nodes()[candidate.row];
     glPushMatrix();
-    glMultMatrixf(frame.scene.draw_data().gl_matrix[candidate.row].data());
+    glMultMatrixf(frame.scene.draw_data().gl_matrix(candidate.row).data());
     if (!candidate.grid) {
         set_pick_colour(n.id);
         frame.shapes.draw(candidate.solid, 1.0, 1.0, 1.0, n.ratio, 0, n.mesh_id);

@@ -127,16 +127,16 @@ void NodeTableModel::append_nodes(const NodeList& nodes) {
     const int first = static_cast<int>(nodes_.size());
     beginInsertRows({}, first, first + static_cast<int>(nodes.size()) - 1);
     for (const NodePtr& node : nodes) {
-        row_by_id_[node->id] = static_cast<int>(nodes_.size());
+        row_by_id_.push_row_replacing(node->id);
         nodes_.push_back(node);
     }
     endInsertRows();
 }
 
 std::optional<int> NodeTableModel::row_of_id(std::int64_t id) const {
-    const auto it = row_by_id_.find(id);
-    if (it == row_by_id_.end()) return std::nullopt;
-    return it->second;
+    const std::optional<std::size_t> row = row_by_id_.find(id);
+    if (!row) return std::nullopt;
+    return static_cast<int>(*row);
 }
 
 int NodeTableModel::rowCount(const QModelIndex& parent) const {
@@ -212,9 +212,7 @@ void NodeTableModel::sort(int column, Qt::SortOrder order) {
 void NodeTableModel::_rebuild_id_map() {
     row_by_id_.clear();
     row_by_id_.reserve(nodes_.size());
-    // When two nodes share an id, the later row wins.
-    for (std::size_t row = 0; row < nodes_.size(); ++row)
-        row_by_id_[nodes_[row]->id] = static_cast<int>(row);
+    for (const NodePtr& node : nodes_) row_by_id_.push_row_replacing(node->id);
 }
 
 // ---------------------------------------------------------------------------------------------

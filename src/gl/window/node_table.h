@@ -6,10 +6,10 @@
 #include <QTableView>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "core/records/id_row_map.h"
 #include "core/records/node.h"
 
 namespace solvane {
@@ -47,7 +47,7 @@ class NodeTableModel : public QAbstractTableModel {
     void _rebuild_id_map();
 
     NodeList nodes_;
-    std::unordered_map<std::int64_t, int> row_by_id_;
+    IdRowMap row_by_id_;  // when two rows share an id, the later one
 };
 
 // The node table: read-only, and the single owner of the application's selection. Every

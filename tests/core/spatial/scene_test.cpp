@@ -379,7 +379,6 @@ TEST(Scene, RefreshedDrawDataEqualsAFreshBakeAfterRandomEdits) {
             for (std::size_t row = 0; row < nodes.size(); ++row) {
                 SCOPED_TRACE(row);
                 ASSERT_EQ(refreshed.matrix[row], expected.matrix[row]);
-                ASSERT_EQ(refreshed.gl_matrix[row], expected.gl_matrix[row]);
                 ASSERT_EQ(refreshed.radius[row], expected.radius[row]);
                 // One node on its own gives the same numbers as the baked rows.
                 ASSERT_EQ(node_world_matrix(*nodes[row], scene), to_mat4(expected.matrix[row]));
