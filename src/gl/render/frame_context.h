@@ -72,8 +72,8 @@ struct FrameContext {
     // of its own, and a large scene's plots and links have thousands.
     [[nodiscard]] float stroke_width(double pixels) const {
         constexpr double STEPS_PER_PIXEL = 8.0;
-        return static_cast<float>(interactive ? std::round(pixels * STEPS_PER_PIXEL) / STEPS_PER_PIXEL
-                                              : pixels);
+        return static_cast<float>(
+            interactive ? std::round(pixels * STEPS_PER_PIXEL) / STEPS_PER_PIXEL : pixels);
     }
 };
 
