@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
 
 #include "bench_view.h"
@@ -48,7 +49,8 @@ void BM_surface_overlay_20k(benchmark::State& state) {
     }
     Scene scene(nodes, 1.0);
     const SceneTransforms& transforms = scene.transforms();
-    const ChildRows children = child_rows_by_parent(*nodes);
+    const std::array<std::int64_t, 1> surface_id{1};
+    const ChildRows children = child_rows_by_parent(*nodes, surface_id);
     const std::vector<std::size_t>& rows = children.at(1);
     std::size_t quads = 0;
     // The pass keeps its working storage from frame to frame.

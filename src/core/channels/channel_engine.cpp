@@ -84,7 +84,8 @@ const ChannelAttribute* find_channel_attribute(std::string_view name) {
 
 std::int64_t channel_id_of(const Node& node) {
     for (std::string_view key : {"ch_input_id", "np_ch_in_id", "ch_input_id "}) {
-        if (const ExtraValue* value = node.extras.find(key)) return value->as_id().value_or(0);
+        if (const std::optional<ExtraValue> value = node.extras.find(key))
+            return value->as_id().value_or(0);
     }
     return 0;
 }

@@ -19,7 +19,7 @@ bool is_root_glyph(const Node& node) {
 
 // A link's B-end; 0 (no node) when missing or not a number.
 std::int64_t link_b_end(const Node& link) {
-    const ExtraValue* value = link.extras.find("child_id");
+    const std::optional<ExtraValue> value = link.extras.find("child_id");
     return value ? value->as_id().value_or(0) : 0;
 }
 

@@ -45,8 +45,8 @@ bool identical(const Extras& a, const Extras& b) {
     if (a.table() == b.table() && a.row() == b.row() && a.changes().empty() && b.changes().empty())
         return true;
     return a.size() == b.size() && std::all_of(a.begin(), a.end(), [&](const Extras::Entry& e) {
-               const ExtraValue* other = b.find(e.key.name());
-               return other != nullptr && identical(*other, e.value);
+               const std::optional<ExtraValue> other = b.find(e.key.name());
+               return other && identical(*other, e.value);
            });
 }
 

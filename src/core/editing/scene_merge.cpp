@@ -21,8 +21,8 @@ constexpr std::array<std::string_view, 5> CHANNEL_BINDING_KEYS = {
 bool clear_channel_bindings(Node& node) {
     bool held_binding = false;
     for (std::string_view key : CHANNEL_BINDING_KEYS) {
-        const ExtraValue* value = node.extras.find(key);
-        if (value == nullptr) continue;
+        const std::optional<ExtraValue> value = node.extras.find(key);
+        if (!value) continue;
         const std::optional<std::int64_t> id = value->as_id();
         held_binding = held_binding || !id || *id != 0;
         node.extras.set(key, std::int64_t{0});
@@ -75,7 +75,7 @@ MergeResult merge_nodes(const NodeList& existing, const NodeList& incoming, std:
             }
         }
         if (node->type == NODE_TYPE_LINK) {
-            const ExtraValue* b_end = node->extras.find("child_id");
+            const std::optional<ExtraValue> b_end = node->extras.find("child_id");
             const std::int64_t old_b = b_end ? b_end->as_id().value_or(0) : 0;
             auto mapped = result.id_map.find(old_b);
             if (mapped == result.id_map.end()) {

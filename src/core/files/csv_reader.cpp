@@ -388,6 +388,28 @@ struct ExtraColumn {
         rows += more.rows;
     }
 
+    // The cells as the shared table keeps them, once every cell has been seen: bare numbers
+    // when there is no text, reals when any cell is a fraction or empty.
+    decltype(ExtrasTable::Column::values) take_cells() {
+        if (has_text || values.empty()) return std::move(values);
+        if (has_real || has_empty) {
+            return numbers<double>([](const ExtraValue& value) {
+                if (value.is_integer()) return static_cast<double>(value.integer());
+                return value.is_real() ? value.real() : std::nan("");
+            });
+        }
+        return numbers<std::int64_t>([](const ExtraValue& value) { return value.integer(); });
+    }
+
+    template <class T, class Convert>
+    ExtrasTable::Cells<T> numbers(Convert convert) {
+        ExtrasTable::Cells<T> cells;
+        cells.reserve(values.size());
+        for (const ExtraValue& value : values) cells.push_back(convert(value));
+        values = {};
+        return cells;
+    }
+
     ExtraValue read(std::string_view cell) {
         if (cell.empty()) {
             has_empty = true;
@@ -615,20 +637,13 @@ class NodeFileReader {
         for (std::size_t i = 0; i < targets_.size(); ++i) {
             if (targets_[i].kind != ColumnTarget::Kind::Extra) continue;
             ExtraColumn& column = extra_columns_[targets_[i].extra];
-            if (column.has_text && column.has_number) {
-                respelled.push_back(i);
-            } else if (!column.has_text && (column.has_real || column.has_empty)) {
-                for (ExtraValue& value : column.values) {
-                    if (value.is_integer()) value = static_cast<double>(value.integer());
-                    if (value.is_missing()) value = std::nan("");
-                }
-            }
+            if (column.has_text && column.has_number) respelled.push_back(i);
         }
         if (!respelled.empty()) respell_as_text(nodes.size(), respelled);
 
         auto table = std::make_shared<ExtrasTable>();
         for (ExtraColumn& column : extra_columns_)
-            table->columns.push_back({column.key, std::move(column.values)});
+            table->columns.push_back({column.key, column.take_cells()});
         table->index_columns();
         constexpr std::size_t ahead = 8;  // records are cold by now: ask for them early
         for (std::size_t row = 0; row < nodes.size(); ++row) {
@@ -658,7 +673,7 @@ class NodeFileReader {
 
     static void attach_tags(const NodeList& nodes, const TagMap& tags) {
         for (const NodePtr& node : nodes) {
-            const ExtraValue* record = node->extras.find("record_id");
+            const std::optional<ExtraValue> record = node->extras.find("record_id");
             const std::optional<std::int64_t> record_id =
                 record ? record->as_id() : std::optional<std::int64_t>(node->id);
             auto it = record_id ? tags.find(*record_id) : tags.end();

@@ -427,13 +427,17 @@ void save_node_csv(const NodeList& nodes, const std::filesystem::path& path) {
     };
 
     std::vector<const ExtraValue*> overrides(columns.size());
+    std::vector<ExtraValue> table_cells(columns.size());  // the row's cells of its file's table
     for (const NodePtr& node_ptr : nodes) {
         const Node& node = *node_ptr;
         std::fill(overrides.begin(), overrides.end(), nullptr);
         if (const ExtrasTable* table = node.extras.table()) {
             const auto& written = columns_of_table(*table);
-            for (std::size_t c = 0; c < written.size(); ++c)
-                if (written[c]) overrides[*written[c]] = &table->value(c, node.extras.row());
+            for (std::size_t c = 0; c < written.size(); ++c) {
+                if (!written[c]) continue;
+                table_cells[*written[c]] = table->value(c, node.extras.row());
+                overrides[*written[c]] = &table_cells[*written[c]];
+            }
         }
         for (const Extras::Change& change : node.extras.changes()) {
             auto it = column_of_key.find(&change.key.name());
@@ -489,9 +493,8 @@ void save_tag_csv(const NodeList& nodes, const std::filesystem::path& path) {
         if (node->text.empty() && node->link.empty()) continue;
         append_integer(out, row++);
         out.append(",0,");
-        const ExtraValue* record = node->extras.find("record_id");
-        if (record != nullptr && !record->is_missing() &&
-            !(record->is_real() && std::isnan(record->real())))
+        const std::optional<ExtraValue> record = node->extras.find("record_id");
+        if (record && !record->is_missing() && !(record->is_real() && std::isnan(record->real())))
             append_value(out, *record, Form::I);
         else
             append_integer(out, node->id);

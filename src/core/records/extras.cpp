@@ -80,11 +80,12 @@ const Extras::Change* Extras::find_change(std::string_view key) const {
     return nullptr;
 }
 
-const ExtraValue* Extras::find(std::string_view key) const {
-    if (const Change* change = find_change(key)) return change->value ? &*change->value : nullptr;
-    if (table_ == nullptr) return nullptr;
+std::optional<ExtraValue> Extras::find(std::string_view key) const {
+    if (const Change* change = find_change(key)) return change->value;
+    if (table_ == nullptr) return std::nullopt;
     const std::optional<std::size_t> column = table_->column_of(key);
-    return column ? &table_->value(*column, row_) : nullptr;
+    if (!column) return std::nullopt;
+    return table_->value(*column, row_);
 }
 
 ExtraValue* Extras::find(ExtraKey key) {
@@ -130,8 +131,8 @@ std::size_t Extras::size() const {
 bool operator==(const Extras& a, const Extras& b) {
     if (a.size() != b.size()) return false;
     return std::all_of(a.begin(), a.end(), [&](const Extras::Entry& entry) {
-        const ExtraValue* other = b.find(entry.key.name());
-        return other != nullptr && *other == entry.value;
+        const std::optional<ExtraValue> other = b.find(entry.key.name());
+        return other && *other == entry.value;
     });
 }
 

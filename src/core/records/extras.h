@@ -69,18 +69,23 @@ class ExtraValue {
 
 // The extra columns of one loaded file, shared by the records read from it. Most extra columns
 // of a saved scene hold one value in every row; such a column keeps that value once, which is
-// what keeps a million-node scene small.
+// what keeps a million-node scene small. A column of integers only, or of reals only, keeps bare
+// numbers: a third of the room of general values.
 struct ExtrasTable {
+    // One value per row, or one for every row.
+    template <class T>
+    using Cells = DirectBlockVector<T>;
     struct Column {
         ExtraKey key;
-        DirectBlockVector<ExtraValue> values;  // one value per row, or one for every row
+        std::variant<Cells<ExtraValue>, Cells<std::int64_t>, Cells<double>> values;
     };
 
     std::vector<Column> columns;
 
-    [[nodiscard]] const ExtraValue& value(std::size_t column, std::size_t row) const {
-        const DirectBlockVector<ExtraValue>& values = columns[column].values;
-        return values.size() == 1 ? values[0] : values[row];
+    [[nodiscard]] ExtraValue value(std::size_t column, std::size_t row) const {
+        return std::visit(
+            [row](const auto& cells) { return ExtraValue(cells[cells.size() == 1 ? 0 : row]); },
+            columns[column].values);
     }
     [[nodiscard]] std::optional<std::size_t> column_of(std::string_view key) const;
 
@@ -110,10 +115,10 @@ class Extras {
     Extras(std::shared_ptr<const ExtrasTable> table, std::size_t row)
         : table_(std::move(table)), row_(row) {}
 
-    [[nodiscard]] const ExtraValue* find(std::string_view key) const;
+    [[nodiscard]] std::optional<ExtraValue> find(std::string_view key) const;
     // A value to change in place; a value of the shared table is first copied into the record.
     [[nodiscard]] ExtraValue* find(ExtraKey key);
-    [[nodiscard]] bool contains(std::string_view key) const { return find(key) != nullptr; }
+    [[nodiscard]] bool contains(std::string_view key) const { return find(key).has_value(); }
     void set(std::string_view key, ExtraValue value) { set(ExtraKey(key), std::move(value)); }
     void set(ExtraKey key, ExtraValue value);
     // Adds an entry without looking for an existing one. Precondition: `key` is not present.

@@ -140,8 +140,8 @@ std::int64_t next_node_id(const NodeList& nodes, std::int64_t issued, std::int64
 namespace {
 
 double extra_real_or(const Node& node, std::string_view key, double fallback) {
-    const ExtraValue* value = node.extras.find(key);
-    if (value == nullptr) return fallback;
+    const std::optional<ExtraValue> value = node.extras.find(key);
+    if (!value) return fallback;
     std::optional<double> number = value->as_number();
     return number && !std::isnan(*number) ? *number : fallback;
 }

@@ -6,8 +6,8 @@
 namespace solvane {
 
 std::int64_t link_b_end(const Node& link) {
-    const ExtraValue* value = link.extras.find("child_id");
-    return value == nullptr ? 0 : value->as_id().value_or(0);
+    const std::optional<ExtraValue> value = link.extras.find("child_id");
+    return value ? value->as_id().value_or(0) : 0;
 }
 
 double link_line_width(double ratio) {

@@ -46,8 +46,8 @@ void give_back_rates(const NodeList& nodes, const TakenRates& taken) {
 }
 
 bool is_frozen(const Node& n) {
-    const ExtraValue* freeze = n.extras.find("freeze");
-    if (freeze == nullptr) return false;
+    const std::optional<ExtraValue> freeze = n.extras.find("freeze");
+    if (!freeze) return false;
     const auto value = freeze->as_number();
     return value && *value != 0.0;
 }

@@ -27,12 +27,14 @@ Eigen::Vector3d vec(const Point3& p) {
 
 }  // namespace
 
-ChildRows child_rows_by_parent(const NodeList& nodes) {
+ChildRows child_rows_by_parent(const NodeList& nodes, std::span<const std::int64_t> parent_ids) {
     ChildRows children;
+    if (parent_ids.empty()) return children;
     for (std::size_t row = 0; row < nodes.size(); ++row) {
         const Node& n = *nodes[row];
         if (n.type == NODE_TYPE_LINK || n.parent_id == 0 || n.parent_id == n.id) continue;
-        children[n.parent_id].push_back(row);
+        if (std::binary_search(parent_ids.begin(), parent_ids.end(), n.parent_id))
+            children[n.parent_id].push_back(row);
     }
     return children;
 }

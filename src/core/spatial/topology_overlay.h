@@ -18,10 +18,12 @@ struct SceneTransforms;
 // mesh through a Surface node's children, drawn from the children's world positions. What to
 // connect, and in which order, is decided here; the renderer only issues the vertices.
 
-// Every parent id with the rows of its children in scene order. Links are no one's children here,
-// and neither are roots (parent id 0) nor nodes that name themselves.
+// These parent ids (increasing) with the rows of their children in scene order; a parent without
+// children has no entry. Links are no one's children here, and neither are roots (parent id 0)
+// nor nodes that name themselves.
 using ChildRows = std::unordered_map<std::int64_t, std::vector<std::size_t>>;
-[[nodiscard]] ChildRows child_rows_by_parent(const NodeList& nodes);
+[[nodiscard]] ChildRows child_rows_by_parent(const NodeList& nodes,
+                                             std::span<const std::int64_t> parent_ids);
 
 // A child an overlay connects.
 struct OverlayPoint {

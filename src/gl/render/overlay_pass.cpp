@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "core/spatial/scene.h"
 #include "core/spatial/topology.h"
 #include "core/spatial/topology_overlay.h"
@@ -24,10 +26,10 @@ bool shown(const Node& node, const FrameContext& frame) {
 
 }  // namespace
 
-void OverlayPass::gather_children(const FrameContext& frame, std::size_t row) {
+void OverlayPass::gather_children(const FrameContext& frame, const ChildRows& children,
+                                  std::size_t row) {
     points_.clear();
     const NodeList& list = frame.scene.nodes();
-    const ChildRows& children = frame.scan.children(list);
     const auto found = children.find(list[row]->id);
     if (found == children.end()) return;
     overlay_points(list, frame.scene.transforms(), found->second, frame.settings.show_hidden,
@@ -58,21 +60,28 @@ void OverlayPass::draw(const FrameContext& frame) {
     if (frame.scan.link_rows.empty() && overlays.plots.empty() && overlays.surfaces.empty()) return;
     // The links leave lighting on.
     links_.draw(frame);
+    const NodeList& list = frame.scene.nodes();
+    parent_ids_.clear();
+    for (const std::vector<std::size_t>* rows : {&overlays.plots, &overlays.surfaces})
+        for (std::size_t row : *rows) parent_ids_.push_back(list[row]->id);
+    std::sort(parent_ids_.begin(), parent_ids_.end());
+    parent_ids_.erase(std::unique(parent_ids_.begin(), parent_ids_.end()), parent_ids_.end());
+    const ChildRows& children = frame.scan.children(list, parent_ids_);
     if (!overlays.plots.empty()) {
         glDisable(GL_LIGHTING);
-        for (std::size_t row : overlays.plots) draw_plot(frame, row);
+        for (std::size_t row : overlays.plots) draw_plot(frame, children, row);
         glLineWidth(1.0f);
         glPointSize(1.0f);
         glEnable(GL_LIGHTING);
     }
-    for (std::size_t row : overlays.surfaces) draw_surface(frame, row);
+    for (std::size_t row : overlays.surfaces) draw_surface(frame, children, row);
     check_gl("overlays");
 }
 
-void OverlayPass::draw_plot(const FrameContext& frame, std::size_t row) {
+void OverlayPass::draw_plot(const FrameContext& frame, const ChildRows& children, std::size_t row) {
     const Node& plot = *frame.scene.nodes()[row];
     if (!shown(plot, frame)) return;
-    gather_children(frame, row);
+    gather_children(frame, children, row);
     const std::vector<OverlayPoint>& points = points_;
     if (points.size() < 2) return;
     const float width = frame.stroke_width(plot_line_width(plot.ratio));
@@ -92,10 +101,11 @@ void OverlayPass::draw_plot(const FrameContext& frame, std::size_t row) {
     glEnd();
 }
 
-void OverlayPass::draw_surface(const FrameContext& frame, std::size_t row) {
+void OverlayPass::draw_surface(const FrameContext& frame, const ChildRows& children,
+                               std::size_t row) {
     const Node& surface = *frame.scene.nodes()[row];
     if (!shown(surface, frame)) return;
-    gather_children(frame, row);
+    gather_children(frame, children, row);
     const std::vector<OverlayPoint>& points = points_;
     const std::vector<SurfaceQuad>& quads = mesher_.quads(points);
     if (quads.empty()) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/spatial/topology_overlay.h"
@@ -24,12 +25,13 @@ class OverlayPass final : public RenderPass {
     };
     [[nodiscard]] static Parents parents(const FrameContext& frame);
     // The children of a parent row that its overlay connects, into `points_`.
-    void gather_children(const FrameContext& frame, std::size_t row);
-    void draw_plot(const FrameContext& frame, std::size_t row);
-    void draw_surface(const FrameContext& frame, std::size_t row);
+    void gather_children(const FrameContext& frame, const ChildRows& children, std::size_t row);
+    void draw_plot(const FrameContext& frame, const ChildRows& children, std::size_t row);
+    void draw_surface(const FrameContext& frame, const ChildRows& children, std::size_t row);
 
     LinkPass links_;
     // Working storage kept from frame to frame.
+    std::vector<std::int64_t> parent_ids_;
     std::vector<OverlayPoint> points_;
     SurfaceMesher mesher_;
 };

@@ -26,15 +26,21 @@ struct SceneScan {
     bool has_pinned_tag = false;  // some node shows its tag whatever the view's switches
     double max_point_size = 0.0;  // pixels, of the largest point glyph
 
-    // The overlays' children by parent id, built on the first request of this revision: most
-    // scenes never ask.
-    [[nodiscard]] const ChildRows& children(const NodeList& nodes) const {
-        if (!children_) children_ = child_rows_by_parent(nodes);
+    // The children of these overlay parents (ids, increasing), built on the first request of
+    // this revision and again when a channel changes which nodes are overlay parents: most
+    // scenes never ask, and a large one has far fewer overlay children than nodes.
+    [[nodiscard]] const ChildRows& children(const NodeList& nodes,
+                                            std::span<const std::int64_t> parent_ids) const {
+        if (!children_ || !std::ranges::equal(children_of_, parent_ids)) {
+            children_ = child_rows_by_parent(nodes, parent_ids);
+            children_of_.assign(parent_ids.begin(), parent_ids.end());
+        }
         return *children_;
     }
 
   private:
     mutable std::optional<ChildRows> children_;
+    mutable std::vector<std::int64_t> children_of_;
 };
 
 [[nodiscard]] SceneScan scan_scene(Scene& scene);

@@ -29,8 +29,8 @@ TEST(LinkNode, HangsBelowTheAEndAndNamesTheBEnd) {
         EXPECT_EQ((Rgba{static_cast<int>(link->color_r), static_cast<int>(link->color_g),
                         static_cast<int>(link->color_b), static_cast<int>(link->color_a)}),
                   (Rgba{10, 20, 30, 40}));
-        const ExtraValue* b_end = link->extras.find("child_id");
-        ASSERT_NE(b_end, nullptr);
+        const std::optional<ExtraValue> b_end = link->extras.find("child_id");
+        ASSERT_TRUE(b_end);
         EXPECT_EQ(b_end->as_id(), std::optional<std::int64_t>(9));
     }
 }

@@ -86,10 +86,25 @@ TEST(LoadNodeCsv, ExtraColumnsKeepTheirKindsAndSpelling) {
     EXPECT_TRUE(std::isnan(second.find("nans")->real()));
     EXPECT_EQ(*first.find("na"), ExtraValue("NA")) << "NA is text";
     EXPECT_EQ(*second.find(" Spaced "), ExtraValue(2)) << "names are kept exactly";
-    EXPECT_EQ(first.find("Spaced"), nullptr);
+    EXPECT_FALSE(first.find("Spaced"));
     EXPECT_EQ(*first.find("mixed"), ExtraValue("12.50"))
         << "numbers in a text column keep their spelling";
     EXPECT_EQ(*second.find("mixed"), ExtraValue("x"));
+
+    // The shared table keeps numeric columns as bare numbers, text and mixed ones as values.
+    const ExtrasTable& table = *first.table();
+    const auto kept_as = [&](std::string_view key) {
+        return table.columns[*table.column_of(key)].values.index();
+    };
+    constexpr std::size_t VALUES = 0, INTEGERS = 1, REALS = 2;
+    for (const auto& [key, kept] :
+         std::initializer_list<std::pair<std::string_view, std::size_t>>{{"whole", INTEGERS},
+                                                                         {"fraction", REALS},
+                                                                         {"gappy", REALS},
+                                                                         {"nans", REALS},
+                                                                         {"words", VALUES},
+                                                                         {"mixed", VALUES}})
+        EXPECT_EQ(kept_as(key), kept) << key;
 }
 
 TEST(LoadNodeCsv, FieldConversions) {

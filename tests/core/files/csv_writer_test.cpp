@@ -314,8 +314,8 @@ TEST(SaveNodeCsv, SyntheticSceneRoundTrips) {
         // The file's extras come back with their values (whole values of a W or I column come
         // back as integers); the standard columns it lacked are new.
         for (const auto& [key, value] : original[i]->extras) {
-            const ExtraValue* back = reloaded[i]->extras.find(key.name());
-            ASSERT_NE(back, nullptr) << key.name();
+            const std::optional<ExtraValue> back = reloaded[i]->extras.find(key.name());
+            ASSERT_TRUE(back) << key.name();
             if (value.is_text() || value.is_missing())
                 EXPECT_EQ(*back, value) << key.name();
             else

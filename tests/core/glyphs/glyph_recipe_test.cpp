@@ -188,8 +188,8 @@ TEST(GlyphRecipe, LinksFollowTheirNodeAndPrecedeItsSubtree) {
     EXPECT_EQ(link.translate_x, 0.0);
     EXPECT_EQ(link.scale_y, 1.0);
     EXPECT_EQ(link.topo, 0);
-    const ExtraValue* child = link.extras.find("child_id");
-    ASSERT_NE(child, nullptr);
+    const std::optional<ExtraValue> child = link.extras.find("child_id");
+    ASSERT_TRUE(child);
     EXPECT_EQ(child->as_id(), 2);
     EXPECT_EQ(link.color_r, 10);  // no link colour: the node's own
     EXPECT_EQ(link.color_a, 40);

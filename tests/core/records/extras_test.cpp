@@ -32,8 +32,9 @@ std::map<std::string, ExtraValue> entries(const Extras& extras) {
 // Two rows sharing one table: "same" is constant, "own" differs per row.
 std::shared_ptr<ExtrasTable> two_row_table() {
     auto table = std::make_shared<ExtrasTable>();
-    table->columns.push_back({ExtraKey("same"), {ExtraValue(5)}});
-    table->columns.push_back({ExtraKey("own"), {ExtraValue(1.5), ExtraValue("b")}});
+    table->columns.push_back({ExtraKey("same"), ExtrasTable::Cells<ExtraValue>{ExtraValue(5)}});
+    table->columns.push_back(
+        {ExtraKey("own"), ExtrasTable::Cells<ExtraValue>{ExtraValue(1.5), ExtraValue("b")}});
     table->index_columns();
     return table;
 }
@@ -45,7 +46,7 @@ TEST(Extras, RowsOfASharedTable) {
     EXPECT_EQ(*second.find("same"), ExtraValue(5));
     EXPECT_EQ(*first.find("own"), ExtraValue(1.5));
     EXPECT_EQ(*second.find("own"), ExtraValue("b"));
-    EXPECT_EQ(first.find("none"), nullptr);
+    EXPECT_FALSE(first.find("none"));
     EXPECT_EQ(second.size(), 2u);
     EXPECT_EQ(entries(second), (std::map<std::string, ExtraValue>{{"same", ExtraValue(5)},
                                                                   {"own", ExtraValue("b")}}));
@@ -75,7 +76,7 @@ TEST(Extras, ErasingHidesTableValues) {
     EXPECT_EQ(extras.size(), 1u);
     extras.set("same", 9);
     EXPECT_EQ(*extras.find("same"), ExtraValue(9));
-    EXPECT_EQ(extras.find(ExtraKey("none")), nullptr);
+    EXPECT_EQ(extras.find(ExtraKey("none")), nullptr) << "nothing to change";
     extras.set("loose", 1);
     EXPECT_TRUE(extras.erase("loose"));
     EXPECT_FALSE(extras.contains("loose"));

@@ -64,16 +64,20 @@ std::vector<std::array<std::size_t, 4>> corners(const std::vector<SurfaceQuad>& 
     return out;
 }
 
-TEST(ChildRows, ScenesChildrenByParentWithoutLinksOrRoots) {
-    NodeList nodes{child(1, 0, 0), child(2, 0, 0), child(3, 0, 0), child(4, 0, 0), child(5, 0, 0)};
+TEST(ChildRows, TheParentsChildrenWithoutLinksOrRoots) {
+    NodeList nodes{child(1, 0, 0), child(2, 0, 0), child(3, 0, 0),
+                   child(4, 0, 0), child(5, 0, 0), child(6, 0, 0)};
     nodes[0]->parent_id = 0;  // a root
     nodes[2]->parent_id = 3;  // names itself
     nodes[3]->type = NODE_TYPE_LINK;
     nodes[4]->parent_id = 2;
-    const ChildRows rows = child_rows_by_parent(nodes);
+    nodes[5]->parent_id = 5;  // a parent not asked for
+    const std::vector<std::int64_t> parents{0, 1, 2, 3, 4};
+    const ChildRows rows = child_rows_by_parent(nodes, parents);
     EXPECT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows.at(1), (std::vector<std::size_t>{1}));
     EXPECT_EQ(rows.at(2), (std::vector<std::size_t>{4}));
+    EXPECT_TRUE(child_rows_by_parent(nodes, {}).empty());
 }
 
 TEST(OverlayPoints, ShownChildrenAtTheirWorldPositions) {

@@ -242,6 +242,31 @@ TEST_F(ViewportGridsTest, PlotConnectsItsShownChildrenInOrder) {
     EXPECT_TRUE(shows_near(frame(), project({0, 15, 20}), QColor(255, 0, 0)));
 }
 
+// A channel may make a node a Plot parent without a new scan of the scene: the overlay finds its
+// children all the same, and loses them when the channel takes the topology back.
+TEST_F(ViewportGridsTest, AChannelThatMakesAPlotParentDrawsItsLineAtOnce) {
+    NodePtr parent = invisible_parent();
+    parent->ratio = 0.25;
+    // A Plot parent from the start, so that the overlay has looked for children before.
+    NodePtr plot = make_node(10, {0, 0, -40}, GEO_CUBE);
+    plot->color_a = 0;
+    plot->topo = TOPO_PLOT;
+    load({parent, make_child(2, 1, {0, -30, 10}, {255, 0, 0}),
+          make_child(3, 1, {0, 30, 10}, {255, 0, 0}), plot});
+    view.set_channel_dynamic_nodes(std::vector<std::int64_t>{1}, std::vector<std::int64_t>{});
+    const Point3 a = *view.world_position(2), b = *view.world_position(3);
+    const QPoint middle = project({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2});
+    EXPECT_EQ(frame().pixelColor(middle), BACKGROUND);
+
+    const std::int64_t topology = parent->topo;
+    parent->topo = TOPO_PLOT;
+    view.channel_frame_update();
+    EXPECT_TRUE(shows_near(frame(), middle, QColor(255, 0, 0)));
+    parent->topo = topology;
+    view.channel_frame_update();
+    EXPECT_EQ(frame().pixelColor(middle), BACKGROUND);
+}
+
 TEST_F(ViewportGridsTest, SurfaceDrawsTheCellsOfItsLattice) {
     NodePtr surface = invisible_parent();
     surface->topo = TOPO_SURFACE;
