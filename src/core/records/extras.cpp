@@ -74,8 +74,28 @@ void ExtrasTable::index_columns() {
 
 // ---------------------------------------------------------------------------------------------
 
+Extras::Extras(const Extras& other)
+    : table_(other.table_),
+      row_(other.row_),
+      changes_(other.changes_ ? std::make_unique<std::vector<Change>>(*other.changes_) : nullptr) {}
+
+Extras& Extras::operator=(const Extras& other) {
+    if (this != &other) *this = Extras(other);
+    return *this;
+}
+
+const std::vector<Extras::Change>& Extras::changes() const {
+    static const std::vector<Change> none;
+    return changes_ ? *changes_ : none;
+}
+
+std::vector<Extras::Change>& Extras::own_changes() {
+    if (!changes_) changes_ = std::make_unique<std::vector<Change>>();
+    return *changes_;
+}
+
 const Extras::Change* Extras::find_change(std::string_view key) const {
-    for (const Change& change : changes_)
+    for (const Change& change : changes())
         if (change.key.name() == key) return &change;
     return nullptr;
 }
@@ -89,38 +109,43 @@ std::optional<ExtraValue> Extras::find(std::string_view key) const {
 }
 
 ExtraValue* Extras::find(ExtraKey key) {
-    for (Change& change : changes_)
-        if (change.key == key) return change.value ? &*change.value : nullptr;
+    if (changes_)
+        for (Change& change : *changes_)
+            if (change.key == key) return change.value ? &*change.value : nullptr;
     const std::optional<std::size_t> column = table_ ? table_->column_of(key.name()) : std::nullopt;
     if (!column) return nullptr;
-    changes_.push_back({key, table_->value(*column, row_)});
-    return &*changes_.back().value;
+    std::vector<Change>& changes = own_changes();
+    changes.push_back({key, table_->value(*column, row_)});
+    return &*changes.back().value;
 }
 
 void Extras::set(ExtraKey key, ExtraValue value) {
-    for (Change& change : changes_) {
+    std::vector<Change>& changes = own_changes();
+    for (Change& change : changes) {
         if (change.key == key) {
             change.value = std::move(value);
             return;
         }
     }
-    changes_.push_back({key, std::move(value)});
+    changes.push_back({key, std::move(value)});
 }
 
 bool Extras::erase(std::string_view key) {
     const bool in_table = table_ != nullptr && table_->column_of(key).has_value();
-    auto it = std::find_if(changes_.begin(), changes_.end(),
-                           [&](const Change& change) { return change.key.name() == key; });
-    if (it != changes_.end()) {
-        const bool was_present = it->value.has_value();
-        if (in_table)
-            it->value.reset();  // keep hiding the table's value
-        else
-            changes_.erase(it);
-        return was_present;
+    if (changes_) {
+        auto it = std::find_if(changes_->begin(), changes_->end(),
+                               [&](const Change& change) { return change.key.name() == key; });
+        if (it != changes_->end()) {
+            const bool was_present = it->value.has_value();
+            if (in_table)
+                it->value.reset();  // keep hiding the table's value
+            else
+                changes_->erase(it);
+            return was_present;
+        }
     }
     if (!in_table) return false;
-    changes_.push_back({ExtraKey(key), std::nullopt});
+    own_changes().push_back({ExtraKey(key), std::nullopt});
     return true;
 }
 
@@ -147,7 +172,7 @@ Extras::Entry Extras::const_iterator::operator*() const {
         const ExtrasTable& table = *extras_->table_;
         return {table.columns[position_].key, table.value(position_, extras_->row_)};
     }
-    const Change& change = extras_->changes_[position_ - width];
+    const Change& change = extras_->changes()[position_ - width];
     return {change.key, *change.value};
 }
 
@@ -165,7 +190,7 @@ void Extras::const_iterator::skip_hidden() {
         if (position_ < width) {
             if (extras_->find_change(extras_->table_->columns[position_].key.name()) == nullptr)
                 return;
-        } else if (extras_->changes_[position_ - width].value) {
+        } else if (extras_->changes()[position_ - width].value) {
             return;
         }
         ++position_;

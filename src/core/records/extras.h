@@ -114,6 +114,11 @@ class Extras {
     Extras() = default;
     Extras(std::shared_ptr<const ExtrasTable> table, std::size_t row)
         : table_(std::move(table)), row_(row) {}
+    Extras(const Extras& other);
+    Extras& operator=(const Extras& other);
+    Extras(Extras&&) noexcept = default;
+    Extras& operator=(Extras&&) noexcept = default;
+    ~Extras() = default;
 
     [[nodiscard]] std::optional<ExtraValue> find(std::string_view key) const;
     // A value to change in place; a value of the shared table is first copied into the record.
@@ -122,7 +127,9 @@ class Extras {
     void set(std::string_view key, ExtraValue value) { set(ExtraKey(key), std::move(value)); }
     void set(ExtraKey key, ExtraValue value);
     // Adds an entry without looking for an existing one. Precondition: `key` is not present.
-    void append(ExtraKey key, ExtraValue value) { changes_.push_back({key, std::move(value)}); }
+    void append(ExtraKey key, ExtraValue value) {
+        own_changes().push_back({key, std::move(value)});
+    }
     bool erase(std::string_view key);
 
     [[nodiscard]] std::size_t size() const;
@@ -132,7 +139,7 @@ class Extras {
     // record's own changes, which take precedence.
     [[nodiscard]] const ExtrasTable* table() const { return table_.get(); }
     [[nodiscard]] std::size_t row() const { return row_; }
-    [[nodiscard]] const std::vector<Change>& changes() const { return changes_; }
+    [[nodiscard]] const std::vector<Change>& changes() const;
 
     // Visits every entry: the table's columns not changed by the record, then its own values.
     class const_iterator {
@@ -171,11 +178,14 @@ class Extras {
   private:
     [[nodiscard]] const Change* find_change(std::string_view key) const;
     [[nodiscard]] std::size_t table_width() const { return table_ ? table_->columns.size() : 0; }
-    [[nodiscard]] std::size_t end_position() const { return table_width() + changes_.size(); }
+    [[nodiscard]] std::size_t end_position() const { return table_width() + changes().size(); }
+    [[nodiscard]] std::vector<Change>& own_changes();
 
     std::shared_ptr<const ExtrasTable> table_;
     std::size_t row_ = 0;
-    std::vector<Change> changes_;
+    // Made on the first change: most records of a large scene have none, and an empty list in
+    // each would cost a million of them 16 MB more than an empty pointer.
+    std::unique_ptr<std::vector<Change>> changes_;
 };
 
 }  // namespace solvane

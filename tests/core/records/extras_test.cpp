@@ -68,6 +68,24 @@ TEST(Extras, ChangesStayWithTheirRecord) {
                   {"same", ExtraValue(6)}, {"own", ExtraValue(2.5)}, {"added", ExtraValue("x")}}));
 }
 
+TEST(Extras, CopiesOwnTheirChanges) {
+    Extras original(two_row_table(), 0);
+    original.set("own", 3);
+    Extras copy = original;
+    copy.set("own", 4);
+    copy.set("added", 1);
+    EXPECT_EQ(*original.find("own"), ExtraValue(3));
+    EXPECT_FALSE(original.contains("added"));
+
+    original = copy;
+    EXPECT_EQ(original, copy);
+    copy.set("added", 2);
+    EXPECT_EQ(*original.find("added"), ExtraValue(1));
+    const Extras moved = std::move(copy);
+    EXPECT_EQ(*moved.find("added"), ExtraValue(2));
+    EXPECT_EQ(*moved.find("same"), ExtraValue(5)) << "the table comes along";
+}
+
 TEST(Extras, ErasingHidesTableValues) {
     Extras extras(two_row_table(), 1);
     EXPECT_TRUE(extras.erase("same"));
