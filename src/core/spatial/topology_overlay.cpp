@@ -39,6 +39,15 @@ ChildRows child_rows_by_parent(const NodeList& nodes, std::span<const std::int64
     return children;
 }
 
+void overlay_parent_ids(const NodeList& nodes, std::span<const std::size_t> plots,
+                        std::span<const std::size_t> surfaces, std::vector<std::int64_t>& out) {
+    out.clear();
+    for (const std::span<const std::size_t> rows : {plots, surfaces})
+        for (std::size_t row : rows) out.push_back(nodes[row]->id);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
 std::vector<OverlayPoint> overlay_points(const NodeList& nodes, const SceneTransforms& transforms,
                                          std::span<const std::size_t> rows, bool show_hidden) {
     std::vector<OverlayPoint> points;

@@ -24,6 +24,9 @@ struct SceneTransforms;
 using ChildRows = std::unordered_map<std::int64_t, std::vector<std::size_t>>;
 [[nodiscard]] ChildRows child_rows_by_parent(const NodeList& nodes,
                                              std::span<const std::int64_t> parent_ids);
+// The ids of the Plot and Surface parent rows, increasing and once each, into `out`.
+void overlay_parent_ids(const NodeList& nodes, std::span<const std::size_t> plots,
+                        std::span<const std::size_t> surfaces, std::vector<std::int64_t>& out);
 
 // A child an overlay connects.
 struct OverlayPoint {

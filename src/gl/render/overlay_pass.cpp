@@ -2,8 +2,6 @@
 
 #include <GL/gl.h>
 
-#include <algorithm>
-
 #include "core/spatial/scene.h"
 #include "core/spatial/topology.h"
 #include "core/spatial/topology_overlay.h"
@@ -61,12 +59,11 @@ void OverlayPass::draw(const FrameContext& frame) {
     // The links leave lighting on.
     links_.draw(frame);
     const NodeList& list = frame.scene.nodes();
-    parent_ids_.clear();
-    for (const std::vector<std::size_t>* rows : {&overlays.plots, &overlays.surfaces})
-        for (std::size_t row : *rows) parent_ids_.push_back(list[row]->id);
-    std::sort(parent_ids_.begin(), parent_ids_.end());
-    parent_ids_.erase(std::unique(parent_ids_.begin(), parent_ids_.end()), parent_ids_.end());
-    const ChildRows& children = frame.scan.children(list, parent_ids_);
+    // Only channels make the parents differ from the scan's.
+    if (frame.dynamic)
+        overlay_parent_ids(list, overlays.plots, overlays.surfaces, dynamic_parent_ids_);
+    const ChildRows& children = frame.scan.children(
+        list, frame.dynamic ? dynamic_parent_ids_ : frame.scan.overlay_parent_ids);
     if (!overlays.plots.empty()) {
         glDisable(GL_LIGHTING);
         for (std::size_t row : overlays.plots) draw_plot(frame, children, row);

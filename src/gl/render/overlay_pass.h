@@ -31,7 +31,7 @@ class OverlayPass final : public RenderPass {
 
     LinkPass links_;
     // Working storage kept from frame to frame.
-    std::vector<std::int64_t> parent_ids_;
+    std::vector<std::int64_t> dynamic_parent_ids_;
     std::vector<OverlayPoint> points_;
     SurfaceMesher mesher_;
 };

@@ -24,6 +24,7 @@ SceneScan scan_scene(Scene& scene) {
         if (n.geometry == GEO_POINT && n.type != NODE_TYPE_LINK)
             scan.max_point_size = std::max(scan.max_point_size, point_glyph_size(n.ratio));
     }
+    overlay_parent_ids(list, scan.plot_rows, scan.surface_rows, scan.overlay_parent_ids);
     if (!scan.rate_rows.empty())
         scan.rate_closure = rows_with_descendants(scene.transforms().eff_parent, scan.rate_rows);
     return scan;

@@ -20,8 +20,9 @@ struct SceneScan {
     std::vector<std::size_t> rate_rows;
     std::vector<std::size_t> rate_closure;  // rate rows and their descendants
     std::vector<std::size_t> link_rows;
-    std::vector<std::size_t> plot_rows;     // topology Plot, links aside
-    std::vector<std::size_t> surface_rows;  // topology Surface, links aside
+    std::vector<std::size_t> plot_rows;            // topology Plot, links aside
+    std::vector<std::size_t> surface_rows;         // topology Surface, links aside
+    std::vector<std::int64_t> overlay_parent_ids;  // of the plot and surface rows, increasing
     bool has_grid = false;
     bool has_pinned_tag = false;  // some node shows its tag whatever the view's switches
     double max_point_size = 0.0;  // pixels, of the largest point glyph
