@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "core/files/csv_writer.h"
-#include "gl/files/save_file.h"
+#include "gl/common/save_file.h"
 
 namespace solvane {
 

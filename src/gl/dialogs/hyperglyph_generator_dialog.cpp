@@ -18,8 +18,8 @@
 #include "gl/dialogs/glyph_insertion.h"
 #include "gl/dialogs/glyph_preview.h"
 #include "gl/view/viewport.h"
-#include "gl/window/command_context.h"
-#include "gl/window/qt_paths.h"
+#include "gl/common/command_context.h"
+#include "gl/common/qt_paths.h"
 #include "hyperglyph_lab/hyperglyph.h"
 
 namespace solvane {

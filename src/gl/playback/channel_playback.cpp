@@ -16,7 +16,7 @@
 #include "core/channels/channel_loader.h"
 #include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
-#include "gl/window/command_context.h"
+#include "gl/common/command_context.h"
 
 namespace solvane {
 

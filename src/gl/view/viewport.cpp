@@ -14,7 +14,7 @@
 #include "core/spatial/rate_animation.h"
 #include "core/spatial/scene.h"
 #include "gl/document/scene_document.h"
-#include "gl/files/save_file.h"
+#include "gl/common/save_file.h"
 #include "gl/render/axes_pass.h"
 #include "gl/render/gizmo_pass.h"
 #include "gl/render/node_pass.h"

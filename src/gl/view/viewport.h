@@ -35,7 +35,7 @@
 #include "gl/render/tag_pass.h"
 #include "gl/view/view_bindings.h"
 #include "gl/view/view_camera.h"
-#include "gl/view/view_settings.h"
+#include "gl/common/view_settings.h"
 
 namespace solvane {
 

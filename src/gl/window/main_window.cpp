@@ -40,7 +40,7 @@
 #include "gl/window/selection_commands.h"
 #include "gl/window/selection_save_command.h"
 #include "gl/window/visibility_commands.h"
-#include "gl/window/wheel_guard.h"
+#include "gl/common/wheel_guard.h"
 #include "gl/window/world_grid_panel.h"
 
 namespace solvane {

@@ -10,7 +10,7 @@
 
 #include "core/editing/node_editing.h"
 #include "core/records/node.h"
-#include "gl/window/command_context.h"
+#include "gl/common/command_context.h"
 
 class QResizeEvent;
 

@@ -1,4 +1,4 @@
-#include "gl/window/command_context.h"
+#include "gl/common/command_context.h"
 
 #include <QAction>
 #include <QMainWindow>
