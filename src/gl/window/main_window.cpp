@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "gl/common/wheel_guard.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/playback/channel_playback.h"
@@ -40,7 +41,6 @@
 #include "gl/window/selection_commands.h"
 #include "gl/window/selection_save_command.h"
 #include "gl/window/visibility_commands.h"
-#include "gl/common/wheel_guard.h"
 #include "gl/window/world_grid_panel.h"
 
 namespace solvane {
@@ -167,7 +167,7 @@ void MainWindow::_build_menus() {
     files_->build_pause_action(view);
     view->addSeparator();
     display_->build_camera_menu(view);
-    context_.add_action(view, "Reset &Camera", [this] { edits_->_reset_camera(); });
+    context_.add_action(view, "Reset &Camera", [this] { viewport_->reset_view(); });
 }
 
 void MainWindow::_build_toolbars() {

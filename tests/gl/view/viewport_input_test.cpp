@@ -100,13 +100,14 @@ const std::map<QString, QString> KEY_EFFECTS{
 struct KeyView {
     KeyView() {
         view.resize(400, 300);
-        view.set_nodes(
-            std::make_shared<NodeList>(NodeList{make_node(1, {0, 0, 0}), make_node(2, {0, 1, 0}),
-                                                make_node(3, {0, 2, 0}), make_node(4, {0, 3, 0})}));
+        view.set_document(&document);
+        document.replace(NodeList{make_node(1, {0, 0, 0}), make_node(2, {0, 1, 0}),
+                                  make_node(3, {0, 2, 0}), make_node(4, {0, 3, 0})});
     }
     QStringList press(Qt::Key key, Qt::KeyboardModifiers mods) {
         return emitted(view, [&] { QTest::keyClick(&view, key, mods); });
     }
+    SceneDocument document;
     Viewport view;
 };
 
