@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/spatial/scene.h"
+#include "core/spatial/visibility.h"
 #include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
 
@@ -32,8 +33,8 @@ void frame_on_glyph(Viewport& view, SceneDocument& glyph) {
     const double floor = view.enforce_scale_floor() ? DEFAULT_SCALE_FLOOR : 0.0;
     Scene& scene = *glyph.scene();
     for (const NodePtr& node : scene.nodes()) {
-        if (is_non_visual_type(node->type)) continue;
-        if (node->hide != 0 && !view.settings().show_hidden) continue;
+        if (is_non_visual_type(node->type) || !is_shown(*node, view.settings().show_hidden))
+            continue;
         const std::optional<Point3> p = view.world_position(node->id);
         if (!p) continue;
         Point3 scale{node->scale_x, node->scale_y, node->scale_z};

@@ -79,18 +79,6 @@ void Viewport::_with_context(const std::function<void()>& action) {
     doneCurrent();
 }
 
-bool Viewport::_run_guarded(const char* what, const std::function<void()>& action) {
-    try {
-        action();
-        return true;
-    } catch (const std::exception& e) {
-        std::cerr << "[Viewport] " << what << " failed: " << e.what() << '\n';
-    } catch (...) {
-        std::cerr << "[Viewport] " << what << " failed\n";
-    }
-    return false;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Settings
 // ---------------------------------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include "core/editing/gizmo_drag.h"
 #include "core/import/mesh_loader.h"
 #include "core/records/node.h"
+#include "gl/common/command_guard.h"
 #include "gl/common/view_settings.h"
 #include "gl/media/media_textures.h"
 #include "gl/render/camera_matrices.h"
@@ -75,6 +76,9 @@ class Viewport : public QOpenGLWidget {
     // The scene to show: the document's, followed through its changes from now on. The view
     // never changes the scene's records itself except through the document (drags).
     void set_document(SceneDocument* document);
+    // Where a failing gesture, key or timer of the view is reported besides the console (the
+    // window's status bar and Messages).
+    void set_failure_report(CommandGuard::Report report) { guard_.set_report(std::move(report)); }
     // Starts over on the same scene: framing, default cameras with "Main" active, no draw limit.
     void reset_view();
     [[nodiscard]] const NodeList& nodes() const;
@@ -247,8 +251,10 @@ class Viewport : public QOpenGLWidget {
     // Rates a channel wrote into animated nodes the scan did not find; their transforms are
     // refreshed in place. Whether any moved.
     bool _animate_channel_rates(double dt_ms);
-    // Runs an entry point's work; a failure is logged and reported as false.
-    bool _run_guarded(const char* what, const std::function<void()>& action);
+    // Runs an entry point's work through the view's guard; false when it failed.
+    bool _run_guarded(const char* what, const std::function<void()>& action) {
+        return guard_.run(what, action);
+    }
     // The dynamic rows of the current scene and set, rebuilt when either moved on.
     void _ensure_playback_cache();
     // What the channels animate: the document's sets (none before a document).
@@ -325,6 +331,7 @@ class Viewport : public QOpenGLWidget {
     ViewSettings settings_;
     std::shared_ptr<Scene> scene_;
     SceneDocument* document_ = nullptr;
+    CommandGuard guard_{"[Viewport]", {}, " failed: "};
     double base_scale_ = 1.0;
     bool enforce_scale_floor_ = false;
     std::optional<SceneScan> scan_;

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
@@ -480,11 +481,23 @@ TEST_F(MainWindowTest, GlobalScaleAndCameraSmoothingControls) {
 
 TEST_F(MainWindowTest, AFailingCommandIsLoggedAndShownButNeverEscapes) {
     ::testing::internal::CaptureStderr();
-    window._guarded("probe", [] { throw std::runtime_error("disk on fire"); });
-    window._guarded("probe", [] { throw 42; });
+    window.context().guarded("probe", [] { throw std::runtime_error("disk on fire"); });
+    window.context().guarded("probe", [] { throw 42; });
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(log, "[MainWindow] probe: disk on fire\n[MainWindow] probe: unknown failure\n");
     EXPECT_EQ(status(), "Error: unknown failure");
+}
+
+// The view's own guard reports where the window's does, not only on the console.
+TEST_F(MainWindowTest, AFailingViewGestureReachesTheStatusBar) {
+    QObject::connect(window.viewport(), &Viewport::drawLimitChanged,
+                     [](int, int) { throw std::runtime_error("no room to draw"); });
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(open(write_scene()));
+    QTest::keyClick(window.viewport(), Qt::Key_Backslash);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[Viewport] key failed: no room to draw"), std::string::npos);
+    EXPECT_EQ(status(), "Error: no room to draw");
 }
 
 TEST_F(MainWindowTest, ModeButtonsFollowTheSelection) {
