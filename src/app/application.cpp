@@ -101,7 +101,7 @@ int run_application(int argc, char** argv, const CliOptions& options) {
     }
     use_fixed_function_gl_format();
     SolvaneApplication app(argc, argv);
-    MainWindow window;
+    MainWindow window(WindowOptions{.ask_before_discarding = !options.screenshot});
     // A screenshot renders off screen: the window is never shown.
     if (!options.screenshot) window.show();
     app.set_window(&window);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QStatusBar>
 #include <algorithm>
@@ -18,15 +19,15 @@
 #include "core/editing/scene_merge.h"
 #include "core/files/csv_reader.h"
 #include "core/files/csv_writer.h"
+#include "gl/common/command_context.h"
+#include "gl/common/qt_paths.h"
+#include "gl/common/text_lines.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/playback/channel_playback.h"
 #include "gl/view/viewport.h"
-#include "gl/common/command_context.h"
 #include "gl/window/media_commands.h"
-#include "gl/common/qt_paths.h"
 #include "gl/window/scene_info_panel.h"
-#include "gl/common/text_lines.h"
 
 namespace solvane {
 
@@ -160,7 +161,22 @@ NodeList FileCommands::_read_nodes(const std::filesystem::path& path) {
 // Open, merge, watch and reload
 // ---------------------------------------------------------------------------------------------
 
+bool FileCommands::may_discard_changes() {
+    if (!ask_before_discarding_ || !document_.is_modified()) return true;
+    const auto& path = document_.file().path;
+    const QString name = path ? file_name(*path) : QString("Untitled");
+    const auto answer = QMessageBox::question(
+        context_.dialog_parent(), "Solvane", QString("Save changes to %1?").arg(name),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Discard) return true;
+    if (answer != QMessageBox::Save) return false;
+    _save_csv();
+    // A failed or cancelled save keeps the scene, as Cancel does.
+    return !document_.is_modified();
+}
+
 void FileCommands::_open_csv() {
+    if (!may_discard_changes()) return;
     const QString path = QFileDialog::getOpenFileName(
         context_.dialog_parent(), "Open Hollin Node CSV", QDir::homePath(), CSV_FILTER);
     if (!path.isEmpty()) (void)_load_csv_path(path);

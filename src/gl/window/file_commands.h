@@ -40,6 +40,13 @@ class FileCommands : public QObject {
     // The View menu's "Pause Rate Animation".
     void build_pause_action(QMenu* view);
 
+    // Before a command throws the scene away (Open, a replacing drop, Import PDB, Quit): when
+    // it has unsaved changes, asks "Save changes to {file name}?" with Save, Discard and Cancel.
+    // Whether to go on: Save goes on only once the save succeeded. Asks only when told to (the
+    // application's window does; screenshots and tests never ask).
+    [[nodiscard]] bool may_discard_changes();
+    void set_ask_before_discarding(bool on) { ask_before_discarding_ = on; }
+
     bool _load_csv_path(const QString& path);
     bool _merge_csv_path(const QString& path);
     bool _reload_current_csv();
@@ -76,6 +83,7 @@ class FileCommands : public QObject {
     const CommandContext& context_;
     const std::filesystem::path& app_dir_;
 
+    bool ask_before_discarding_ = false;
     QTimer watch_timer_;
     std::optional<std::filesystem::file_time_type> watch_mtime_;
     bool busy_ = false;  // a file is being read; the watch timer waits

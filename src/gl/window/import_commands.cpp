@@ -14,17 +14,17 @@
 #include <cstdio>
 
 #include "core/import/pdb_loader.h"
+#include "gl/common/command_context.h"
+#include "gl/common/qt_paths.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/common/command_context.h"
 #include "gl/window/create_panel.h"
 #include "gl/window/edit_commands.h"
 #include "gl/window/file_commands.h"
 #include "gl/window/inspector_panel.h"
 #include "gl/window/media_commands.h"
 #include "gl/window/mesh_combo_entry.h"
-#include "gl/common/qt_paths.h"
 #include "gl/window/scene_info_panel.h"
 
 namespace solvane {
@@ -169,6 +169,13 @@ DropPlan ImportCommands::apply_drop(const std::vector<fs::path>& paths, bool mer
                                                       : joined(plan.errors)));
         return plan;
     }
+    const bool replaces = std::any_of(plan.actions.begin(), plan.actions.end(), [](const auto& a) {
+        return a.kind == ACTION_OPEN_CSV || a.kind == ACTION_PDB;
+    });
+    if (replaces && !files_.may_discard_changes()) {
+        context_.show("Drop: cancelled, the scene is kept");
+        return plan;
+    }
     for (const DropAction& action : plan.actions) {
         const QString path = QString::fromStdString(action.path.string());
         if (action.kind == ACTION_OPEN_CSV)
@@ -195,6 +202,7 @@ DropPlan ImportCommands::apply_drop(const std::vector<fs::path>& paths, bool mer
 // ---------------------------------------------------------------------------------------------
 
 void ImportCommands::_import_pdb_file() {
+    if (!files_.may_discard_changes()) return;
     const QString path = QFileDialog::getOpenFileName(context_.dialog_parent(), "Import PDB File",
                                                       QDir::homePath(), PDB_FILTER);
     if (!path.isEmpty()) (void)_load_pdb_path(path);

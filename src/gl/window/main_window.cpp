@@ -1,6 +1,7 @@
 #include "gl/window/main_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QColorDialog>
 #include <QDockWidget>
 #include <QGroupBox>
@@ -68,8 +69,9 @@ std::filesystem::path default_app_dir() {
     return exe.parent_path();
 }
 
-MainWindow::MainWindow()
-    : _app_dir(default_app_dir()),
+MainWindow::MainWindow(WindowOptions options)
+    : options_(options),
+      _app_dir(default_app_dir()),
       _pick_color([this](const QColor& initial, const QString& title, bool with_alpha) {
           return QColorDialog::getColor(
               initial, this, title,
@@ -77,7 +79,7 @@ MainWindow::MainWindow()
       }),
       context_(this, _pick_color) {
     // "[*]" shows the unsaved-changes mark.
-    setWindowTitle("Solvane[*]");
+    _update_title();
     resize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
     new WheelGuard(this);
 
@@ -121,6 +123,7 @@ void MainWindow::_build_units() {
     basemap_ = new BasemapCommand(*document_, *selection_, *media_, viewport_, context_, this);
     files_ = new FileCommands(*document_, *selection_, viewport_, *media_, *playback_, *info_,
                               context_, _app_dir, this);
+    files_->set_ask_before_discarding(options_.ask_before_discarding);
     selection_save_ = new SelectionSaveCommand(*document_, *selection_, context_, this);
     edits_ = new EditCommands(*document_, *selection_, viewport_, *create_, context_, this);
     imports_ = new ImportCommands(*document_, *selection_, viewport_, *files_, *media_, *edits_,
@@ -251,7 +254,10 @@ void MainWindow::_build_status_bar() {
 
 // The table follows the document (the view follows it by itself); the view shows the selection.
 void MainWindow::_connect_document() {
+    connect(document_, &SceneDocument::fileChanged, this,
+            context_.guard("title", [this] { _update_title(); }));
     connect(document_, &SceneDocument::replaced, this, context_.guard("scene", [this] {
+        _update_title();
         table_->set_nodes(document_->nodes());
         selection_->reload();
     }));
@@ -272,6 +278,24 @@ void MainWindow::_connect_document() {
         const std::vector<std::int64_t> ids = selection_->ids();
         viewport_->set_selected_ids({ids.begin(), ids.end()});
     }));
+}
+
+// "{file name}[*] — Solvane": Qt shows the "*" while the scene has unsaved changes.
+void MainWindow::_update_title() {
+    // The window is titled before its document exists.
+    const QString name = document_ != nullptr && document_->file().path
+                             ? QString::fromStdString(document_->file().path->filename().string())
+                             : QString("Untitled");
+    setWindowTitle(name + "[*] — Solvane");
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    bool go_on = true;
+    context_.guarded("close", [&] { go_on = files_->may_discard_changes(); });
+    if (go_on)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -12,6 +12,7 @@
 #include "core/records/node.h"
 #include "gl/common/command_context.h"
 
+class QCloseEvent;
 class QResizeEvent;
 
 namespace solvane {
@@ -49,13 +50,24 @@ class WorldGridPanel;
 // the node table with the selection it owns, and the units that run the menus, toolbars and
 // panels, and wires them; the work lives in those units. The forwarders below keep the
 // operation names that start-up and the tests use.
+// How the window behaves towards its user.
+struct WindowOptions {
+    // Ask "Save changes to …?" before unsaved work is thrown away. The application's window
+    // does; a screenshot run and tests do not.
+    bool ask_before_discarding = false;
+};
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
   public:
-    MainWindow();
+    explicit MainWindow(WindowOptions options = {});
     ~MainWindow() override;
 
+  private:
+    WindowOptions options_;
+
+  public:
     [[nodiscard]] SceneDocument& document() const { return *document_; }
     [[nodiscard]] const CommandContext& context() const { return context_; }
     [[nodiscard]] Selection& selection() const { return *selection_; }
@@ -86,6 +98,8 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] LinkCommands& links() const { return *links_; }
     // Drops, File > Import PDB File and Meshes > Import Mesh File.
     [[nodiscard]] ImportCommands& imports() const { return *imports_; }
+    // The File menu: open, merge, watch, reload, save.
+    [[nodiscard]] FileCommands& files() const { return *files_; }
     // File > Save Selection As.
     [[nodiscard]] SelectionSaveCommand& selection_save() const { return *selection_save_; }
     [[nodiscard]] const NodeList& selected_nodes() const;
@@ -135,6 +149,7 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] int _geo_combo_index(std::int64_t geometry, std::int64_t mesh_id) const;
 
   protected:
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
@@ -145,6 +160,7 @@ class MainWindow : public QMainWindow {
     void _build_node_table_dock();
     void _build_status_bar();
     void _connect_document();
+    void _update_title();
 
     CommandContext context_;
     SceneDocument* document_ = nullptr;

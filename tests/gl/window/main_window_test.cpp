@@ -12,9 +12,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStatusBar>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -40,7 +40,8 @@ using MainWindowTest = WindowTest;
 const std::regex STAMP_DIGITS("\\d{14}");
 
 TEST_F(MainWindowTest, StartsEmptyWithTheReadyMessage) {
-    EXPECT_EQ(window.windowTitle(), "Solvane[*]");  // "[*]" marks unsaved changes when there are
+    // "[*]" marks unsaved changes when there are.
+    EXPECT_EQ(window.windowTitle(), "Untitled[*] — Solvane");
     EXPECT_FALSE(window.isWindowModified());
     EXPECT_EQ(window.size(), QSize(1280, 800));
     EXPECT_EQ(status(), "Ready — File > Open Node CSV to load data.");
@@ -487,6 +488,14 @@ TEST_F(MainWindowTest, AFailingCommandIsLoggedAndShownButNeverEscapes) {
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(log, "[MainWindow] probe: disk on fire\n[MainWindow] probe: unknown failure\n");
     EXPECT_EQ(status(), "Error: unknown failure");
+}
+
+TEST_F(MainWindowTest, TheTitleNamesTheFileAndMarksUnsavedChanges) {
+    ASSERT_TRUE(open(write_scene("title_node.csv")));
+    EXPECT_EQ(window.windowTitle(), "title_node.csv[*] — Solvane");
+    EXPECT_FALSE(window.isWindowModified());
+    emit window.viewport()->createNode();
+    EXPECT_TRUE(window.isWindowModified());
 }
 
 // Every menu shortcut typed while the view has focus runs the menu's command, never a view key
