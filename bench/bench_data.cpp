@@ -10,18 +10,19 @@
 
 namespace solvane::bench {
 
-std::filesystem::path scene_path(int nodes) {
+std::filesystem::path scene_path(int nodes, bool spheres) {
     const char* env = std::getenv("SOLVANE_BENCH_DATA");
     const std::filesystem::path folder = env != nullptr && *env != '\0'
                                              ? std::filesystem::path(env)
                                              : std::filesystem::path(SOLVANE_DEFAULT_BENCH_DATA);
     std::filesystem::create_directories(folder);
-    const auto path = folder / ("synthetic_" + std::to_string(nodes) + "_node.csv");
+    const auto path =
+        folder / ("synthetic_" + std::to_string(nodes) + (spheres ? "_spheres" : "") + "_node.csv");
     if (!std::filesystem::exists(path)) {
         // Written beside and renamed, so that an interrupted run never leaves half a scene.
         auto partial = path;
         partial += ".part";
-        write_synthetic_scene(partial, {.nodes = nodes});
+        write_synthetic_scene(partial, {.nodes = nodes, .spheres = spheres});
         std::filesystem::rename(partial, path);
     }
     return path;
