@@ -10,11 +10,12 @@ version="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 \
+# The test build's symbols (sanitizers, no optimisation) would make a debug package of gigabytes:
+# its programs are stripped here instead. scripts/package makes and checks the real -dbgsym.
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" \
+  -D CPACK_DEBIAN_DEBUGINFO_PACKAGE=OFF -D CPACK_STRIP_FILES=ON >"$work/cpack.log" 2>&1 \
   || { cat "$work/cpack.log"; exit 1; }
 deb="$(ls "$work"/out/solvane_"$version"_*.deb)"
-# The debugging symbols go into a package of their own.
-ls "$work"/out/solvane-dbgsym_"$version"_*.ddeb >/dev/null
 lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 \
   || { cat "$work/lintian.log"; echo "lintian rejects the package"; exit 1; }
 
@@ -81,7 +82,7 @@ test "$("$bin/solvane" --version)" = "Solvane $version"
 "$bin/solvane-hyperglyph" --help >/dev/null
 "$bin/solvane-make-scene" 300 "$work/made_node.csv" >/dev/null
 test "$(wc -l <"$work/made_node.csv")" -eq 301
-# The programs are stripped; their symbols are in the -dbgsym package.
+# The programs are stripped.
 for program in solvane solvane-hyperglyph solvane-make-scene solvane-mesh-worker; do
   file "$bin/$program" | grep -q ", stripped" || { echo "$program is not stripped"; exit 1; }
 done
