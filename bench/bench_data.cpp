@@ -1,35 +1,28 @@
 #include "bench_data.h"
 
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <stdexcept>
 #include <string>
+
+#include "core/records/synthetic_scene.h"
 
 namespace solvane::bench {
 
-std::filesystem::path scene_path(int nodes) {
+std::filesystem::path scene_path(int nodes, bool spheres) {
     const char* env = std::getenv("SOLVANE_BENCH_DATA");
     const std::filesystem::path folder = env != nullptr && *env != '\0'
                                              ? std::filesystem::path(env)
                                              : std::filesystem::path(SOLVANE_DEFAULT_BENCH_DATA);
     std::filesystem::create_directories(folder);
-    const auto path = folder / ("scene_" + std::to_string(nodes) + ".csv");
+    const auto path =
+        folder / ("synthetic_" + std::to_string(nodes) + (spheres ? "_spheres" : "") + "_node.csv");
     if (!std::filesystem::exists(path)) {
-        const std::string partial = path.string() + ".part";
-        std::string count = std::to_string(nodes);
-        std::string script = SOLVANE_MAKE_SCENE;
-        std::string python = "python3";
-        std::string out = partial;
-        char* argv[] = {python.data(), script.data(), count.data(), out.data(), nullptr};
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv, environ) != 0 ||
-            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            throw std::runtime_error("could not generate " + path.string());
+        // Written beside and renamed, so that an interrupted run never leaves half a scene.
+        auto partial = path;
+        partial += ".part";
+        write_synthetic_scene(partial, {.nodes = nodes, .spheres = spheres});
         std::filesystem::rename(partial, path);
     }
     return path;

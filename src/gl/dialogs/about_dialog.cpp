@@ -14,6 +14,15 @@ namespace {
 constexpr int DIALOG_WIDTH = 560;
 constexpr int DIALOG_HEIGHT = 520;
 
+// The project's own licence comes first: the libraries' terms below only add to it.
+constexpr char PROJECT_LICENCE[] =
+    "<p>Copyright (c) 2026, The Solvane developers. Solvane is free software under the "
+    "BSD 3-Clause licence: you may use, copy, change and share it, in source or compiled form, "
+    "as long as the copyright notice, the conditions and the disclaimer go with it, and you do "
+    "not use the developers' names to promote your own product. It comes with no warranty. "
+    "The full terms are in the LICENSE file of the sources and in "
+    "/usr/share/doc/solvane/copyright.</p>";
+
 struct LibraryLicence {
     const char* library;
     const char* licence;
@@ -62,10 +71,12 @@ AboutDialog::AboutDialog(const EnvironmentLines& environment, QWidget* parent) :
     body_->setOpenExternalLinks(false);
     body_->setHtml(QString("<h2>%1 %2</h2>"
                            "<p>Hierarchical data as 3D glyphs.</p>"
-                           "<h3>Running on</h3>%3"
+                           "<h3>Licence</h3>%3"
+                           "<h3>Running on</h3>%4"
                            "<h3>Libraries and their licences</h3>"
-                           "<table cellspacing=4>%4</table>")
-                       .arg(PRODUCT_NAME, PRODUCT_VERSION, environment_part, html_rows(licences)));
+                           "<table cellspacing=4>%5</table>")
+                       .arg(PRODUCT_NAME, PRODUCT_VERSION, PROJECT_LICENCE, environment_part,
+                            html_rows(licences)));
     layout->addWidget(body_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

@@ -12,6 +12,7 @@
 
 #include "core/base/error.h"
 #include "core/files/csv_reader.h"
+#include "core/records/synthetic_scene.h"
 #include "support/temp_dir.h"
 
 namespace solvane {
@@ -256,17 +257,15 @@ TEST(LoadNodeCsvInPieces, CompanionTagsAttachAsInOnePiece) {
     expect_same_in_pieces(path, 6);
 }
 
-// The synthetic benchmark scenes, at a few sizes.
+// The synthetic scenes the benchmarks use, at a few sizes.
 TEST(LoadNodeCsvInPieces, SyntheticScenesReadTheSame) {
     TempDir dir;
     for (int nodes : {500, 5000, 30000}) {
         SCOPED_TRACE(std::to_string(nodes) + " nodes");
         const auto path = dir / ("scene_" + std::to_string(nodes) + ".csv");
-        const std::string command = std::string("python3 '") + SOLVANE_MAKE_SCENE + "' " +
-                                    std::to_string(nodes) + " '" + path.string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        write_synthetic_scene(path, {.nodes = nodes});
         const NodeList whole = load_node_csv(path, 1);
-        EXPECT_GE(whole.size(), static_cast<std::size_t>(nodes));
+        EXPECT_EQ(whole.size(), static_cast<std::size_t>(nodes));
         for (std::size_t pieces : {2u, 3u, 8u}) {
             SCOPED_TRACE(std::to_string(pieces) + " pieces");
             expect_same_nodes(whole, load_node_csv(path, pieces));

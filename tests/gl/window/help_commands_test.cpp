@@ -114,6 +114,18 @@ TEST_F(HelpCommandsTest, AboutShowsTheReleaseTheEnvironmentAndTheLicences) {
     EXPECT_FALSE(with.contains("solvane --check"));
 }
 
+TEST_F(HelpCommandsTest, AboutShowsTheProjectsLicenceAboveTheLibrariesOnes) {
+    const QString text = window.help().make_about_dialog()->text();
+    const auto licence = text.indexOf("Licence");
+    const auto terms = text.indexOf("Solvane is free software under the BSD 3-Clause licence");
+    const auto libraries = text.indexOf("Libraries and their licences");
+    EXPECT_GE(licence, 0) << text.toStdString();
+    EXPECT_GT(terms, licence);
+    EXPECT_GT(libraries, terms);
+    EXPECT_TRUE(text.contains("Copyright (c) 2026, The Solvane developers."));
+    EXPECT_TRUE(text.contains("/usr/share/doc/solvane/copyright"));
+}
+
 TEST_F(HelpCommandsTest, TheHelpMenuOpensBothDialogs) {
     for (const auto& [entry, title] : {std::pair{"&Keyboard and Mouse…", "Keyboard and Mouse"},
                                        std::pair{"&About Solvane…", "About Solvane"}}) {
