@@ -14,6 +14,11 @@ enum class LayoutKind { Tree, Force };
 struct LayoutOptions {
     LayoutKind kind = LayoutKind::Tree;
     std::uint64_t seed = 1;
+    // The scene's base scale: a glyph of raw scale 1 is drawn this large, while offsets along a
+    // parent's linear axes are not, so spacing children apart depends on it.
+    double base_scale = 3.0;
+    // Force layout rounds; 0 lets the layout choose by the graph's size.
+    std::size_t force_iterations = 0;
 };
 
 // Told the fraction of the work done, from 0 to 1 and never decreasing; returning false cancels.
