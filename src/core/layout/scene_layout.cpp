@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/layout/force_placement.h"
 #include "core/layout/layout_hierarchy.h"
 #include "core/layout/tree_layout.h"
 
@@ -13,7 +14,19 @@ LayoutResult lay_out_children(NodeList& nodes, std::span<const std::int64_t> par
         std::isfinite(options.base_scale) && options.base_scale > 0.0 ? options.base_scale : 3.0;
     const LayoutHierarchy hierarchy = resolve_layout_hierarchy(nodes);
     const std::vector<std::int64_t> parent_rows = layout_parent_rows(nodes, hierarchy, parent_ids);
-    return lay_out_tree(nodes, hierarchy, parent_rows, base_scale, progress);
+    if (options.kind == LayoutKind::Tree)
+        return lay_out_tree(nodes, hierarchy, parent_rows, base_scale, progress);
+
+    // Without parents named, the whole scene is one graph hanging off its roots.
+    const std::vector<std::int64_t> force_rows =
+        parent_ids.empty() ? std::vector<std::int64_t>{LayoutHierarchy::NO_ROW} : parent_rows;
+    LayoutOptions force_options = options;
+    force_options.base_scale = base_scale;
+    const std::optional<ForcePlacement> placement =
+        compute_force_placement(nodes, hierarchy, force_rows, force_options, progress);
+    if (!placement) return {.placed = 0, .cancelled = true};
+    return {.placed = apply_force_placement(nodes, hierarchy, *placement, base_scale),
+            .cancelled = false};
 }
 
 }  // namespace solvane
