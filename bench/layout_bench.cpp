@@ -7,6 +7,7 @@
 #include "core/base/random.h"
 #include "core/layout/scene_layout.h"
 #include "core/spatial/topology.h"
+#include "core/spatial/world_transforms.h"
 
 namespace solvane {
 namespace {
@@ -76,6 +77,33 @@ NodeList random_graph(std::size_t count, std::size_t edges, std::uint64_t seed) 
     return nodes;
 }
 
+// How long an edge is against two nodes drawn at random, on average: the smaller, the better
+// the springs did (a random placement gives about 1). Untimed, for the record.
+double edge_to_pair_length(const NodeList& nodes) {
+    const SceneTransforms t = compute_world_transforms(nodes, LayoutOptions{}.base_scale);
+    double edges = 0.0, pairs = 0.0;
+    std::size_t edge_count = 0;
+    for (std::size_t row = 0; row < nodes.size(); ++row) {
+        const Node& node = *nodes[row];
+        std::optional<std::size_t> a = t.row(node.parent_id), b;
+        if (node.type == NODE_TYPE_LINK)
+            b = t.row(node.extras.find("child_id")->as_id().value_or(0));
+        else if (a)
+            b = row;
+        if (!a || !b) continue;
+        edges += (t.world_pos[*a] - t.world_pos[*b]).norm();
+        ++edge_count;
+    }
+    Random random(99);
+    const std::size_t samples = 100000;
+    for (std::size_t i = 0; i < samples; ++i) {
+        const auto a = static_cast<std::size_t>(random.uniform_int(0, GRAPH_NODES - 1));
+        const auto b = static_cast<std::size_t>(random.uniform_int(0, GRAPH_NODES - 1));
+        pairs += (t.world_pos[a] - t.world_pos[b]).norm();
+    }
+    return (edges / static_cast<double>(edge_count)) / (pairs / static_cast<double>(samples));
+}
+
 void BM_layout_tree_1M(benchmark::State& state) {
     NodeList nodes = random_tree(TREE_NODES, 7);
     const LayoutOptions options{.kind = LayoutKind::Tree};
@@ -103,6 +131,7 @@ void BM_layout_force_100k(benchmark::State& state) {
     }
     state.counters["placed"] = static_cast<double>(placed);
     state.counters["progress_reports"] = static_cast<double>(reports);
+    state.counters["edge_to_pair_length"] = edge_to_pair_length(nodes);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(GRAPH_NODES));
 }
 BENCHMARK(BM_layout_force_100k)

@@ -28,7 +28,6 @@ std::uint64_t spread_bits(std::uint64_t v) {
 }  // namespace
 
 void BarnesHutTree::build(std::span<const Vec3> points) {
-    points_ = points;
     cells_.clear();
     const std::size_t n = points.size();
     order_.resize(n);
@@ -39,24 +38,36 @@ void BarnesHutTree::build(std::span<const Vec3> points) {
         low = low.cwiseMin(p);
         high = high.cwiseMax(p);
     }
+    points_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) points_[i] = (points[i] - low).cast<float>();
     const double side = std::max((high - low).maxCoeff(), 1e-300) * (1.0 + 1e-9);
     const double to_cell = CELLS_PER_AXIS / side;
-    // Points sorted along the Morton curve: each octree cell is then one run of them.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(n);
+    // Points sorted along the Morton curve: each octree cell is then one run of them. A radix
+    // sort, a byte a pass, since the tree is rebuilt every round of a layout.
+    keyed_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         std::uint64_t code = 0;
         for (int a = 0; a < 3; ++a) {
             const double c = std::clamp((points[i][a] - low[a]) * to_cell, 0.0, CELLS_PER_AXIS - 1);
             code |= spread_bits(static_cast<std::uint64_t>(c)) << (2 - a);
         }
-        keyed[i] = {code, static_cast<std::uint32_t>(i)};
+        keyed_[i] = {code, static_cast<std::uint32_t>(i)};
     }
-    std::sort(keyed.begin(), keyed.end());
+    scratch_.resize(n);
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<std::size_t, 257> start{};
+        for (const auto& k : keyed_) ++start[((k.first >> shift) & 0xff) + 1];
+        if (std::find(start.begin() + 1, start.end(), n) != start.end()) continue;
+        for (std::size_t b = 0; b < 256; ++b) start[b + 1] += start[b];
+        for (const auto& k : keyed_) scratch_[start[(k.first >> shift) & 0xff]++] = k;
+        keyed_.swap(scratch_);
+    }
     for (std::size_t i = 0; i < n; ++i) {
-        codes_[i] = keyed[i].first;
-        order_[i] = keyed[i].second;
+        codes_[i] = keyed_[i].first;
+        order_[i] = keyed_[i].second;
     }
-    cells_.push_back({.side = side, .begin = 0, .end = static_cast<std::uint32_t>(n)});
+    cells_.push_back(
+        {.side = static_cast<float>(side), .begin = 0, .end = static_cast<std::uint32_t>(n)});
     split(0, CODE_BITS - 1);
 }
 
@@ -91,7 +102,7 @@ void BarnesHutTree::split(std::uint32_t root, int root_level) {
             for (std::uint32_t octant = 0; octant < 8; ++octant) {
                 if (bounds[octant] == bounds[octant + 1]) continue;
                 cells_.push_back(
-                    {.side = cell.side * 0.5, .begin = bounds[octant], .end = bounds[octant + 1]});
+                    {.side = cell.side * 0.5f, .begin = bounds[octant], .end = bounds[octant + 1]});
                 ++cell.child_count;
             }
             if (cell.child_count == 1) {
@@ -99,7 +110,7 @@ void BarnesHutTree::split(std::uint32_t root, int root_level) {
                 cells_.pop_back();
                 cell.first_child = 0;
                 cell.child_count = 0;
-                cell.side *= 0.5;
+                cell.side *= 0.5f;
                 cells_[index] = cell;
                 stack.push_back({index, level - 1});
                 continue;
@@ -108,42 +119,44 @@ void BarnesHutTree::split(std::uint32_t root, int root_level) {
                 stack.push_back({cell.first_child + c, level - 1});
         }
         Vec3 sum = Vec3::Zero();
-        for (std::uint32_t i = cell.begin; i < cell.end; ++i) sum += points_[order_[i]];
-        cell.centre_of_mass = sum / static_cast<double>(cell.mass);
+        for (std::uint32_t i = cell.begin; i < cell.end; ++i)
+            sum += points_[order_[i]].cast<double>();
+        cell.centre_of_mass = (sum / static_cast<double>(cell.mass)).cast<float>();
         cells_[index] = cell;
     }
 }
 
 Vec3 BarnesHutTree::repulsion(std::size_t self, double theta) const {
-    Vec3 force = Vec3::Zero();
-    if (cells_.empty()) return force;
-    const Vec3 p = points_[self];
-    const double theta_squared = theta * theta;
+    Point force = Point::Zero();
+    if (cells_.empty()) return Vec3::Zero();
+    const Point p = points_[self];
+    const auto theta_squared = static_cast<float>(theta * theta);
     std::array<std::uint32_t, 512> stack;
     std::size_t top = 0;
     stack[top++] = 0;
     while (top > 0) {
         const Cell& cell = cells_[stack[--top]];
-        const Vec3 d = p - cell.centre_of_mass;
-        const double distance_squared = d.squaredNorm();
+        const Point d = p - cell.centre_of_mass;
+        const float distance_squared = d.squaredNorm();
         if (cell.first_child == 0 || cell.side * cell.side < theta_squared * distance_squared) {
             if (cell.first_child != 0 || cell.mass > LEAF_POINTS) {
-                if (distance_squared > 0.0) force += d * (cell.mass / distance_squared);
+                if (distance_squared > 0.0f)
+                    force += d * (static_cast<float>(cell.mass) / distance_squared);
                 continue;
             }
             for (std::uint32_t i = cell.begin; i < cell.end; ++i) {
                 const std::uint32_t q = order_[i];
                 if (q == self) continue;
-                const Vec3 e = p - points_[q];
-                const double e2 = e.squaredNorm();
-                if (e2 > 0.0) force += e / e2;
+                const Point e = p - points_[q];
+                const float e2 = e.squaredNorm();
+                if (e2 > 0.0f) force += e / e2;
             }
             continue;
         }
         for (std::uint32_t c = 0; c < cell.child_count && top < stack.size(); ++c)
             stack[top++] = cell.first_child + c;
     }
-    return force;
+    return force.cast<double>();
 }
 
 }  // namespace solvane

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/spatial/topology.h"
@@ -28,9 +29,12 @@ class BarnesHutTree {
     [[nodiscard]] std::span<const std::uint32_t> order() const { return order_; }
 
   private:
+    // Single precision, relative to the tree's corner: half the memory to walk, and a layout
+    // needs no more than seven digits of a push.
+    using Point = Eigen::Vector3f;
     struct Cell {
-        Vec3 centre_of_mass = Vec3::Zero();
-        double side = 0.0;
+        Point centre_of_mass = Point::Zero();
+        float side = 0.0f;
         std::uint32_t mass = 0;
         std::uint32_t first_child = 0;  // 0: a leaf
         std::uint32_t child_count = 0;
@@ -39,9 +43,10 @@ class BarnesHutTree {
 
     void split(std::uint32_t root, int root_level);
 
-    std::span<const Vec3> points_;
+    std::vector<Point> points_;
     std::vector<std::uint32_t> order_;
     std::vector<std::uint64_t> codes_;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed_, scratch_;
     std::vector<Cell> cells_;
 };
 

@@ -13,7 +13,7 @@ namespace {
 // Push against pull: at 0.2 two joined points settle near the spring length.
 constexpr double REPULSION = 0.2;
 // Cells narrower than this share of their distance are taken whole.
-constexpr double THETA = 1.0;
+constexpr double THETA = 1.2;
 // The step grows after this many rounds of falling energy, and by this much.
 constexpr int CALM_ROUNDS = 5;
 constexpr double STEP_RATIO = 0.9;
