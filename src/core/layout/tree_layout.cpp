@@ -155,7 +155,9 @@ SiblingPlan topology_pattern(const Node& parent, std::size_t count, double b) {
             const double inner = std::max(radii.major - radii.minor, 0.0);
             SiblingPlan plan = wrapped_lattice(count, 0, TWO_PI * inner, 1,
                                                TWO_PI * std::abs(radii.minor), true, 0.0, 360.0);
-            plan.origin.z() = parent.topo == TOPO_ZTORUS ? linear(radii.minor, t) : 0.0;
+            // A ratio that is no number places nothing anywhere; the values written stay numbers.
+            const double tube = std::isfinite(radii.minor) ? radii.minor : 0.0;
+            plan.origin.z() = parent.topo == TOPO_ZTORUS ? linear(tube, t) : 0.0;
             return plan;
         }
         case TOPO_CYLINDER:
@@ -312,9 +314,10 @@ double min_pair_distance(std::span<const Vec3> points) {
         high = high.cwiseMax(p);
     }
     std::array<double, 3> extent{high.x() - low.x(), high.y() - low.y(), high.z() - low.z()};
+    for (double e : extent)
+        if (!std::isfinite(e)) return std::numeric_limits<double>::quiet_NaN();
     std::sort(extent.begin(), extent.end(), std::greater<>());
     if (!(extent[0] > 0.0)) return 0.0;
-    if (!std::isfinite(extent[0])) return std::numeric_limits<double>::quiet_NaN();
     // About one point a cell for points on a surface or a line; a cell too small only costs a
     // pass, since each pass that finds no pair doubles it.
     const double count = static_cast<double>(n);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,36 @@ TEST(TreeLayout, ReportsProgressUpwardAndCancelsWithoutChanges) {
         for (std::size_t row = 0; row < before.size(); ++row)
             EXPECT_EQ(*(*fresh.nodes)[row], *before[row]);
     }
+}
+
+TEST(TreeLayout, ParentsWithBrokenFieldsStillGiveFiniteChildren) {
+    struct Case {
+        const char* name;
+        double topo_scale, ratio, scale;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {{"topo scale 0", 0.0, 0.1, 1.0},   {"topo scale NaN", nan, 0.1, 1.0},
+                          {"topo scale inf", inf, 0.1, 1.0}, {"ratio NaN", 1.0, nan, 1.0},
+                          {"ratio 0.9", 1.0, 0.9, 1.0},      {"scale 0", 1.0, 0.1, 0.0},
+                          {"scale NaN", 1.0, 0.1, nan}};
+    for (const Case& c : cases)
+        for (std::int64_t topo = 0; topo < TOPO_COUNT; ++topo) {
+            SCOPED_TRACE(std::string(c.name) + " under " + std::string(TOPO_LABELS[topo]));
+            Family f = family(topo, 100);
+            Node& parent = *(*f.nodes)[0];
+            parent.topo_scale = c.topo_scale;
+            parent.ratio = c.ratio;
+            parent.scale_x = parent.scale_y = parent.scale_z = c.scale;
+            EXPECT_EQ(lay_out(f).placed, 100u);
+            for (std::size_t row : f.child_rows) {
+                const Node& child = *(*f.nodes)[row];
+                for (double v : {child.translate_x, child.translate_y, child.translate_z})
+                    EXPECT_TRUE(std::isfinite(v));
+                EXPECT_GT(child.scale_x, 0.0);
+                EXPECT_LE(child.scale_x, 0.5);
+            }
+        }
 }
 
 TEST(MinPairDistance, MatchesBruteForceOnLargeSets) {
