@@ -19,7 +19,7 @@ constexpr int CALM_ROUNDS = 5;
 constexpr double STEP_RATIO = 0.9;
 // Done when the points moved less than this many spring lengths each, on average.
 constexpr double SETTLED = 0.005;
-constexpr std::size_t MIN_POINTS_PER_THREAD = 2048;
+constexpr std::size_t POINTS_PER_BLOCK = 1024;
 
 struct Adjacency {
     std::vector<std::size_t> begin;
@@ -72,8 +72,11 @@ std::optional<std::vector<Vec3>> simulate_forces(const ForceGraph& graph, std::s
     for (std::size_t round = 0; round < iterations && n > 1; ++round) {
         tree.build(positions);
         const std::span<const std::uint32_t> order = tree.order();
-        parallel_chunks(n, MIN_POINTS_PER_THREAD, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t o = begin; o < end; ++o) {
+        // Blocks handed out as threads free up: a loaded core takes fewer.
+        const std::size_t blocks = (n + POINTS_PER_BLOCK - 1) / POINTS_PER_BLOCK;
+        parallel_each(blocks, [&](std::size_t block) {
+            const std::size_t end = std::min(n, (block + 1) * POINTS_PER_BLOCK);
+            for (std::size_t o = block * POINTS_PER_BLOCK; o < end; ++o) {
                 const std::uint32_t i = order[o];
                 if (is_fixed(i)) continue;
                 Vec3 f = REPULSION * k * k * tree.repulsion(i, THETA);
