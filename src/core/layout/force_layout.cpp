@@ -78,13 +78,21 @@ std::optional<std::vector<Vec3>> simulate_forces(const ForceGraph& graph, std::s
             const std::size_t end = std::min(n, (block + 1) * POINTS_PER_BLOCK);
             for (std::size_t o = block * POINTS_PER_BLOCK; o < end; ++o) {
                 const std::uint32_t i = order[o];
+                if (!is_fixed(i)) forces[i] = REPULSION * k * k * tree.repulsion(i, THETA);
+            }
+        });
+        // Springs in list order, where a graph's neighbours mostly lie close together, rather
+        // than in the tree's, where they would be fetched from all over memory.
+        parallel_each(blocks, [&](std::size_t block) {
+            const std::size_t end = std::min(n, (block + 1) * POINTS_PER_BLOCK);
+            for (std::size_t i = block * POINTS_PER_BLOCK; i < end; ++i) {
                 if (is_fixed(i)) continue;
-                Vec3 f = REPULSION * k * k * tree.repulsion(i, THETA);
+                Vec3 f = Vec3::Zero();
                 for (std::size_t e = links.begin[i]; e < links.begin[i + 1]; ++e) {
                     const Vec3 d = positions[links.neighbours[e]] - positions[i];
                     f += d * (d.norm() / k);
                 }
-                forces[i] = f;
+                forces[i] += f;
             }
         });
         double energy = 0.0, moved = 0.0;

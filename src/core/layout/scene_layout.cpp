@@ -10,8 +10,9 @@ namespace solvane {
 
 LayoutResult lay_out_children(NodeList& nodes, std::span<const std::int64_t> parent_ids,
                               const LayoutOptions& options, const LayoutProgress& progress) {
-    const double base_scale =
-        std::isfinite(options.base_scale) && options.base_scale > 0.0 ? options.base_scale : 3.0;
+    const double base_scale = std::isfinite(options.base_scale) && options.base_scale > 0.0
+                                  ? options.base_scale
+                                  : DEFAULT_BASE_SCALE;
     const LayoutHierarchy hierarchy = resolve_layout_hierarchy(nodes);
     const std::vector<std::int64_t> parent_rows = layout_parent_rows(nodes, hierarchy, parent_ids);
     if (options.kind == LayoutKind::Tree)
