@@ -1,0 +1,349 @@
+#include "core/mapping/apply_mapping.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <unordered_map>
+
+#include "core/base/error.h"
+#include "core/mapping/numeric_scale.h"
+#include "core/records/node_columns.h"
+
+namespace solvane {
+
+namespace {
+
+constexpr int COLOUR_BAR_STOPS = 32;
+
+std::size_t field_index(std::string_view name) {
+    return static_cast<std::size_t>(find_node_field(name) - node_fields().data());
+}
+
+// Collects the changed values of one integer or real field, row by row.
+class FieldColumn {
+  public:
+    explicit FieldColumn(std::string_view name) { column_.field = field_index(name); }
+
+    void reserve(std::size_t n) {
+        column_.rows.reserve(n);
+        column_.before.reserve(n);
+        column_.after.reserve(n);
+    }
+    // Reals travel as their bits (see FieldEdits).
+    void set(std::size_t row, std::int64_t before, std::int64_t after) {
+        if (before == after) return;
+        column_.rows.push_back(static_cast<std::uint32_t>(row));
+        column_.before.push_back(before);
+        column_.after.push_back(after);
+    }
+    void set_real(std::size_t row, double before, double after) {
+        set(row, std::bit_cast<std::int64_t>(before), std::bit_cast<std::int64_t>(after));
+    }
+    void move_into(FieldEdits& edits) {
+        if (!column_.rows.empty()) edits.numbers.push_back(std::move(column_));
+    }
+
+  private:
+    FieldEdits::NumberColumn column_;
+};
+
+// The mapped rows and the ids of those that change.
+struct Targets {
+    std::vector<std::uint32_t> rows;
+};
+
+Targets targets_of(const NodeList& nodes, const MappingSpec& spec) {
+    Targets targets;
+    targets.rows.reserve(nodes.size());
+    for (std::size_t row = 0; row < nodes.size(); ++row)
+        if (is_mapped_node(*nodes[row], spec))
+            targets.rows.push_back(static_cast<std::uint32_t>(row));
+    return targets;
+}
+
+// Per mapped row (by its place in targets.rows): a position 0..1 (numeric) or a category slot,
+// or nothing for a missing value. Then turned into field values below.
+constexpr std::int32_t MISSING = -1;
+constexpr std::int32_t OTHER = -2;
+
+struct Encoded {
+    std::vector<double> positions;    // numeric: NaN for missing
+    std::vector<std::int32_t> slots;  // categorical: slot, MISSING or OTHER
+};
+
+void check_palette(const MappingSpec& spec, const std::string& name) {
+    if (spec.target != MapTarget::Colour) return;
+    if (spec.kind == ScaleKind::Numeric && !is_continuous(spec.palette))
+        throw Error("The palette \"" + std::string(PALETTE_LABELS[static_cast<int>(spec.palette)]) +
+                    "\" is for categories; \"" + name + "\" is mapped as numbers.");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Categories
+// ---------------------------------------------------------------------------------------------
+
+struct CategoryCount {
+    std::string label;
+    std::size_t count = 0;
+    double number = 0.0;  // numeric categories, for ordering
+};
+
+// Slots of the kept categories, most common first (or in the spec's order); the rest other.
+std::vector<std::int32_t> keep_categories(const std::vector<CategoryCount>& found,
+                                          const MappingSpec& spec, std::size_t capacity,
+                                          bool numeric, std::vector<std::size_t>& kept) {
+    std::vector<std::int32_t> slot_of(found.size(), OTHER);
+    if (!spec.categories.empty()) {
+        std::unordered_map<std::string_view, std::size_t> by_label;
+        for (std::size_t i = 0; i < found.size(); ++i) by_label.emplace(found[i].label, i);
+        for (const std::string& label : spec.categories) {
+            if (kept.size() >= capacity) break;
+            auto it = by_label.find(label);
+            kept.push_back(it == by_label.end() ? SIZE_MAX : it->second);
+        }
+    } else {
+        std::vector<std::size_t> order(found.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        const auto by_count = [&](std::size_t a, std::size_t b) {
+            if (found[a].count != found[b].count) return found[a].count > found[b].count;
+            return numeric ? found[a].number < found[b].number : found[a].label < found[b].label;
+        };
+        const std::size_t keep = std::min({spec.top_categories, capacity, found.size()});
+        std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep),
+                          order.end(), by_count);
+        kept.assign(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep));
+    }
+    for (std::size_t s = 0; s < kept.size(); ++s)
+        if (kept[s] != SIZE_MAX) slot_of[kept[s]] = static_cast<std::int32_t>(s);
+    return slot_of;
+}
+
+}  // namespace
+
+bool is_mapped_node(const Node& node, const MappingSpec& spec) {
+    if (node.type == NODE_TYPE_LINK) return spec.include_links;
+    return !is_non_visual_type(node.type) && node.type != NODE_TYPE_GRID;
+}
+
+MappingResult compute_mapping(const NodeList& nodes, const MappingSpec& spec) {
+    const std::string name = column_label(spec.column);
+    check_palette(spec, name);
+    if (spec.target == MapTarget::Size && spec.kind != ScaleKind::Numeric)
+        throw Error("Sizes follow numbers: map \"" + name + "\" to size with a numeric scale.");
+    if (spec.target == MapTarget::Shape && spec.kind != ScaleKind::Categorical)
+        throw Error("Shapes follow categories: map \"" + name +
+                    "\" to shape with a categorical scale.");
+    if (spec.target == MapTarget::Shape && spec.shapes.empty())
+        throw Error("Choose at least one shape to map \"" + name + "\" to.");
+
+    const ColumnData data = read_column(nodes, spec.column);
+    const Targets targets = targets_of(nodes, spec);
+    const std::size_t n = targets.rows.size();
+
+    MappingResult result;
+    Legend& legend = result.legend;
+    legend.title = name;
+    legend.target = spec.target;
+    legend.kind = spec.kind;
+    legend.transform = spec.transform;
+    legend.missing_size = spec.missing_size;
+    legend.missing_shape = spec.missing_shape;
+
+    Encoded encoded;
+    std::vector<Rgb> slot_colours;
+    if (spec.kind == ScaleKind::Numeric) {
+        if (!is_numeric_column(spec.column, data))
+            throw Error("\"" + name + "\" holds no numbers to map: map it as categories.");
+        std::vector<double> finite;
+        finite.reserve(n);
+        for (const std::uint32_t row : targets.rows)
+            if (std::isfinite(data.numbers[row])) finite.push_back(data.numbers[row]);
+        const NumericScale scale(spec, finite, name);
+        legend.lower = scale.lower();
+        legend.upper = scale.upper();
+        legend.ticks = scale.ticks();
+        encoded.positions.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double value = data.numbers[targets.rows[i]];
+            encoded.positions[i] = std::isfinite(value) ? scale.position(value) : std::nan("");
+        }
+        if (spec.target == MapTarget::Colour) {
+            for (int s = 0; s < COLOUR_BAR_STOPS; ++s) {
+                const double at = s / double(COLOUR_BAR_STOPS - 1);
+                legend.stops.push_back({at, palette_colour(spec.palette, at)});
+            }
+        } else {
+            for (const LegendTick& tick : legend.ticks)
+                legend.sizes.push_back(
+                    {tick.value, spec.size_min + tick.position * (spec.size_max - spec.size_min),
+                     tick.label});
+        }
+    } else {
+        // Text cells are the categories of a text column; numbers otherwise (as written).
+        const bool by_text = data.has_text() && !is_numeric_column(spec.column, data);
+        const std::size_t capacity =
+            spec.target == MapTarget::Shape ? spec.shapes.size() : CATEGORICAL_COLOUR_COUNT;
+        std::vector<CategoryCount> found;
+        std::vector<std::int32_t> category(n, MISSING);  // index into `found`
+        if (by_text) {
+            std::unordered_map<std::string_view, std::size_t> index;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::string_view text = data.texts[targets.rows[i]];
+                if (text.empty()) continue;
+                auto [it, added] = index.try_emplace(text, found.size());
+                if (added) found.push_back({std::string(text), 0, 0.0});
+                ++found[it->second].count;
+                category[i] = static_cast<std::int32_t>(it->second);
+            }
+            std::vector<std::size_t> kept;
+            const auto slot_of = keep_categories(found, spec, capacity, false, kept);
+            encoded.slots.resize(n);
+            for (std::size_t i = 0; i < n; ++i)
+                encoded.slots[i] = category[i] < 0 ? MISSING : slot_of[category[i]];
+            for (const std::size_t k : kept)
+                result.categories.push_back(k == SIZE_MAX ? std::string() : found[k].label);
+            for (std::size_t s = 0; s < kept.size(); ++s)
+                if (kept[s] == SIZE_MAX) result.categories[s] = spec.categories[s];
+            legend.other_categories =
+                found.size() - std::count_if(kept.begin(), kept.end(),
+                                             [](std::size_t k) { return k != SIZE_MAX; });
+            for (std::size_t s = 0; s < kept.size(); ++s)
+                legend.swatches.push_back(
+                    {result.categories[s], {}, 0, kept[s] == SIZE_MAX ? 0 : found[kept[s]].count});
+        } else {
+            std::unordered_map<double, std::size_t> index;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double value = data.numbers[targets.rows[i]];
+                if (!std::isfinite(value)) continue;
+                auto [it, added] = index.try_emplace(value, found.size());
+                if (added) found.push_back({format_value(value), 0, value});
+                ++found[it->second].count;
+                category[i] = static_cast<std::int32_t>(it->second);
+            }
+            std::vector<std::size_t> kept;
+            const auto slot_of = keep_categories(found, spec, capacity, true, kept);
+            encoded.slots.resize(n);
+            for (std::size_t i = 0; i < n; ++i)
+                encoded.slots[i] = category[i] < 0 ? MISSING : slot_of[category[i]];
+            for (std::size_t s = 0; s < kept.size(); ++s)
+                result.categories.push_back(kept[s] == SIZE_MAX ? spec.categories[s]
+                                                                : found[kept[s]].label);
+            legend.other_categories =
+                found.size() - std::count_if(kept.begin(), kept.end(),
+                                             [](std::size_t k) { return k != SIZE_MAX; });
+            for (std::size_t s = 0; s < kept.size(); ++s)
+                legend.swatches.push_back(
+                    {result.categories[s], {}, 0, kept[s] == SIZE_MAX ? 0 : found[kept[s]].count});
+        }
+        // A continuous palette spreads over the categories in the order they were kept.
+        const std::size_t slots = legend.swatches.size();
+        for (std::size_t s = 0; s < slots; ++s) {
+            const Rgb colour =
+                spec.palette == Palette::OkabeIto
+                    ? categorical_colours()[s]
+                    : palette_colour(spec.palette, slots > 1 ? s / double(slots - 1) : 0.5);
+            slot_colours.push_back(colour);
+            legend.swatches[s].colour = colour;
+            if (spec.target == MapTarget::Shape) legend.swatches[s].geometry = spec.shapes[s];
+        }
+    }
+
+    // New field values, row by row; a missing value counts once whatever the target.
+    std::size_t other_count = 0;
+    auto value_at = [&](std::size_t i, auto&& numeric, auto&& slot, auto&& missing) {
+        if (spec.kind == ScaleKind::Numeric) {
+            const double p = encoded.positions[i];
+            if (std::isnan(p)) return missing();
+            ++legend.mapped;
+            return numeric(p);
+        }
+        const std::int32_t s = encoded.slots[i];
+        if (s == MISSING) return missing();
+        ++legend.mapped;
+        if (s == OTHER) ++other_count;
+        return slot(s);
+    };
+    auto count_missing = [&] { ++legend.missing; };
+
+    std::vector<bool> changed(n, false);
+    switch (spec.target) {
+        case MapTarget::Colour: {
+            FieldColumn red("color_r"), green("color_g"), blue("color_b");
+            for (std::size_t i = 0; i < n; ++i) {
+                const Rgb colour = value_at(
+                    i, [&](double p) { return palette_colour(spec.palette, p); },
+                    [&](std::int32_t s) {
+                        return s == OTHER ? MAP_OTHER_RGB
+                                          : slot_colours[static_cast<std::size_t>(s)];
+                    },
+                    [&] {
+                        count_missing();
+                        return MAP_MISSING_RGB;
+                    });
+                const std::uint32_t row = targets.rows[i];
+                const Node& node = *nodes[row];
+                changed[i] = node.color_r != colour.r || node.color_g != colour.g ||
+                             node.color_b != colour.b;
+                red.set(row, node.color_r, colour.r);
+                green.set(row, node.color_g, colour.g);
+                blue.set(row, node.color_b, colour.b);
+            }
+            red.move_into(result.edits);
+            green.move_into(result.edits);
+            blue.move_into(result.edits);
+            break;
+        }
+        case MapTarget::Size: {
+            FieldColumn x("scale_x"), y("scale_y"), z("scale_z");
+            for (std::size_t i = 0; i < n; ++i) {
+                const double size = value_at(
+                    i,
+                    [&](double p) { return spec.size_min + p * (spec.size_max - spec.size_min); },
+                    [&](std::int32_t) { return spec.size_min; },
+                    [&] {
+                        count_missing();
+                        return spec.missing_size;
+                    });
+                const std::uint32_t row = targets.rows[i];
+                const Node& node = *nodes[row];
+                changed[i] = node.scale_x != size || node.scale_y != size || node.scale_z != size;
+                x.set_real(row, node.scale_x, size);
+                y.set_real(row, node.scale_y, size);
+                z.set_real(row, node.scale_z, size);
+            }
+            x.move_into(result.edits);
+            y.move_into(result.edits);
+            z.move_into(result.edits);
+            break;
+        }
+        case MapTarget::Shape: {
+            FieldColumn geometry("geometry");
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::int64_t shape = value_at(
+                    i, [&](double) { return spec.other_shape; },
+                    [&](std::int32_t s) {
+                        return s == OTHER ? spec.other_shape
+                                          : spec.shapes[static_cast<std::size_t>(s)];
+                    },
+                    [&] {
+                        count_missing();
+                        return spec.missing_shape;
+                    });
+                const std::uint32_t row = targets.rows[i];
+                changed[i] = nodes[row]->geometry != shape;
+                geometry.set(row, nodes[row]->geometry, shape);
+            }
+            geometry.move_into(result.edits);
+            break;
+        }
+    }
+    if (other_count > 0) {
+        LegendSwatch other{"other", MAP_OTHER_RGB, spec.other_shape, other_count, true};
+        legend.swatches.push_back(std::move(other));
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (changed[i]) result.ids.push_back(nodes[targets.rows[i]]->id);
+    return result;
+}
+
+}  // namespace solvane
