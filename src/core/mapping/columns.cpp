@@ -158,8 +158,8 @@ std::string format_value(double value) {
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
     char digits[64];
     std::to_chars_result result{};
-    if (const auto whole = checked_int64(value); whole && std::abs(value) < 1e15)
-        result = std::to_chars(digits, digits + sizeof digits, *whole);
+    if (is_whole(value) && std::abs(value) < 1e15)
+        result = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(value));
     else
         result =
             std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 4);
