@@ -52,11 +52,12 @@ struct Targets {
     std::vector<std::uint32_t> rows;
 };
 
-Targets targets_of(const NodeList& nodes, const MappingSpec& spec) {
+// A record without the extra column at all (one merged from a file that has none) keeps its look.
+Targets targets_of(const NodeList& nodes, const MappingSpec& spec, const ColumnData& data) {
     Targets targets;
     targets.rows.reserve(nodes.size());
     for (std::size_t row = 0; row < nodes.size(); ++row)
-        if (is_mapped_node(*nodes[row], spec))
+        if (data.has(row) && is_mapped_node(*nodes[row], spec))
             targets.rows.push_back(static_cast<std::uint32_t>(row));
     return targets;
 }
@@ -137,7 +138,7 @@ MappingResult compute_mapping(const NodeList& nodes, const MappingSpec& spec) {
         throw Error("Choose at least one shape to map \"" + name + "\" to.");
 
     const ColumnData data = read_column(nodes, spec.column);
-    const Targets targets = targets_of(nodes, spec);
+    const Targets targets = targets_of(nodes, spec, data);
     const std::size_t n = targets.rows.size();
 
     MappingResult result;

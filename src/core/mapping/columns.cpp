@@ -249,11 +249,13 @@ ColumnData read_column(const NodeList& nodes, const ColumnRef& column) {
         case ColumnSource::Extra: {
             ExtraReader reader(column.name);
             data.numbers.assign(n, NOT_A_NUMBER);
+            data.present.assign(n, 0);
             bool present = false;
             for (std::size_t row = 0; row < n; ++row) {
                 const std::optional<ExtraValue> value = reader.read(nodes[row]->extras);
                 if (!value) continue;
                 present = true;
+                data.present[row] = 1;
                 if (value->is_text()) {
                     if (data.texts.empty()) data.texts.resize(n);
                     data.texts[row] = value->text();

@@ -65,10 +65,14 @@ struct ColumnData {
     // The cells as text, when the column holds text (views into the records, valid while they
     // are unchanged); empty otherwise.
     std::vector<std::string_view> texts;
+    // Extra columns: 1 for the rows whose record has the column at all (an empty cell is still
+    // there, and missing); empty for other columns, which every record has.
+    std::vector<char> present;
     bool whole_numbers = true;   // every number is a whole value
     std::size_t text_cells = 0;  // non-empty cells that do not read as a number
 
     [[nodiscard]] bool has_text() const { return !texts.empty(); }
+    [[nodiscard]] bool has(std::size_t row) const { return present.empty() || present[row] != 0; }
 };
 
 // Reads a column over the whole list in one pass (derived columns: one pass over the tree).

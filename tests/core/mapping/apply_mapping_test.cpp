@@ -209,6 +209,16 @@ TEST(ComputeMapping, MissingValuesTakeTheMissingColourAndAreCounted) {
     EXPECT_EQ(nodes[20]->scale_x, size.size_max);
 }
 
+TEST(ComputeMapping, RecordsWithoutTheColumnKeepTheirLook) {
+    NodeList nodes = scene_with("v", {num(1), test::absent(), num(3), none()});
+    nodes[2]->color_r = 42;
+    const MappingResult result = compute_mapping(nodes, colour_by("v"));
+    EXPECT_THAT(result.ids, ElementsAre(1, 3, 4));
+    EXPECT_EQ(result.legend.missing, 1u);
+    apply_result(nodes, result);
+    EXPECT_EQ(nodes[2]->color_r, 42);
+}
+
 TEST(ComputeMapping, ATextColumnCannotBeMappedAsNumbers) {
     const NodeList nodes = scene_with("kind", {txt("file"), txt("dir"), txt("file")});
     EXPECT_EQ(message_of(nodes, colour_by("kind")),

@@ -12,9 +12,9 @@
 namespace solvane::test {
 
 // Glyphs 1..n below a World row (id 100), each carrying `value` of an extra column: numbers,
-// text, or nothing (a missing cell).
+// text, an empty cell (missing, as the reader gives it) or no such column at all.
 struct Cell {
-    enum Kind { Number, Text, None } kind = None;
+    enum Kind { Number, Text, None, Absent } kind = None;
     double number = 0.0;
     std::string text{};
 };
@@ -26,6 +26,9 @@ inline Cell txt(std::string v) {
 }
 inline Cell none() {
     return {};
+}
+inline Cell absent() {
+    return {Cell::Absent, 0.0, {}};
 }
 inline const double NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
 inline const double INF_VALUE = std::numeric_limits<double>::infinity();
@@ -45,6 +48,8 @@ inline NodeList scene_with(const std::string& column, const std::vector<Cell>& c
                 node->extras.set(column, cell.number);
         } else if (cell.kind == Cell::Text) {
             node->extras.set(column, cell.text);
+        } else if (cell.kind == Cell::None) {
+            node->extras.set(column, ExtraValue());
         }
         nodes.push_back(node);
     }
