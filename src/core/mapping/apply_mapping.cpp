@@ -163,11 +163,9 @@ MappingResult compute_mapping(const NodeList& nodes, const MappingSpec& spec) {
         legend.lower = scale.lower();
         legend.upper = scale.upper();
         legend.ticks = scale.ticks();
-        encoded.positions.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const double value = data.numbers[targets.rows[i]];
-            encoded.positions[i] = std::isfinite(value) ? scale.position(value) : std::nan("");
-        }
+        std::vector<double> values(n);
+        for (std::size_t i = 0; i < n; ++i) values[i] = data.numbers[targets.rows[i]];
+        encoded.positions = scale.positions(values);
         if (spec.target == MapTarget::Colour) {
             for (int s = 0; s < COLOUR_BAR_STOPS; ++s) {
                 const double at = s / double(COLOUR_BAR_STOPS - 1);

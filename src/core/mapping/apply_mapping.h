@@ -29,9 +29,9 @@ struct MappingResult {
 [[nodiscard]] bool is_mapped_node(const Node& node, const MappingSpec& spec);
 
 // Works out the mapping over every mapped node that has the column (a record without an extra
-// column at all keeps its look; an empty cell is a missing value): reads the column once, fits the scale (limits,
-// quantiles, the most common categories) and computes the new colour, size or shape of each.
-// Missing values (empty, not-a-number, infinite, or text in a numeric column) take
+// column at all keeps its look; an empty cell is a missing value): reads the column once, fits the
+// scale (limits, quantiles, the most common categories) and computes the new colour, size or shape
+// of each. Missing values (empty, not-a-number, infinite, or text in a numeric column) take
 // MAP_MISSING_RGB, spec.missing_size or spec.missing_shape and are counted in the legend.
 // Fails with an Error naming the column for an unknown column, a numeric scale over a column
 // without numbers, a log scale over zero or negative values, limits the wrong way round, or a

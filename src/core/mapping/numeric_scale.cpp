@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
 
 #include "core/base/error.h"
 
@@ -138,7 +141,36 @@ double NumericScale::spread(double value) const {
 }
 
 double NumericScale::position(double value) const {
-    const double s = spread(value);
+    return centred(spread(value));
+}
+
+std::vector<double> NumericScale::positions(std::span<const double> values) const {
+    std::vector<double> out(values.size(), std::numeric_limits<double>::quiet_NaN());
+    if (transform_ != ScaleTransform::Quantile) {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (std::isfinite(values[i])) out[i] = position(values[i]);
+        return out;
+    }
+    std::vector<std::pair<double, std::uint32_t>> ranked;
+    ranked.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (std::isfinite(values[i]))
+            ranked.emplace_back(std::clamp(values[i], lower_, upper_),
+                                static_cast<std::uint32_t>(i));
+    std::sort(ranked.begin(), ranked.end());
+    const double last = static_cast<double>(ranked.size() > 1 ? ranked.size() - 1 : 1);
+    for (std::size_t run = 0; run < ranked.size();) {
+        std::size_t end = run + 1;
+        while (end < ranked.size() && ranked[end].first == ranked[run].first) ++end;
+        const double s =
+            ranked.size() > 1 ? (static_cast<double>(run + end) - 1.0) / 2.0 / last : 0.5;
+        for (std::size_t k = run; k < end; ++k) out[ranked[k].second] = centred(s);
+        run = end;
+    }
+    return out;
+}
+
+double NumericScale::centred(double s) const {
     if (!centre_) return s;
     const double c = *centre_;
     if (s <= c) return c > 0.0 ? 0.5 * s / c : 0.5;

@@ -25,6 +25,9 @@ class NumericScale {
     // Where a finite value goes, 0 at the lower limit to 1 at the upper one, clamped; with a
     // centre (diverging palettes), the centre goes to 0.5 and each side is stretched to its half.
     [[nodiscard]] double position(double value) const;
+    // position() of each value, not-a-number for values that are not finite; a quantile scale
+    // ranks them all in one sort instead of searching for each.
+    [[nodiscard]] std::vector<double> positions(std::span<const double> values) const;
 
     // Round values along the scale for a colour bar or a size key (at most about `wanted`).
     [[nodiscard]] std::vector<LegendTick> ticks(int wanted = 5) const;
@@ -32,6 +35,7 @@ class NumericScale {
   private:
     [[nodiscard]] double transformed(double value) const;  // before the limits
     [[nodiscard]] double spread(double value) const;       // 0..1 without the centre
+    [[nodiscard]] double centred(double spread) const;     // the centre put at 0.5
 
     ScaleTransform transform_;
     double lower_ = 0.0, upper_ = 0.0;
