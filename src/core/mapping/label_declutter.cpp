@@ -9,9 +9,12 @@ namespace solvane {
 
 namespace {
 
+// In 64 bits: a box far off screen must not overflow its far edge.
 bool overlap(const ScreenRect& a, const ScreenRect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-           b.y < a.y + a.height;
+    const auto x = [](const ScreenRect& r) { return std::int64_t{r.x}; };
+    const auto y = [](const ScreenRect& r) { return std::int64_t{r.y}; };
+    return x(a) < x(b) + b.width && x(b) < x(a) + a.width && y(a) < y(b) + b.height &&
+           y(b) < y(a) + a.height;
 }
 
 // Kept boxes by the grid cells they cover. Cells are sized so that the grid over all boxes has

@@ -76,7 +76,7 @@ TEST(DeclutterLabels, EmptyAndDegenerateBoxes) {
         {{0, 0, 0, 0}, false, false, 5},                // no box: nothing to paint
         {{0, 0, 0, 0}, true, false, 1},                 // pinned: kept anyway
         {{-2000000000, 0, 10, 10}, false, false, 1},    // far off: its own cell
-        {{2000000000, 5, 10, 10}, false, false, std::nan("")},
+        {{2147483640, 5, 100, 10}, false, false, std::nan("")},  // its far edge past 2^31
     };
     EXPECT_THAT(declutter_labels(candidates), ElementsAre(1, 2, 3));
 }
