@@ -125,6 +125,20 @@ void BM_search_index_1M(benchmark::State& state) {
 }
 BENCHMARK(BM_search_index_1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The Map panel's column list with types, and the value completion of a text column.
+void BM_list_columns_1M(benchmark::State& state) {
+    const NodeList& nodes = million_node_tree();
+    for (auto _ : state) benchmark::DoNotOptimize(list_columns(nodes).data());
+}
+BENCHMARK(BM_list_columns_1M)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_distinct_values_1M(benchmark::State& state) {
+    const NodeList& nodes = million_node_tree();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(distinct_values(nodes, extra_column("kind")).data());
+}
+BENCHMARK(BM_distinct_values_1M)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Collapse to depth 3 from scratch: the tree measured, the ids chosen, the hidden rows found.
 void BM_collapse_to_depth_1M(benchmark::State& state) {
     const NodeList& nodes = million_node_tree();

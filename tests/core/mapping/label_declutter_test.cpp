@@ -41,8 +41,8 @@ TEST(DeclutterLabels, NoKeptBoxesOverlapEveryPinnedIsKeptAndTheCapHolds) {
     std::uniform_real_distribution<double> size(0, 100);
     std::vector<LabelCandidate> candidates;
     for (int i = 0; i < 5000; ++i)
-        candidates.push_back({{x(random), y(random), w(random), 14}, i % 97 == 0, i % 31 == 0,
-                              size(random)});
+        candidates.push_back(
+            {{x(random), y(random), w(random), 14}, i % 97 == 0, i % 31 == 0, size(random)});
     for (const std::size_t cap : {std::size_t{10}, TAG_LABEL_CAP, SIZE_MAX}) {
         SCOPED_TRACE(cap);
         const std::vector<std::size_t> kept = declutter_labels(candidates, cap);
@@ -73,9 +73,9 @@ TEST(DeclutterLabels, NoKeptBoxesOverlapEveryPinnedIsKeptAndTheCapHolds) {
 TEST(DeclutterLabels, EmptyAndDegenerateBoxes) {
     EXPECT_TRUE(declutter_labels({}).empty());
     const std::vector<LabelCandidate> candidates = {
-        {{0, 0, 0, 0}, false, false, 5},                // no box: nothing to paint
-        {{0, 0, 0, 0}, true, false, 1},                 // pinned: kept anyway
-        {{-2000000000, 0, 10, 10}, false, false, 1},    // far off: its own cell
+        {{0, 0, 0, 0}, false, false, 5},                         // no box: nothing to paint
+        {{0, 0, 0, 0}, true, false, 1},                          // pinned: kept anyway
+        {{-2000000000, 0, 10, 10}, false, false, 1},             // far off: its own cell
         {{2147483640, 5, 100, 10}, false, false, std::nan("")},  // its far edge past 2^31
     };
     EXPECT_THAT(declutter_labels(candidates), ElementsAre(1, 2, 3));

@@ -22,9 +22,9 @@ std::string atom(int serial, double x, double occupancy, double b_factor) {
 
 TEST(PdbAtomColumns, BFactorAndOccupancyBecomeExtraColumnsThatMapAndSave) {
     test::TempDir dir;
-    const auto path = dir.write("three.pdb", "HEADER    TEST\n" + atom(1, 0.0, 1.0, 12.5) +
-                                                 atom(2, 1.5, 0.5, 40.25) +
-                                                 atom(3, 3.0, 0.37, 80.0) + "END\n");
+    const auto path =
+        dir.write("three.pdb", "HEADER    TEST\n" + atom(1, 0.0, 1.0, 12.5) +
+                                   atom(2, 1.5, 0.5, 40.25) + atom(3, 3.0, 0.37, 80.0) + "END\n");
     const PdbImportResult pdb = load_pdb_file(path);
     ASSERT_EQ(pdb.atom_count, 3);
     const double b_factors[] = {12.5, 40.25, 80.0};

@@ -59,10 +59,10 @@ TEST(SearchMatches, NextAndPreviousStepInSceneOrderAndWrap) {
         {std::nullopt, 1, 5},  // nothing current: the first, or the last
         {1, 2, 5},             // from the first back to the last
         {2, 4, 1},
-        {5, 1, 4},             // from the last on to the first
-        {3, 4, 2},             // a node that is no match steps from its place
-        {100, 1, 5},           // the World row comes before every glyph here
-        {777, 1, 5},           // an id no node has
+        {5, 1, 4},    // from the last on to the first
+        {3, 4, 2},    // a node that is no match steps from its place
+        {100, 1, 5},  // the World row comes before every glyph here
+        {777, 1, 5},  // an id no node has
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.current.value_or(-1));
