@@ -71,4 +71,8 @@ struct MappingSpec {
     friend bool operator==(const MappingSpec&, const MappingSpec&) = default;
 };
 
+// What the Map panel starts from for a column: numbers on viridis (linear), categories and text
+// on Okabe-Ito; a size mapping is numeric and a shape mapping categorical whatever the column.
+[[nodiscard]] MappingSpec suggested_mapping(const ColumnInfo& column, MapTarget target);
+
 }  // namespace solvane

@@ -376,6 +376,31 @@ TEST(ComputeMapping, LinksGridsAndCamerasKeepTheirLook) {
     EXPECT_THAT(compute_mapping(nodes, spec).ids, ElementsAre(1, 2));
 }
 
+TEST(SuggestedMapping, FollowsTheColumnTypeAndTheTarget) {
+    const struct {
+        ColumnType type;
+        bool numeric;
+        MapTarget target;
+        ScaleKind kind;
+        Palette palette;
+    } cases[] = {
+        {ColumnType::Numeric, true, MapTarget::Colour, ScaleKind::Numeric, Palette::Viridis},
+        {ColumnType::Categorical, true, MapTarget::Colour, ScaleKind::Categorical,
+         Palette::OkabeIto},
+        {ColumnType::Text, false, MapTarget::Colour, ScaleKind::Categorical, Palette::OkabeIto},
+        {ColumnType::Categorical, true, MapTarget::Size, ScaleKind::Numeric, Palette::Viridis},
+        {ColumnType::Numeric, true, MapTarget::Shape, ScaleKind::Categorical, Palette::OkabeIto},
+    };
+    for (const auto& c : cases) {
+        const MappingSpec spec =
+            suggested_mapping({extra_column("x"), c.type, c.numeric}, c.target);
+        EXPECT_EQ(spec.column, extra_column("x"));
+        EXPECT_EQ(spec.target, c.target);
+        EXPECT_EQ(spec.kind, c.kind);
+        EXPECT_EQ(spec.palette, c.palette);
+    }
+}
+
 TEST(ComputeMapping, StandardFieldsAndDerivedColumnsMapToo) {
     NodeList nodes = scene_with("v", {num(1), num(1), num(1)});
     nodes[2]->parent_id = 1;
