@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/base/error.h"
 #include "core/mapping/numeric_scale.h"
@@ -92,15 +93,19 @@ struct CategoryCount {
 // Slots of the kept categories, most common first (or in the spec's order); the rest other.
 std::vector<std::int32_t> keep_categories(const std::vector<CategoryCount>& found,
                                           const MappingSpec& spec, std::size_t capacity,
-                                          bool numeric, std::vector<std::size_t>& kept) {
+                                          bool numeric, std::vector<std::size_t>& kept,
+                                          std::vector<std::string>& labels) {
     std::vector<std::int32_t> slot_of(found.size(), OTHER);
     if (!spec.categories.empty()) {
         std::unordered_map<std::string_view, std::size_t> by_label;
         for (std::size_t i = 0; i < found.size(); ++i) by_label.emplace(found[i].label, i);
+        std::unordered_set<std::string_view> seen;
         for (const std::string& label : spec.categories) {
             if (kept.size() >= capacity) break;
+            if (!seen.insert(label).second) continue;  // a repeat keeps its first slot
             auto it = by_label.find(label);
             kept.push_back(it == by_label.end() ? SIZE_MAX : it->second);
+            labels.push_back(label);
         }
     } else {
         std::vector<std::size_t> order(found.size());
@@ -113,6 +118,7 @@ std::vector<std::int32_t> keep_categories(const std::vector<CategoryCount>& foun
         std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep),
                           order.end(), by_count);
         kept.assign(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep));
+        for (const std::size_t k : kept) labels.push_back(found[k].label);
     }
     for (std::size_t s = 0; s < kept.size(); ++s)
         if (kept[s] != SIZE_MAX) slot_of[kept[s]] = static_cast<std::int32_t>(s);
@@ -184,56 +190,45 @@ MappingResult compute_mapping(const NodeList& nodes, const MappingSpec& spec) {
             spec.target == MapTarget::Shape ? spec.shapes.size() : CATEGORICAL_COLOUR_COUNT;
         std::vector<CategoryCount> found;
         std::vector<std::int32_t> category(n, MISSING);  // index into `found`
+        // Each distinct value once, in the order met; `category` points each row at its own.
+        auto tally = [&](auto& index, std::size_t i, auto key, auto&& label, double number) {
+            auto [it, added] = index.try_emplace(key, found.size());
+            if (added) found.push_back({label(), 0, number});
+            ++found[it->second].count;
+            category[i] = static_cast<std::int32_t>(it->second);
+        };
         if (by_text) {
             std::unordered_map<std::string_view, std::size_t> index;
             for (std::size_t i = 0; i < n; ++i) {
                 const std::string_view text = data.texts[targets.rows[i]];
-                if (text.empty()) continue;
-                auto [it, added] = index.try_emplace(text, found.size());
-                if (added) found.push_back({std::string(text), 0, 0.0});
-                ++found[it->second].count;
-                category[i] = static_cast<std::int32_t>(it->second);
+                if (!text.empty())
+                    tally(
+                        index, i, text, [&] { return std::string(text); }, 0.0);
             }
-            std::vector<std::size_t> kept;
-            const auto slot_of = keep_categories(found, spec, capacity, false, kept);
-            encoded.slots.resize(n);
-            for (std::size_t i = 0; i < n; ++i)
-                encoded.slots[i] = category[i] < 0 ? MISSING : slot_of[category[i]];
-            for (const std::size_t k : kept)
-                result.categories.push_back(k == SIZE_MAX ? std::string() : found[k].label);
-            for (std::size_t s = 0; s < kept.size(); ++s)
-                if (kept[s] == SIZE_MAX) result.categories[s] = spec.categories[s];
-            legend.other_categories =
-                found.size() - std::count_if(kept.begin(), kept.end(),
-                                             [](std::size_t k) { return k != SIZE_MAX; });
-            for (std::size_t s = 0; s < kept.size(); ++s)
-                legend.swatches.push_back(
-                    {result.categories[s], {}, 0, kept[s] == SIZE_MAX ? 0 : found[kept[s]].count});
         } else {
             std::unordered_map<double, std::size_t> index;
             for (std::size_t i = 0; i < n; ++i) {
                 const double value = data.numbers[targets.rows[i]];
-                if (!std::isfinite(value)) continue;
-                auto [it, added] = index.try_emplace(value, found.size());
-                if (added) found.push_back({format_value(value), 0, value});
-                ++found[it->second].count;
-                category[i] = static_cast<std::int32_t>(it->second);
+                if (std::isfinite(value))
+                    tally(
+                        index, i, value, [&] { return format_value(value); }, value);
             }
-            std::vector<std::size_t> kept;
-            const auto slot_of = keep_categories(found, spec, capacity, true, kept);
-            encoded.slots.resize(n);
-            for (std::size_t i = 0; i < n; ++i)
-                encoded.slots[i] = category[i] < 0 ? MISSING : slot_of[category[i]];
-            for (std::size_t s = 0; s < kept.size(); ++s)
-                result.categories.push_back(kept[s] == SIZE_MAX ? spec.categories[s]
-                                                                : found[kept[s]].label);
-            legend.other_categories =
-                found.size() - std::count_if(kept.begin(), kept.end(),
-                                             [](std::size_t k) { return k != SIZE_MAX; });
-            for (std::size_t s = 0; s < kept.size(); ++s)
-                legend.swatches.push_back(
-                    {result.categories[s], {}, 0, kept[s] == SIZE_MAX ? 0 : found[kept[s]].count});
         }
+        std::vector<std::size_t> kept;
+        const std::vector<std::int32_t> slot_of =
+            keep_categories(found, spec, capacity, !by_text, kept, result.categories);
+        encoded.slots.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            encoded.slots[i] = category[i] < 0 ? MISSING : slot_of[category[i]];
+        std::size_t kept_found = 0;
+        for (std::size_t s = 0; s < kept.size(); ++s) {
+            // A saved category no node holds keeps its slot, empty.
+            const bool held = kept[s] != SIZE_MAX;
+            kept_found += held;
+            legend.swatches.push_back(
+                {result.categories[s], {}, 0, held ? found[kept[s]].count : 0});
+        }
+        legend.other_categories = found.size() - kept_found;
         // A continuous palette spreads over the categories in the order they were kept.
         const std::size_t slots = legend.swatches.size();
         for (std::size_t s = 0; s < slots; ++s) {

@@ -295,7 +295,7 @@ TEST(ComputeMapping, SavedCategoriesKeepTheirColoursWhenCountsChange) {
     MappingSpec spec = colour_by("kind");
     spec.kind = ScaleKind::Categorical;
     spec.palette = Palette::OkabeIto;
-    spec.categories = {"a", "gone", "b"};
+    spec.categories = {"a", "gone", "a", "b"};  // a repeat keeps its first slot
     const MappingResult result = compute_mapping(nodes, spec);
     apply_result(nodes, result);
     const auto colours = categorical_colours();
@@ -304,6 +304,7 @@ TEST(ComputeMapping, SavedCategoriesKeepTheirColoursWhenCountsChange) {
     EXPECT_EQ(colour_of(*nodes[4]), MAP_OTHER_RGB);
     EXPECT_THAT(result.categories, ElementsAre("a", "gone", "b"));
     EXPECT_EQ(result.legend.swatches[1].count, 0u);
+    EXPECT_EQ(result.legend.other_categories, 1u);  // "c"
 }
 
 TEST(ComputeMapping, AHundredThousandCategoriesMapTheTopOnesAndCountTheRest) {
