@@ -58,6 +58,15 @@ class ExtraReader {
     std::optional<std::size_t> column_;
 };
 
+// Whether parse_real could read the text: numbers, "nan" and "inf" start with one of these.
+// Labels rarely do, and most are never parsed.
+bool could_be_number(std::string_view text) {
+    if (text.empty()) return false;
+    const char c = text.front();
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'i' || c == 'I' ||
+           c == 'n' || c == 'N';
+}
+
 // Text length in characters: UTF-8 bytes that do not continue a character.
 std::int64_t character_count(std::string_view text) {
     std::int64_t count = 0;
@@ -237,7 +246,7 @@ ColumnData read_column(const NodeList& nodes, const ColumnRef& column) {
                         const std::string& text = nodes[row].get()->*field.text;
                         data.texts[row] = text;
                         const std::optional<double> number =
-                            text.empty() ? std::nullopt : parse_real(text);
+                            could_be_number(text) ? parse_real(text) : std::nullopt;
                         data.numbers[row] = number.value_or(NOT_A_NUMBER);
                         if (!text.empty() && !number) ++data.text_cells;
                         if (number && !is_whole(*number)) data.whole_numbers = false;

@@ -43,7 +43,10 @@ void SearchIndex::build(const NodeList& nodes) {
     rows_.reserve(n);
     ids_.reserve(n);
     starts_.reserve(n + 1);
-    std::string number;
+    std::size_t bytes = 0;
+    for (const ColumnData& column : data)
+        for (const std::string_view text : column.texts) bytes += text.size() + 1;
+    text_.reserve(bytes + n);
     for (std::size_t row = 0; row < n; ++row) {
         const Node& node = *nodes[row];
         id_rows_->push_row(node.id);

@@ -22,22 +22,26 @@ char32_t fold_two_byte(char32_t c) {
 }  // namespace
 
 void append_folded(std::string& out, std::string_view text) {
+    // Folding never changes a character's length, so the output is written in place.
+    const std::size_t start = out.size();
     const std::size_t n = text.size();
+    out.resize(start + n);
+    char* to = out.data() + start;
     for (std::size_t i = 0; i < n; ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
-            out.push_back(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : text[i]);
+            to[i] = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
             continue;
         }
         const auto next = i + 1 < n ? static_cast<unsigned char>(text[i + 1]) : 0u;
         if ((byte & 0xE0) == 0xC0 && (next & 0xC0) == 0x80) {
             const char32_t c = fold_two_byte(((byte & 0x1Fu) << 6) | (next & 0x3Fu));
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            to[i] = static_cast<char>(0xC0 | (c >> 6));
+            to[i + 1] = static_cast<char>(0x80 | (c & 0x3F));
             ++i;
             continue;
         }
-        out.push_back(text[i]);
+        to[i] = text[i];
     }
 }
 
