@@ -263,6 +263,7 @@ MappingResult compute_mapping(const NodeList& nodes, const MappingSpec& spec) {
     switch (spec.target) {
         case MapTarget::Colour: {
             FieldColumn red("color_r"), green("color_g"), blue("color_b");
+            for (FieldColumn* column : {&red, &green, &blue}) column->reserve(n);
             for (std::size_t i = 0; i < n; ++i) {
                 const Rgb colour = value_at(
                     i, [&](double p) { return palette_colour(spec.palette, p); },
@@ -289,6 +290,7 @@ MappingResult compute_mapping(const NodeList& nodes, const MappingSpec& spec) {
         }
         case MapTarget::Size: {
             FieldColumn x("scale_x"), y("scale_y"), z("scale_z");
+            for (FieldColumn* column : {&x, &y, &z}) column->reserve(n);
             for (std::size_t i = 0; i < n; ++i) {
                 const double size = value_at(
                     i,
@@ -312,6 +314,7 @@ MappingResult compute_mapping(const NodeList& nodes, const MappingSpec& spec) {
         }
         case MapTarget::Shape: {
             FieldColumn geometry("geometry");
+            geometry.reserve(n);
             for (std::size_t i = 0; i < n; ++i) {
                 const std::int64_t shape = value_at(
                     i, [&](double) { return spec.other_shape; },
