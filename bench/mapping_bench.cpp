@@ -53,12 +53,12 @@ const NodeList& million_node_tree() {
 // Colour by `bytes`, from the column to the edited colour fields of every glyph.
 void BM_map_color_numeric_1M(benchmark::State& state) {
     const NodeList& nodes = million_node_tree();
-    MappingSpec spec;
-    spec.column = extra_column("bytes");
-    spec.transform = static_cast<ScaleTransform>(state.range(0));
+    MappingSettings settings;
+    settings.column = extra_column("bytes");
+    settings.transform = static_cast<ScaleTransform>(state.range(0));
     std::size_t changed = 0;
     for (auto _ : state) {
-        const MappingResult result = compute_mapping(nodes, spec);
+        const MappingResult result = compute_mapping(nodes, settings);
         changed = result.ids.size();
         benchmark::DoNotOptimize(result.edits.numbers.data());
     }
@@ -74,11 +74,11 @@ BENCHMARK(BM_map_color_numeric_1M)
 
 void BM_map_color_categorical_1M(benchmark::State& state) {
     const NodeList& nodes = million_node_tree();
-    MappingSpec spec;
-    spec.column = extra_column("kind");
-    spec.kind = ScaleKind::Categorical;
-    spec.palette = Palette::OkabeIto;
-    for (auto _ : state) benchmark::DoNotOptimize(compute_mapping(nodes, spec).ids.data());
+    MappingSettings settings;
+    settings.column = extra_column("kind");
+    settings.kind = ScaleKind::Categorical;
+    settings.palette = Palette::OkabeIto;
+    for (auto _ : state) benchmark::DoNotOptimize(compute_mapping(nodes, settings).ids.data());
 }
 BENCHMARK(BM_map_color_categorical_1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -387,10 +387,10 @@ struct OptionalColumns {
                 field("ref_grid_color_b", I)});
         // Extra columns of this system's own: saved mappings on the World row, the atom data
         // of PDB imports.
-        for (const ColumnSpec spec :
+        for (const ColumnSpec own :
              {own_extra("map_color", T), own_extra("map_size", T), own_extra("map_shape", T),
               own_extra("b_factor", R), own_extra("occupancy", R)})
-            add_if(some_node_has(nodes, spec.name), {spec});
+            add_if(some_node_has(nodes, own.name), {own});
     }
 };
 

@@ -54,11 +54,11 @@ struct Targets {
 };
 
 // A record without the extra column at all (one merged from a file that has none) keeps its look.
-Targets targets_of(const NodeList& nodes, const MappingSpec& spec, const ColumnData& data) {
+Targets targets_of(const NodeList& nodes, const MappingSettings& settings, const ColumnData& data) {
     Targets targets;
     targets.rows.reserve(nodes.size());
     for (std::size_t row = 0; row < nodes.size(); ++row)
-        if (data.has(row) && is_mapped_node(*nodes[row], spec))
+        if (data.has(row) && is_mapped_node(*nodes[row], settings))
             targets.rows.push_back(static_cast<std::uint32_t>(row));
     return targets;
 }
@@ -73,10 +73,11 @@ struct Encoded {
     std::vector<std::int32_t> slots;  // categorical: slot, MISSING or OTHER
 };
 
-void check_palette(const MappingSpec& spec, const std::string& name) {
-    if (spec.target != MapTarget::Colour) return;
-    if (spec.kind == ScaleKind::Numeric && !is_continuous(spec.palette))
-        throw Error("The palette \"" + std::string(PALETTE_LABELS[static_cast<int>(spec.palette)]) +
+void check_palette(const MappingSettings& settings, const std::string& name) {
+    if (settings.target != MapTarget::Colour) return;
+    if (settings.kind == ScaleKind::Numeric && !is_continuous(settings.palette))
+        throw Error("The palette \"" +
+                    std::string(PALETTE_LABELS[static_cast<int>(settings.palette)]) +
                     "\" is for categories; \"" + name + "\" is mapped as numbers.");
 }
 
@@ -90,17 +91,17 @@ struct CategoryCount {
     double number = 0.0;  // numeric categories, for ordering
 };
 
-// Slots of the kept categories, most common first (or in the spec's order); the rest other.
+// Slots of the kept categories, most common first (or in the saved order); the rest other.
 std::vector<std::int32_t> keep_categories(const std::vector<CategoryCount>& found,
-                                          const MappingSpec& spec, std::size_t capacity,
+                                          const MappingSettings& settings, std::size_t capacity,
                                           bool numeric, std::vector<std::size_t>& kept,
                                           std::vector<std::string>& labels) {
     std::vector<std::int32_t> slot_of(found.size(), OTHER);
-    if (!spec.categories.empty()) {
+    if (!settings.categories.empty()) {
         std::unordered_map<std::string_view, std::size_t> by_label;
         for (std::size_t i = 0; i < found.size(); ++i) by_label.emplace(found[i].label, i);
         std::unordered_set<std::string_view> seen;
-        for (const std::string& label : spec.categories) {
+        for (const std::string& label : settings.categories) {
             if (kept.size() >= capacity) break;
             if (!seen.insert(label).second) continue;  // a repeat keeps its first slot
             auto it = by_label.find(label);
@@ -114,7 +115,7 @@ std::vector<std::int32_t> keep_categories(const std::vector<CategoryCount>& foun
             if (found[a].count != found[b].count) return found[a].count > found[b].count;
             return numeric ? found[a].number < found[b].number : found[a].label < found[b].label;
         };
-        const std::size_t keep = std::min({spec.top_categories, capacity, found.size()});
+        const std::size_t keep = std::min({settings.top_categories, capacity, found.size()});
         std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep),
                           order.end(), by_count);
         kept.assign(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep));
@@ -127,67 +128,68 @@ std::vector<std::int32_t> keep_categories(const std::vector<CategoryCount>& foun
 
 }  // namespace
 
-bool is_mapped_node(const Node& node, const MappingSpec& spec) {
-    if (node.type == NODE_TYPE_LINK) return spec.include_links;
+bool is_mapped_node(const Node& node, const MappingSettings& settings) {
+    if (node.type == NODE_TYPE_LINK) return settings.include_links;
     return !is_non_visual_type(node.type) && node.type != NODE_TYPE_GRID;
 }
 
-MappingResult compute_mapping(const NodeList& nodes, const MappingSpec& spec) {
-    const std::string name = column_label(spec.column);
-    check_palette(spec, name);
-    if (spec.target == MapTarget::Size && spec.kind != ScaleKind::Numeric)
+MappingResult compute_mapping(const NodeList& nodes, const MappingSettings& settings) {
+    const std::string name = column_label(settings.column);
+    check_palette(settings, name);
+    if (settings.target == MapTarget::Size && settings.kind != ScaleKind::Numeric)
         throw Error("Sizes follow numbers: map \"" + name + "\" to size with a numeric scale.");
-    if (spec.target == MapTarget::Shape && spec.kind != ScaleKind::Categorical)
+    if (settings.target == MapTarget::Shape && settings.kind != ScaleKind::Categorical)
         throw Error("Shapes follow categories: map \"" + name +
                     "\" to shape with a categorical scale.");
-    if (spec.target == MapTarget::Shape && spec.shapes.empty())
+    if (settings.target == MapTarget::Shape && settings.shapes.empty())
         throw Error("Choose at least one shape to map \"" + name + "\" to.");
 
-    const ColumnData data = read_column(nodes, spec.column);
-    const Targets targets = targets_of(nodes, spec, data);
+    const ColumnData data = read_column(nodes, settings.column);
+    const Targets targets = targets_of(nodes, settings, data);
     const std::size_t n = targets.rows.size();
 
     MappingResult result;
     Legend& legend = result.legend;
     legend.title = name;
-    legend.target = spec.target;
-    legend.kind = spec.kind;
-    legend.transform = spec.transform;
-    legend.missing_size = spec.missing_size;
-    legend.missing_shape = spec.missing_shape;
+    legend.target = settings.target;
+    legend.kind = settings.kind;
+    legend.transform = settings.transform;
+    legend.missing_size = settings.missing_size;
+    legend.missing_shape = settings.missing_shape;
 
     Encoded encoded;
     std::vector<Rgb> slot_colours;
-    if (spec.kind == ScaleKind::Numeric) {
-        if (!is_numeric_column(spec.column, data))
+    if (settings.kind == ScaleKind::Numeric) {
+        if (!is_numeric_column(settings.column, data))
             throw Error("\"" + name + "\" holds no numbers to map: map it as categories.");
         std::vector<double> finite;
         finite.reserve(n);
         for (const std::uint32_t row : targets.rows)
             if (std::isfinite(data.numbers[row])) finite.push_back(data.numbers[row]);
-        const NumericScale scale(spec, finite, name);
+        const NumericScale scale(settings, finite, name);
         legend.lower = scale.lower();
         legend.upper = scale.upper();
         legend.ticks = scale.ticks();
         std::vector<double> values(n);
         for (std::size_t i = 0; i < n; ++i) values[i] = data.numbers[targets.rows[i]];
         encoded.positions = scale.positions(values);
-        if (spec.target == MapTarget::Colour) {
+        if (settings.target == MapTarget::Colour) {
             for (int s = 0; s < COLOUR_BAR_STOPS; ++s) {
                 const double at = s / double(COLOUR_BAR_STOPS - 1);
-                legend.stops.push_back({at, palette_colour(spec.palette, at)});
+                legend.stops.push_back({at, palette_colour(settings.palette, at)});
             }
         } else {
             for (const LegendTick& tick : legend.ticks)
                 legend.sizes.push_back(
-                    {tick.value, spec.size_min + tick.position * (spec.size_max - spec.size_min),
+                    {tick.value,
+                     settings.size_min + tick.position * (settings.size_max - settings.size_min),
                      tick.label});
         }
     } else {
         // Text cells are the categories of a text column; numbers otherwise (as written).
-        const bool by_text = data.has_text() && !is_numeric_column(spec.column, data);
+        const bool by_text = data.has_text() && !is_numeric_column(settings.column, data);
         const std::size_t capacity =
-            spec.target == MapTarget::Shape ? spec.shapes.size() : CATEGORICAL_COLOUR_COUNT;
+            settings.target == MapTarget::Shape ? settings.shapes.size() : CATEGORICAL_COLOUR_COUNT;
         std::vector<CategoryCount> found;
         std::vector<std::int32_t> category(n, MISSING);  // index into `found`
         // Each distinct value once, in the order met; `category` points each row at its own.
@@ -216,7 +218,7 @@ MappingResult compute_mapping(const NodeList& nodes, const MappingSpec& spec) {
         }
         std::vector<std::size_t> kept;
         const std::vector<std::int32_t> slot_of =
-            keep_categories(found, spec, capacity, !by_text, kept, result.categories);
+            keep_categories(found, settings, capacity, !by_text, kept, result.categories);
         encoded.slots.resize(n);
         for (std::size_t i = 0; i < n; ++i)
             encoded.slots[i] = category[i] < 0 ? MISSING : slot_of[category[i]];
@@ -233,19 +235,20 @@ MappingResult compute_mapping(const NodeList& nodes, const MappingSpec& spec) {
         const std::size_t slots = legend.swatches.size();
         for (std::size_t s = 0; s < slots; ++s) {
             const Rgb colour =
-                spec.palette == Palette::OkabeIto
+                settings.palette == Palette::OkabeIto
                     ? categorical_colours()[s]
-                    : palette_colour(spec.palette, slots > 1 ? s / double(slots - 1) : 0.5);
+                    : palette_colour(settings.palette, slots > 1 ? s / double(slots - 1) : 0.5);
             slot_colours.push_back(colour);
             legend.swatches[s].colour = colour;
-            if (spec.target == MapTarget::Shape) legend.swatches[s].geometry = spec.shapes[s];
+            if (settings.target == MapTarget::Shape)
+                legend.swatches[s].geometry = settings.shapes[s];
         }
     }
 
     // New field values, row by row; a missing value counts once whatever the target.
     std::size_t other_count = 0;
     auto value_at = [&](std::size_t i, auto&& numeric, auto&& slot, auto&& missing) {
-        if (spec.kind == ScaleKind::Numeric) {
+        if (settings.kind == ScaleKind::Numeric) {
             const double p = encoded.positions[i];
             if (std::isnan(p)) return missing();
             ++legend.mapped;
@@ -260,13 +263,13 @@ MappingResult compute_mapping(const NodeList& nodes, const MappingSpec& spec) {
     auto count_missing = [&] { ++legend.missing; };
 
     std::vector<bool> changed(n, false);
-    switch (spec.target) {
+    switch (settings.target) {
         case MapTarget::Colour: {
             FieldColumn red("color_r"), green("color_g"), blue("color_b");
             for (FieldColumn* column : {&red, &green, &blue}) column->reserve(n);
             for (std::size_t i = 0; i < n; ++i) {
                 const Rgb colour = value_at(
-                    i, [&](double p) { return palette_colour(spec.palette, p); },
+                    i, [&](double p) { return palette_colour(settings.palette, p); },
                     [&](std::int32_t s) {
                         return s == OTHER ? MAP_OTHER_RGB
                                           : slot_colours[static_cast<std::size_t>(s)];
@@ -294,11 +297,13 @@ MappingResult compute_mapping(const NodeList& nodes, const MappingSpec& spec) {
             for (std::size_t i = 0; i < n; ++i) {
                 const double size = value_at(
                     i,
-                    [&](double p) { return spec.size_min + p * (spec.size_max - spec.size_min); },
-                    [&](std::int32_t) { return spec.size_min; },
+                    [&](double p) {
+                        return settings.size_min + p * (settings.size_max - settings.size_min);
+                    },
+                    [&](std::int32_t) { return settings.size_min; },
                     [&] {
                         count_missing();
-                        return spec.missing_size;
+                        return settings.missing_size;
                     });
                 const std::uint32_t row = targets.rows[i];
                 const Node& node = *nodes[row];
@@ -317,14 +322,14 @@ MappingResult compute_mapping(const NodeList& nodes, const MappingSpec& spec) {
             geometry.reserve(n);
             for (std::size_t i = 0; i < n; ++i) {
                 const std::int64_t shape = value_at(
-                    i, [&](double) { return spec.other_shape; },
+                    i, [&](double) { return settings.other_shape; },
                     [&](std::int32_t s) {
-                        return s == OTHER ? spec.other_shape
-                                          : spec.shapes[static_cast<std::size_t>(s)];
+                        return s == OTHER ? settings.other_shape
+                                          : settings.shapes[static_cast<std::size_t>(s)];
                     },
                     [&] {
                         count_missing();
-                        return spec.missing_shape;
+                        return settings.missing_shape;
                     });
                 const std::uint32_t row = targets.rows[i];
                 changed[i] = nodes[row]->geometry != shape;
@@ -335,7 +340,7 @@ MappingResult compute_mapping(const NodeList& nodes, const MappingSpec& spec) {
         }
     }
     if (other_count > 0) {
-        LegendSwatch other{"other", MAP_OTHER_RGB, spec.other_shape, other_count, true};
+        LegendSwatch other{"other", MAP_OTHER_RGB, settings.other_shape, other_count, true};
         legend.swatches.push_back(std::move(other));
     }
     for (std::size_t i = 0; i < n; ++i)

@@ -7,7 +7,7 @@
 
 #include "core/editing/scene_change.h"
 #include "core/mapping/legend.h"
-#include "core/mapping/mapping_spec.h"
+#include "core/mapping/mapping_settings.h"
 
 namespace solvane {
 
@@ -20,22 +20,22 @@ struct MappingResult {
     std::vector<std::int64_t> ids{};  // the nodes it changes, in scene order
     Legend legend{};
     // Categorical mappings: the categories that kept a colour or shape, in palette order; store
-    // them in the spec to give them the same colours when the mapping is applied again.
+    // them in the settings to give them the same colours when the mapping is applied again.
     std::vector<std::string> categories{};
 };
 
 // Whether a node takes part in mappings: glyphs (World, Camera and grid rows never; links only
-// when the spec says so).
-[[nodiscard]] bool is_mapped_node(const Node& node, const MappingSpec& spec);
+// when the settings say so).
+[[nodiscard]] bool is_mapped_node(const Node& node, const MappingSettings& settings);
 
 // Works out the mapping over every mapped node that has the column (a record without an extra
 // column at all keeps its look; an empty cell is a missing value): reads the column once, fits the
 // scale (limits, quantiles, the most common categories) and computes the new colour, size or shape
 // of each. Missing values (empty, not-a-number, infinite, or text in a numeric column) take
-// MAP_MISSING_RGB, spec.missing_size or spec.missing_shape and are counted in the legend.
+// MAP_MISSING_RGB, settings.missing_size or settings.missing_shape and are counted in the legend.
 // Fails with an Error naming the column for an unknown column, a numeric scale over a column
 // without numbers, a log scale over zero or negative values, limits the wrong way round, or a
 // palette that does not fit the scale.
-[[nodiscard]] MappingResult compute_mapping(const NodeList& nodes, const MappingSpec& spec);
+[[nodiscard]] MappingResult compute_mapping(const NodeList& nodes, const MappingSettings& settings);
 
 }  // namespace solvane

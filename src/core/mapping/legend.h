@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/mapping/mapping_spec.h"
+#include "core/mapping/mapping_settings.h"
 
 namespace solvane {
 

@@ -42,7 +42,8 @@ std::optional<ColumnRef> resolve_column(const NodeList& nodes, std::string_view 
     return std::nullopt;
 }
 
-MappingSpec parse_mapping_option(const NodeList& nodes, MapTarget target, std::string_view text) {
+MappingSettings parse_mapping_option(const NodeList& nodes, MapTarget target,
+                                     std::string_view text) {
     const std::string quoted = "\"" + std::string(text) + "\"";
     const std::vector<std::string_view> parts = split(text, ':');
     const std::optional<ColumnRef> column = resolve_column(nodes, parts.front());
@@ -51,7 +52,7 @@ MappingSpec parse_mapping_option(const NodeList& nodes, MapTarget target, std::s
     ColumnInfo info{*column};
     for (const ColumnInfo& listed : list_columns(nodes))
         if (listed.column == *column) info = listed;
-    MappingSpec spec = suggested_mapping(info, target);
+    MappingSettings settings = suggested_mapping(info, target);
 
     const auto number = [&](std::string_view value) {
         const std::optional<double> parsed = parse_real(value);
@@ -68,42 +69,43 @@ MappingSpec parse_mapping_option(const NodeList& nodes, MapTarget target, std::s
             equals == std::string_view::npos ? std::string_view() : option.substr(equals + 1);
         if (equals == std::string_view::npos) {
             if (const auto transform = index_in(SCALE_TRANSFORM_NAMES, option)) {
-                spec.transform = static_cast<ScaleTransform>(*transform);
-                spec.kind = ScaleKind::Numeric;
+                settings.transform = static_cast<ScaleTransform>(*transform);
+                settings.kind = ScaleKind::Numeric;
             } else if (const auto kind = index_in(SCALE_KIND_NAMES, option)) {
-                spec.kind = static_cast<ScaleKind>(*kind);
+                settings.kind = static_cast<ScaleKind>(*kind);
             } else if (const auto palette = palette_named(option)) {
-                spec.palette = *palette;
+                settings.palette = *palette;
                 palette_given = true;
             } else {
                 throw Error("Unknown mapping option \"" + std::string(option) + "\" in " + quoted +
                             ".");
             }
         } else if (key == "min") {
-            spec.lower = number(value);
+            settings.lower = number(value);
         } else if (key == "max") {
-            spec.upper = number(value);
+            settings.upper = number(value);
         } else if (key == "centre") {
-            spec.centre = number(value);
+            settings.centre = number(value);
         } else if (key == "top") {
             const double top = number(value);
             if (top < 1 || !is_whole(top))
                 throw Error("\"" + std::string(value) + "\" is not a count in " + quoted + ".");
-            spec.top_categories = static_cast<std::size_t>(top);
+            settings.top_categories = static_cast<std::size_t>(top);
         } else if (key == "size") {
             const std::size_t dots = value.find("..");
             if (dots == std::string_view::npos)
                 throw Error("A size range is written MIN..MAX in " + quoted + ".");
-            spec.size_min = number(value.substr(0, dots));
-            spec.size_max = number(value.substr(dots + 2));
+            settings.size_min = number(value.substr(0, dots));
+            settings.size_max = number(value.substr(dots + 2));
         } else {
             throw Error("Unknown mapping option \"" + std::string(key) + "\" in " + quoted + ".");
         }
     }
     // A scale kind chosen without a palette takes the one that fits it.
     if (!palette_given)
-        spec.palette = spec.kind == ScaleKind::Numeric ? Palette::Viridis : Palette::OkabeIto;
-    return spec;
+        settings.palette =
+            settings.kind == ScaleKind::Numeric ? Palette::Viridis : Palette::OkabeIto;
+    return settings;
 }
 
 }  // namespace solvane

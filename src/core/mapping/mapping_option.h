@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/mapping/mapping_spec.h"
+#include "core/mapping/mapping_settings.h"
 
 namespace solvane {
 
@@ -19,7 +19,7 @@ namespace solvane {
 // the Map panel does. "--map-size bytes:log:size=0.5..4" sizes by bytes on a log scale.
 // Fails with an Error quoting the text for an unknown column or option or a value that is not
 // a number.
-[[nodiscard]] MappingSpec parse_mapping_option(const NodeList& nodes, MapTarget target,
-                                               std::string_view text);
+[[nodiscard]] MappingSettings parse_mapping_option(const NodeList& nodes, MapTarget target,
+                                                   std::string_view text);
 
 }  // namespace solvane

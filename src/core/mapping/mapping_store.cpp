@@ -52,102 +52,103 @@ std::int64_t shape_id(const json& value, std::string_view key) {
 
 }  // namespace
 
-std::string mapping_spec_json(const MappingSpec& spec) {
-    const MappingSpec defaults;
+std::string mapping_settings_json(const MappingSettings& settings) {
+    const MappingSettings defaults;
     json out = json::object();
     out["v"] = 1;
-    out["column"] = spec.column.name;
-    out["source"] = name_of(SOURCE_NAMES, spec.column.source);
-    out["target"] = name_of(MAP_TARGET_NAMES, spec.target);
-    out["kind"] = name_of(SCALE_KIND_NAMES, spec.kind);
-    out["transform"] = name_of(SCALE_TRANSFORM_NAMES, spec.transform);
-    out["palette"] = name_of(PALETTE_NAMES, spec.palette);
-    if (spec.lower) out["lower"] = *spec.lower;
-    if (spec.upper) out["upper"] = *spec.upper;
-    if (spec.centre) out["centre"] = *spec.centre;
-    if (spec.target == MapTarget::Size) {
-        out["size_min"] = spec.size_min;
-        out["size_max"] = spec.size_max;
-        out["missing_size"] = spec.missing_size;
+    out["column"] = settings.column.name;
+    out["source"] = name_of(SOURCE_NAMES, settings.column.source);
+    out["target"] = name_of(MAP_TARGET_NAMES, settings.target);
+    out["kind"] = name_of(SCALE_KIND_NAMES, settings.kind);
+    out["transform"] = name_of(SCALE_TRANSFORM_NAMES, settings.transform);
+    out["palette"] = name_of(PALETTE_NAMES, settings.palette);
+    if (settings.lower) out["lower"] = *settings.lower;
+    if (settings.upper) out["upper"] = *settings.upper;
+    if (settings.centre) out["centre"] = *settings.centre;
+    if (settings.target == MapTarget::Size) {
+        out["size_min"] = settings.size_min;
+        out["size_max"] = settings.size_max;
+        out["missing_size"] = settings.missing_size;
     }
-    if (spec.kind == ScaleKind::Categorical) {
-        out["top"] = spec.top_categories;
-        if (!spec.categories.empty()) out["categories"] = spec.categories;
+    if (settings.kind == ScaleKind::Categorical) {
+        out["top"] = settings.top_categories;
+        if (!settings.categories.empty()) out["categories"] = settings.categories;
     }
-    if (spec.target == MapTarget::Shape) {
-        out["shapes"] = spec.shapes;
-        out["other_shape"] = spec.other_shape;
-        out["missing_shape"] = spec.missing_shape;
+    if (settings.target == MapTarget::Shape) {
+        out["shapes"] = settings.shapes;
+        out["other_shape"] = settings.other_shape;
+        out["missing_shape"] = settings.missing_shape;
     }
-    if (spec.include_links) out["links"] = true;
+    if (settings.include_links) out["links"] = true;
     return out.dump();
 }
 
-MappingSpec parse_mapping_spec(std::string_view text, std::string_view key) {
+MappingSettings parse_mapping_settings(std::string_view text, std::string_view key) {
     const json in = json::parse(text.begin(), text.end(), nullptr, false);
     if (in.is_discarded() || !in.is_object()) fail(key, "it is not a JSON object");
-    MappingSpec spec;
+    MappingSettings settings;
     const auto column = in.find("column");
     if (column == in.end() || !column->is_string() || column->get<std::string>().empty())
         fail(key, "it names no column");
-    spec.column.name = column->get<std::string>();
+    settings.column.name = column->get<std::string>();
     if (in.contains("source"))
-        spec.column.source = enum_named<ColumnSource>(SOURCE_NAMES, in["source"], "source", key);
+        settings.column.source =
+            enum_named<ColumnSource>(SOURCE_NAMES, in["source"], "source", key);
     if (in.contains("target"))
-        spec.target = enum_named<MapTarget>(MAP_TARGET_NAMES, in["target"], "target", key);
+        settings.target = enum_named<MapTarget>(MAP_TARGET_NAMES, in["target"], "target", key);
     if (in.contains("kind"))
-        spec.kind = enum_named<ScaleKind>(SCALE_KIND_NAMES, in["kind"], "scale", key);
+        settings.kind = enum_named<ScaleKind>(SCALE_KIND_NAMES, in["kind"], "scale", key);
     if (in.contains("transform"))
-        spec.transform =
+        settings.transform =
             enum_named<ScaleTransform>(SCALE_TRANSFORM_NAMES, in["transform"], "transform", key);
     if (in.contains("palette"))
-        spec.palette = enum_named<Palette>(PALETTE_NAMES, in["palette"], "palette", key);
-    spec.lower = optional_number(in, "lower", key);
-    spec.upper = optional_number(in, "upper", key);
-    spec.centre = optional_number(in, "centre", key);
-    spec.size_min = number_at(in, "size_min", spec.size_min, key);
-    spec.size_max = number_at(in, "size_max", spec.size_max, key);
-    spec.missing_size = number_at(in, "missing_size", spec.missing_size, key);
+        settings.palette = enum_named<Palette>(PALETTE_NAMES, in["palette"], "palette", key);
+    settings.lower = optional_number(in, "lower", key);
+    settings.upper = optional_number(in, "upper", key);
+    settings.centre = optional_number(in, "centre", key);
+    settings.size_min = number_at(in, "size_min", settings.size_min, key);
+    settings.size_max = number_at(in, "size_max", settings.size_max, key);
+    settings.missing_size = number_at(in, "missing_size", settings.missing_size, key);
     if (const auto top = in.find("top"); top != in.end()) {
         if (!top->is_number_unsigned()) fail(key, "\"top\" is not a count");
-        spec.top_categories = top->get<std::size_t>();
+        settings.top_categories = top->get<std::size_t>();
     }
     if (const auto categories = in.find("categories"); categories != in.end()) {
         if (!categories->is_array()) fail(key, "\"categories\" is not a list");
         for (const json& category : *categories) {
             if (!category.is_string()) fail(key, "a category is not text");
-            spec.categories.push_back(category.get<std::string>());
+            settings.categories.push_back(category.get<std::string>());
         }
     }
     if (const auto shapes = in.find("shapes"); shapes != in.end()) {
         if (!shapes->is_array()) fail(key, "\"shapes\" is not a list");
-        spec.shapes.clear();
-        for (const json& shape : *shapes) spec.shapes.push_back(shape_id(shape, key));
+        settings.shapes.clear();
+        for (const json& shape : *shapes) settings.shapes.push_back(shape_id(shape, key));
     }
-    if (in.contains("other_shape")) spec.other_shape = shape_id(in["other_shape"], key);
-    if (in.contains("missing_shape")) spec.missing_shape = shape_id(in["missing_shape"], key);
+    if (in.contains("other_shape")) settings.other_shape = shape_id(in["other_shape"], key);
+    if (in.contains("missing_shape")) settings.missing_shape = shape_id(in["missing_shape"], key);
     if (const auto links = in.find("links"); links != in.end()) {
         if (!links->is_boolean()) fail(key, "\"links\" is not true or false");
-        spec.include_links = links->get<bool>();
+        settings.include_links = links->get<bool>();
     }
-    return spec;
+    return settings;
 }
 
-std::optional<MappingSpec> stored_mapping(const Node& world, MapTarget target) {
+std::optional<MappingSettings> stored_mapping(const Node& world, MapTarget target) {
     const std::string_view key = MAPPING_STORE_KEYS[static_cast<std::size_t>(target)];
     const std::optional<ExtraValue> value = world.extras.find(key);
     if (!value || value->is_missing() || (value->is_real() && std::isnan(value->real())))
         return std::nullopt;
     if (!value->is_text()) fail(key, "it is not text");
     if (value->text().empty()) return std::nullopt;
-    MappingSpec spec = parse_mapping_spec(value->text(), key);
-    spec.target = target;  // the column says what it maps
-    return spec;
+    MappingSettings settings = parse_mapping_settings(value->text(), key);
+    settings.target = target;  // the column says what it maps
+    return settings;
 }
 
-void store_mapping(Node& world, const MappingSpec& spec) {
-    world.extras.set(MAPPING_STORE_KEYS[static_cast<std::size_t>(spec.target)],
-                     mapping_spec_json(spec));
+void store_mapping(Node& world, const MappingSettings& settings) {
+    world.extras.set(MAPPING_STORE_KEYS[static_cast<std::size_t>(settings.target)],
+                     mapping_settings_json(settings));
 }
 
 void clear_stored_mapping(Node& world, MapTarget target) {
@@ -155,10 +156,11 @@ void clear_stored_mapping(Node& world, MapTarget target) {
 }
 
 void add_store_edit(FieldEdits& edits, const NodeList& nodes, std::size_t world_row,
-                    const MappingSpec& spec) {
+                    const MappingSettings& settings) {
     const Node& world = *nodes.at(world_row);
     Extras after = world.extras;
-    after.set(MAPPING_STORE_KEYS[static_cast<std::size_t>(spec.target)], mapping_spec_json(spec));
+    after.set(MAPPING_STORE_KEYS[static_cast<std::size_t>(settings.target)],
+              mapping_settings_json(settings));
     edits.extras.rows.push_back(static_cast<std::uint32_t>(world_row));
     edits.extras.before.push_back(world.extras);
     edits.extras.after.push_back(std::move(after));

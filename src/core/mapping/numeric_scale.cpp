@@ -58,9 +58,9 @@ std::vector<double> log_ticks(double lower, double upper, int wanted) {
 
 }  // namespace
 
-NumericScale::NumericScale(const MappingSpec& spec, std::span<const double> values,
+NumericScale::NumericScale(const MappingSettings& settings, std::span<const double> values,
                            const std::string& name)
-    : transform_(spec.transform) {
+    : transform_(settings.transform) {
     const bool log = transform_ == ScaleTransform::Log;
     if (log) {
         const auto bad =
@@ -77,10 +77,10 @@ NumericScale::NumericScale(const MappingSpec& spec, std::span<const double> valu
     } else if (log) {
         lo = hi = 1.0;
     }
-    lower_ = spec.lower.value_or(lo);
-    upper_ = spec.upper.value_or(hi);
-    if (spec.lower && !spec.upper && upper_ < lower_) upper_ = lower_;
-    if (spec.upper && !spec.lower && lower_ > upper_) lower_ = upper_;
+    lower_ = settings.lower.value_or(lo);
+    upper_ = settings.upper.value_or(hi);
+    if (settings.lower && !settings.upper && upper_ < lower_) upper_ = lower_;
+    if (settings.upper && !settings.lower && lower_ > upper_) lower_ = upper_;
     if (!std::isfinite(lower_) || !std::isfinite(upper_))
         throw Error("The limits of \"" + name + "\" must be finite numbers.");
     if (lower_ > upper_)
@@ -97,14 +97,14 @@ NumericScale::NumericScale(const MappingSpec& spec, std::span<const double> valu
     }
     low_ = transformed(lower_);
     high_ = transformed(upper_);
-    if (spec.centre) {
-        if (!std::isfinite(*spec.centre))
+    if (settings.centre) {
+        if (!std::isfinite(*settings.centre))
             throw Error("The centre of \"" + name + "\" must be a finite number.");
-        if (log && !(*spec.centre > 0.0))
+        if (log && !(*settings.centre > 0.0))
             throw Error("Cannot use a log scale on \"" + name + "\": its centre (" +
-                        format_value(*spec.centre) + ") is not above zero.");
-        centre_ = spread(*spec.centre);
-    } else if (is_diverging(spec.palette)) {
+                        format_value(*settings.centre) + ") is not above zero.");
+        centre_ = spread(*settings.centre);
+    } else if (is_diverging(settings.palette)) {
         centre_ = 0.5;
     }
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/mapping/legend.h"
-#include "core/mapping/mapping_spec.h"
+#include "core/mapping/mapping_settings.h"
 
 namespace solvane {
 
@@ -17,7 +17,8 @@ class NumericScale {
     // `values` are the finite values of the mapped nodes (missing ones left out); `name` is the
     // column's, for the messages. Fails with an Error naming the column when a log scale meets
     // zero or negative values or limits, or the lower limit is above the upper one.
-    NumericScale(const MappingSpec& spec, std::span<const double> values, const std::string& name);
+    NumericScale(const MappingSettings& settings, std::span<const double> values,
+                 const std::string& name);
 
     [[nodiscard]] double lower() const { return lower_; }
     [[nodiscard]] double upper() const { return upper_; }

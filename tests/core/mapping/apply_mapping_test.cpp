@@ -28,10 +28,10 @@ Rgb colour_of(const Node& node) {
             static_cast<int>(node.color_b)};
 }
 
-MappingSpec colour_by(const std::string& column) {
-    MappingSpec spec;
-    spec.column = extra_column(column);
-    return spec;
+MappingSettings colour_by(const std::string& column) {
+    MappingSettings settings;
+    settings.column = extra_column(column);
+    return settings;
 }
 
 // Applies the result's edit to the list, as the document does.
@@ -39,9 +39,9 @@ void apply_result(NodeList& nodes, const MappingResult& result) {
     apply_change(nodes, SceneChange{.label = "Map", .steps = {result.edits}});
 }
 
-std::string message_of(const NodeList& nodes, const MappingSpec& spec) {
+std::string message_of(const NodeList& nodes, const MappingSettings& settings) {
     try {
-        (void)compute_mapping(nodes, spec);
+        (void)compute_mapping(nodes, settings);
     } catch (const Error& error) {
         return error.what();
     }
@@ -71,11 +71,11 @@ TEST(ComputeMapping, LinearColourRunsFromTheLowestToTheHighestValue) {
 
 TEST(ComputeMapping, EditedLimitsClampValuesBeyondThem) {
     NodeList nodes = scene_with("v", {num(0), num(50), num(100), num(200)});
-    MappingSpec spec = colour_by("v");
-    spec.palette = Palette::Greys;
-    spec.lower = 50.0;
-    spec.upper = 150.0;
-    const MappingResult result = compute_mapping(nodes, spec);
+    MappingSettings settings = colour_by("v");
+    settings.palette = Palette::Greys;
+    settings.lower = 50.0;
+    settings.upper = 150.0;
+    const MappingResult result = compute_mapping(nodes, settings);
     apply_result(nodes, result);
     EXPECT_EQ(colour_of(*nodes[1]), (Rgb{255, 255, 255}));  // below: the low end
     EXPECT_EQ(colour_of(*nodes[2]), (Rgb{255, 255, 255}));
@@ -95,10 +95,10 @@ TEST(ComputeMapping, EditedLimitsClampValuesBeyondThem) {
 
 TEST(ComputeMapping, LimitsTheWrongWayRoundAreRefused) {
     const NodeList nodes = scene_with("v", {num(1), num(2)});
-    MappingSpec spec = colour_by("v");
-    spec.lower = 5.0;
-    spec.upper = 2.0;
-    EXPECT_EQ(message_of(nodes, spec),
+    MappingSettings settings = colour_by("v");
+    settings.lower = 5.0;
+    settings.upper = 2.0;
+    EXPECT_EQ(message_of(nodes, settings),
               "The lower limit of \"v\" (5) is above its upper limit (2).");
 }
 
@@ -131,12 +131,12 @@ TEST(ComputeMapping, PositionsFollowEachTransform) {
         std::vector<test::Cell> cells;
         for (const double v : c.values) cells.push_back(num(v));
         NodeList nodes = scene_with("v", cells);
-        MappingSpec spec = colour_by("v");
-        spec.target = MapTarget::Size;
-        spec.size_min = 0.0;
-        spec.size_max = 1.0;
-        spec.transform = c.transform;
-        apply_result(nodes, compute_mapping(nodes, spec));
+        MappingSettings settings = colour_by("v");
+        settings.target = MapTarget::Size;
+        settings.size_min = 0.0;
+        settings.size_max = 1.0;
+        settings.transform = c.transform;
+        apply_result(nodes, compute_mapping(nodes, settings));
         for (std::size_t i = 0; i < c.values.size(); ++i) {
             EXPECT_NEAR(nodes[1 + i]->scale_x, c.positions[i], 1e-12) << c.values[i];
             EXPECT_EQ(nodes[1 + i]->scale_y, nodes[1 + i]->scale_x);
@@ -162,18 +162,18 @@ TEST(ComputeMapping, LogScaleRefusesZeroAndNegativeValuesNamingTheColumn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         const NodeList nodes = scene_with("bytes", c.cells);
-        MappingSpec spec = colour_by("bytes");
-        spec.transform = ScaleTransform::Log;
-        spec.lower = c.lower;
-        EXPECT_EQ(message_of(nodes, spec), c.message);
+        MappingSettings settings = colour_by("bytes");
+        settings.transform = ScaleTransform::Log;
+        settings.lower = c.lower;
+        EXPECT_EQ(message_of(nodes, settings), c.message);
     }
 }
 
 TEST(ComputeMapping, LogTicksArePowersOfTen) {
     const NodeList nodes = scene_with("bytes", {num(3), num(50), num(70000)});
-    MappingSpec spec = colour_by("bytes");
-    spec.transform = ScaleTransform::Log;
-    const Legend legend = compute_mapping(nodes, spec).legend;
+    MappingSettings settings = colour_by("bytes");
+    settings.transform = ScaleTransform::Log;
+    const Legend legend = compute_mapping(nodes, settings).legend;
     std::vector<std::string> labels;
     for (const LegendTick& tick : legend.ticks) labels.push_back(tick.label);
     EXPECT_THAT(labels, ElementsAre("10", "100", "1000", "10000"));
@@ -200,7 +200,7 @@ TEST(ComputeMapping, MissingValuesTakeTheMissingColourAndAreCounted) {
     EXPECT_EQ(result.legend.lower, 1.0);  // missing values do not stretch the limits
     EXPECT_EQ(result.legend.upper, 16.0);
 
-    MappingSpec size = colour_by("v");
+    MappingSettings size = colour_by("v");
     size.target = MapTarget::Size;
     size.missing_size = 0.125;
     apply_result(nodes, compute_mapping(nodes, size));
@@ -228,10 +228,10 @@ TEST(ComputeMapping, ATextColumnCannotBeMappedAsNumbers) {
 
 TEST(ComputeMapping, DivergingPutsTheCentreAtWhite) {
     NodeList nodes = scene_with("delta", {num(-10), num(0), num(30)});
-    MappingSpec spec = colour_by("delta");
-    spec.palette = Palette::BlueWhiteRed;
-    spec.centre = 0.0;
-    apply_result(nodes, compute_mapping(nodes, spec));
+    MappingSettings settings = colour_by("delta");
+    settings.palette = Palette::BlueWhiteRed;
+    settings.centre = 0.0;
+    apply_result(nodes, compute_mapping(nodes, settings));
     EXPECT_EQ(colour_of(*nodes[1]), (Rgb{5, 48, 97}));
     EXPECT_EQ(colour_of(*nodes[2]), (Rgb{247, 247, 247}));
     EXPECT_EQ(colour_of(*nodes[3]), (Rgb{103, 0, 31}));
@@ -240,10 +240,10 @@ TEST(ComputeMapping, DivergingPutsTheCentreAtWhite) {
 TEST(ComputeMapping, CategoriesGetOkabeItoColoursMostCommonFirst) {
     NodeList nodes = scene_with("kind", {txt("file"), txt("dir"), txt("file"), txt("link"),
                                          txt("file"), txt("dir"), none(), txt("")});
-    MappingSpec spec = colour_by("kind");
-    spec.kind = ScaleKind::Categorical;
-    spec.palette = Palette::OkabeIto;
-    const MappingResult result = compute_mapping(nodes, spec);
+    MappingSettings settings = colour_by("kind");
+    settings.kind = ScaleKind::Categorical;
+    settings.palette = Palette::OkabeIto;
+    const MappingResult result = compute_mapping(nodes, settings);
     apply_result(nodes, result);
     const auto colours = categorical_colours();
     EXPECT_EQ(colour_of(*nodes[1]), colours[0]);
@@ -262,10 +262,10 @@ TEST(ComputeMapping, CategoriesGetOkabeItoColoursMostCommonFirst) {
 
 TEST(ComputeMapping, EqualCountsOrderByValueAndNumbersAsNumbers) {
     NodeList nodes = scene_with("chain", {num(10), num(9), num(10), num(9), num(100)});
-    MappingSpec spec = colour_by("chain");
-    spec.kind = ScaleKind::Categorical;
-    spec.palette = Palette::OkabeIto;
-    EXPECT_THAT(compute_mapping(nodes, spec).categories, ElementsAre("9", "10", "100"));
+    MappingSettings settings = colour_by("chain");
+    settings.kind = ScaleKind::Categorical;
+    settings.palette = Palette::OkabeIto;
+    EXPECT_THAT(compute_mapping(nodes, settings).categories, ElementsAre("9", "10", "100"));
 }
 
 TEST(ComputeMapping, CategoriesPastTheTopOnesAreOtherAndCounted) {
@@ -273,11 +273,11 @@ TEST(ComputeMapping, CategoriesPastTheTopOnesAreOtherAndCounted) {
     for (int c = 0; c < 6; ++c)
         for (int k = 0; k <= 6 - c; ++k) cells.push_back(txt("c" + std::to_string(c)));
     NodeList nodes = scene_with("kind", cells);
-    MappingSpec spec = colour_by("kind");
-    spec.kind = ScaleKind::Categorical;
-    spec.palette = Palette::OkabeIto;
-    spec.top_categories = 3;
-    const MappingResult result = compute_mapping(nodes, spec);
+    MappingSettings settings = colour_by("kind");
+    settings.kind = ScaleKind::Categorical;
+    settings.palette = Palette::OkabeIto;
+    settings.top_categories = 3;
+    const MappingResult result = compute_mapping(nodes, settings);
     apply_result(nodes, result);
     EXPECT_THAT(result.categories, ElementsAre("c0", "c1", "c2"));
     ASSERT_EQ(result.legend.swatches.size(), 4u);
@@ -292,11 +292,11 @@ TEST(ComputeMapping, CategoriesPastTheTopOnesAreOtherAndCounted) {
 
 TEST(ComputeMapping, SavedCategoriesKeepTheirColoursWhenCountsChange) {
     NodeList nodes = scene_with("kind", {txt("b"), txt("b"), txt("a"), txt("c")});
-    MappingSpec spec = colour_by("kind");
-    spec.kind = ScaleKind::Categorical;
-    spec.palette = Palette::OkabeIto;
-    spec.categories = {"a", "gone", "a", "b"};  // a repeat keeps its first slot
-    const MappingResult result = compute_mapping(nodes, spec);
+    MappingSettings settings = colour_by("kind");
+    settings.kind = ScaleKind::Categorical;
+    settings.palette = Palette::OkabeIto;
+    settings.categories = {"a", "gone", "a", "b"};  // a repeat keeps its first slot
+    const MappingResult result = compute_mapping(nodes, settings);
     apply_result(nodes, result);
     const auto colours = categorical_colours();
     EXPECT_EQ(colour_of(*nodes[3]), colours[0]);  // "a"
@@ -312,10 +312,10 @@ TEST(ComputeMapping, AHundredThousandCategoriesMapTheTopOnesAndCountTheRest) {
     for (int i = 0; i < 100000; ++i) cells.push_back(txt("name" + std::to_string(i)));
     for (int i = 0; i < 5; ++i) cells.push_back(txt("common"));
     NodeList nodes = scene_with("name", cells);
-    MappingSpec spec = colour_by("name");
-    spec.kind = ScaleKind::Categorical;
-    spec.palette = Palette::OkabeIto;
-    const MappingResult result = compute_mapping(nodes, spec);
+    MappingSettings settings = colour_by("name");
+    settings.kind = ScaleKind::Categorical;
+    settings.palette = Palette::OkabeIto;
+    const MappingResult result = compute_mapping(nodes, settings);
     ASSERT_EQ(result.categories.size(), CATEGORICAL_COLOUR_COUNT);
     EXPECT_EQ(result.categories[0], "common");
     EXPECT_EQ(result.legend.other_categories, 100001u - CATEGORICAL_COLOUR_COUNT);
@@ -325,13 +325,13 @@ TEST(ComputeMapping, AHundredThousandCategoriesMapTheTopOnesAndCountTheRest) {
 
 TEST(ComputeMapping, ShapesByCategoryFromTheChosenList) {
     NodeList nodes = scene_with("element", {txt("C"), txt("N"), txt("C"), txt("O"), none()});
-    MappingSpec spec = colour_by("element");
-    spec.target = MapTarget::Shape;
-    spec.kind = ScaleKind::Categorical;
-    spec.shapes = {GEO_CUBE, GEO_TORUS};
-    spec.other_shape = GEO_STAR;
-    spec.missing_shape = GEO_POINT;
-    const MappingResult result = compute_mapping(nodes, spec);
+    MappingSettings settings = colour_by("element");
+    settings.target = MapTarget::Shape;
+    settings.kind = ScaleKind::Categorical;
+    settings.shapes = {GEO_CUBE, GEO_TORUS};
+    settings.other_shape = GEO_STAR;
+    settings.missing_shape = GEO_POINT;
+    const MappingResult result = compute_mapping(nodes, settings);
     apply_result(nodes, result);
     EXPECT_EQ(nodes[1]->geometry, GEO_CUBE);
     EXPECT_EQ(nodes[2]->geometry, GEO_TORUS);
@@ -341,8 +341,8 @@ TEST(ComputeMapping, ShapesByCategoryFromTheChosenList) {
     EXPECT_EQ(result.legend.swatches[1].geometry, GEO_TORUS);
     EXPECT_EQ(result.legend.swatches[2].geometry, GEO_STAR);
 
-    spec.kind = ScaleKind::Numeric;
-    EXPECT_EQ(message_of(nodes, spec),
+    settings.kind = ScaleKind::Numeric;
+    EXPECT_EQ(message_of(nodes, settings),
               "Shapes follow categories: map \"element\" to shape with a categorical scale.");
 }
 
@@ -371,10 +371,10 @@ TEST(ComputeMapping, LinksGridsAndCamerasKeepTheirLook) {
     nodes.back()->extras.set("v", 5);
     nodes.push_back(test::make_node(51, 0, Vec3::Zero(), NODE_TYPE_CAMERA));
     nodes.back()->extras.set("v", 9);
-    MappingSpec spec = colour_by("v");
-    EXPECT_THAT(compute_mapping(nodes, spec).ids, ElementsAre(2));
-    spec.include_links = true;
-    EXPECT_THAT(compute_mapping(nodes, spec).ids, ElementsAre(1, 2));
+    MappingSettings settings = colour_by("v");
+    EXPECT_THAT(compute_mapping(nodes, settings).ids, ElementsAre(2));
+    settings.include_links = true;
+    EXPECT_THAT(compute_mapping(nodes, settings).ids, ElementsAre(1, 2));
 }
 
 TEST(SuggestedMapping, FollowsTheColumnTypeAndTheTarget) {
@@ -393,12 +393,12 @@ TEST(SuggestedMapping, FollowsTheColumnTypeAndTheTarget) {
         {ColumnType::Numeric, true, MapTarget::Shape, ScaleKind::Categorical, Palette::OkabeIto},
     };
     for (const auto& c : cases) {
-        const MappingSpec spec =
+        const MappingSettings settings =
             suggested_mapping({extra_column("x"), c.type, c.numeric}, c.target);
-        EXPECT_EQ(spec.column, extra_column("x"));
-        EXPECT_EQ(spec.target, c.target);
-        EXPECT_EQ(spec.kind, c.kind);
-        EXPECT_EQ(spec.palette, c.palette);
+        EXPECT_EQ(settings.column, extra_column("x"));
+        EXPECT_EQ(settings.target, c.target);
+        EXPECT_EQ(settings.kind, c.kind);
+        EXPECT_EQ(settings.palette, c.palette);
     }
 }
 
@@ -408,18 +408,18 @@ TEST(ComputeMapping, StandardFieldsAndDerivedColumnsMapToo) {
     nodes[3]->parent_id = 2;
     nodes[1]->translate_x = -4;
     nodes[3]->translate_x = 4;
-    MappingSpec spec;
-    spec.column = derived_column(DerivedColumn::Depth);
-    spec.target = MapTarget::Size;
-    spec.size_min = 1;
-    spec.size_max = 3;
-    apply_result(nodes, compute_mapping(nodes, spec));
+    MappingSettings settings;
+    settings.column = derived_column(DerivedColumn::Depth);
+    settings.target = MapTarget::Size;
+    settings.size_min = 1;
+    settings.size_max = 3;
+    apply_result(nodes, compute_mapping(nodes, settings));
     EXPECT_EQ(nodes[1]->scale_x, 1.0);
     EXPECT_EQ(nodes[2]->scale_x, 2.0);
     EXPECT_EQ(nodes[3]->scale_x, 3.0);
 
-    spec.column = field_column("translate_x");
-    apply_result(nodes, compute_mapping(nodes, spec));
+    settings.column = field_column("translate_x");
+    apply_result(nodes, compute_mapping(nodes, settings));
     EXPECT_EQ(nodes[2]->scale_x, 2.0);
     EXPECT_EQ(nodes[3]->scale_x, 3.0);
 }

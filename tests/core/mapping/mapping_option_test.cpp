@@ -29,31 +29,31 @@ TEST(ParseMappingOption, ColumnsResolveToFieldsDerivedColumnsAndExtras) {
 
 TEST(ParseMappingOption, OptionsOverTheSuggestedMapping) {
     const NodeList nodes = folder_tree();
-    MappingSpec kind = parse_mapping_option(nodes, MapTarget::Colour, "kind");
+    MappingSettings kind = parse_mapping_option(nodes, MapTarget::Colour, "kind");
     EXPECT_EQ(kind.kind, ScaleKind::Categorical);
     EXPECT_EQ(kind.palette, Palette::OkabeIto);
 
-    MappingSpec bytes = parse_mapping_option(nodes, MapTarget::Size, "bytes:log:size=0.5..4");
+    MappingSettings bytes = parse_mapping_option(nodes, MapTarget::Size, "bytes:log:size=0.5..4");
     EXPECT_EQ(bytes.column, extra_column("bytes"));
     EXPECT_EQ(bytes.target, MapTarget::Size);
     EXPECT_EQ(bytes.transform, ScaleTransform::Log);
     EXPECT_EQ(bytes.size_min, 0.5);
     EXPECT_EQ(bytes.size_max, 4.0);
 
-    MappingSpec limits = parse_mapping_option(nodes, MapTarget::Colour,
-                                              "bytes:quantile:magma:min=5:max=1e6:centre=100");
+    MappingSettings limits = parse_mapping_option(nodes, MapTarget::Colour,
+                                                  "bytes:quantile:magma:min=5:max=1e6:centre=100");
     EXPECT_EQ(limits.transform, ScaleTransform::Quantile);
     EXPECT_EQ(limits.palette, Palette::Magma);
     EXPECT_EQ(limits.lower, 5.0);
     EXPECT_EQ(limits.upper, 1e6);
     EXPECT_EQ(limits.centre, 100.0);
 
-    MappingSpec top = parse_mapping_option(nodes, MapTarget::Shape, "kind:top=2");
+    MappingSettings top = parse_mapping_option(nodes, MapTarget::Shape, "kind:top=2");
     EXPECT_EQ(top.kind, ScaleKind::Categorical);
     EXPECT_EQ(top.top_categories, 2u);
 
     // Whole numbers with few values suggest categories; "numeric" asks for a colour map.
-    MappingSpec geometry = parse_mapping_option(nodes, MapTarget::Colour, "geometry:numeric");
+    MappingSettings geometry = parse_mapping_option(nodes, MapTarget::Colour, "geometry:numeric");
     EXPECT_EQ(geometry.kind, ScaleKind::Numeric);
     EXPECT_EQ(geometry.palette, Palette::Viridis);
 }

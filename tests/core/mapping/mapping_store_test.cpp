@@ -17,46 +17,47 @@ using test::num;
 using test::scene_with;
 using test::txt;
 
-MappingSpec full_spec() {
-    MappingSpec spec;
-    spec.column = extra_column("bytes");
-    spec.target = MapTarget::Size;
-    spec.transform = ScaleTransform::Log;
-    spec.palette = Palette::Magma;
-    spec.lower = 1.0;
-    spec.upper = 1e9;
-    spec.centre = 1000.0;
-    spec.size_min = 0.25;
-    spec.size_max = 4.0;
-    spec.missing_size = 0.1;
-    return spec;
+MappingSettings full_settings() {
+    MappingSettings settings;
+    settings.column = extra_column("bytes");
+    settings.target = MapTarget::Size;
+    settings.transform = ScaleTransform::Log;
+    settings.palette = Palette::Magma;
+    settings.lower = 1.0;
+    settings.upper = 1e9;
+    settings.centre = 1000.0;
+    settings.size_min = 0.25;
+    settings.size_max = 4.0;
+    settings.missing_size = 0.1;
+    return settings;
 }
 
-MappingSpec shape_spec() {
-    MappingSpec spec;
-    spec.column = derived_column(DerivedColumn::ChildCount);
-    spec.target = MapTarget::Shape;
-    spec.kind = ScaleKind::Categorical;
-    spec.top_categories = 4;
-    spec.categories = {"0", "1", "a \"quoted\", text"};
-    spec.shapes = {GEO_CUBE, GEO_STAR};
-    spec.other_shape = GEO_TORUS;
-    spec.missing_shape = GEO_PIN;
-    spec.include_links = true;
-    return spec;
+MappingSettings shape_settings() {
+    MappingSettings settings;
+    settings.column = derived_column(DerivedColumn::ChildCount);
+    settings.target = MapTarget::Shape;
+    settings.kind = ScaleKind::Categorical;
+    settings.top_categories = 4;
+    settings.categories = {"0", "1", "a \"quoted\", text"};
+    settings.shapes = {GEO_CUBE, GEO_STAR};
+    settings.other_shape = GEO_TORUS;
+    settings.missing_shape = GEO_PIN;
+    settings.include_links = true;
+    return settings;
 }
 
-TEST(MappingStore, SpecsRoundTripThroughTheirJson) {
-    for (const MappingSpec& spec : {full_spec(), shape_spec(), MappingSpec{extra_column("k")}}) {
-        SCOPED_TRACE(mapping_spec_json(spec));
-        EXPECT_EQ(parse_mapping_spec(mapping_spec_json(spec), "map_size"), spec);
+TEST(MappingStore, SettingsRoundTripThroughTheirJson) {
+    for (const MappingSettings& settings :
+         {full_settings(), shape_settings(), MappingSettings{extra_column("k")}}) {
+        SCOPED_TRACE(mapping_settings_json(settings));
+        EXPECT_EQ(parse_mapping_settings(mapping_settings_json(settings), "map_size"), settings);
     }
-    EXPECT_EQ(mapping_spec_json(MappingSpec{extra_column("kind")}),
+    EXPECT_EQ(mapping_settings_json(MappingSettings{extra_column("kind")}),
               R"({"column":"kind","kind":"numeric","palette":"viridis","source":"extra",)"
               R"("target":"colour","transform":"linear","v":1})");
 }
 
-TEST(MappingStore, DamagedSpecsAreRefusedNamingTheColumn) {
+TEST(MappingStore, DamagedSettingsAreRefusedNamingTheColumn) {
     const struct {
         const char* json;
         const char* why;
@@ -73,7 +74,7 @@ TEST(MappingStore, DamagedSpecsAreRefusedNamingTheColumn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
         try {
-            (void)parse_mapping_spec(c.json, "map_color");
+            (void)parse_mapping_settings(c.json, "map_color");
             ADD_FAILURE() << "parsed";
         } catch (const Error& error) {
             EXPECT_EQ(std::string(error.what()),
@@ -89,13 +90,13 @@ TEST(MappingStore, SavedWithTheSceneAndReappliedAfterLoading) {
     NodeList nodes = scene_with("bytes", {num(10), num(100), num(1000)});
     for (std::size_t row = 1; row < nodes.size(); ++row) nodes[row]->extras.erase("bytes");
     // "bytes" is not a column the writer keeps, so map a standard one and keep the others.
-    MappingSpec colour;
+    MappingSettings colour;
     colour.column = field_column("translate_x");
     colour.palette = Palette::Cividis;
     colour.upper = 50.0;
     for (std::size_t row = 1; row < nodes.size(); ++row)
         nodes[row]->translate_x = static_cast<double>(row * 10);
-    store_mapping(*nodes[0], shape_spec());
+    store_mapping(*nodes[0], shape_settings());
     MappingResult result = compute_mapping(nodes, colour);
     add_store_edit(result.edits, nodes, 0, colour);
     apply_change(nodes, SceneChange{.label = "Map", .steps = {result.edits}});
@@ -106,15 +107,15 @@ TEST(MappingStore, SavedWithTheSceneAndReappliedAfterLoading) {
     ASSERT_EQ(loaded.size(), nodes.size());
     const NodePtr world = find_world_node(loaded);
     ASSERT_NE(world, nullptr);
-    const std::optional<MappingSpec> back = stored_mapping(*world, MapTarget::Colour);
+    const std::optional<MappingSettings> back = stored_mapping(*world, MapTarget::Colour);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, colour);
-    EXPECT_EQ(stored_mapping(*world, MapTarget::Shape), shape_spec());
+    EXPECT_EQ(stored_mapping(*world, MapTarget::Shape), shape_settings());
     EXPECT_EQ(stored_mapping(*world, MapTarget::Size), std::nullopt);
     // Other rows carry no mapping cell, not even an empty text.
     EXPECT_FALSE(loaded[1]->extras.find("map_color").value_or(ExtraValue()).is_text());
 
-    // Re-applying the loaded spec to the loaded scene changes nothing: the colours were saved.
+    // Re-applying the loaded settings to the loaded scene changes nothing: the colours were saved.
     EXPECT_TRUE(compute_mapping(loaded, *back).ids.empty());
     for (std::size_t row = 1; row < nodes.size(); ++row) {
         EXPECT_EQ(loaded[row]->color_r, nodes[row]->color_r);
@@ -127,13 +128,13 @@ TEST(MappingStore, SavedWithTheSceneAndReappliedAfterLoading) {
 
 TEST(MappingStore, TheStoreEditUndoesWithTheMapping) {
     NodeList nodes = scene_with("v", {num(1), num(2)});
-    MappingSpec spec;
-    spec.column = extra_column("v");
-    MappingResult result = compute_mapping(nodes, spec);
-    add_store_edit(result.edits, nodes, 0, spec);
+    MappingSettings settings;
+    settings.column = extra_column("v");
+    MappingResult result = compute_mapping(nodes, settings);
+    add_store_edit(result.edits, nodes, 0, settings);
     const SceneChange change{.label = "Map", .steps = {result.edits}};
     apply_change(nodes, change);
-    EXPECT_EQ(stored_mapping(*nodes[0], MapTarget::Colour), spec);
+    EXPECT_EQ(stored_mapping(*nodes[0], MapTarget::Colour), settings);
     revert_change(nodes, change);
     EXPECT_EQ(stored_mapping(*nodes[0], MapTarget::Colour), std::nullopt);
     EXPECT_EQ(nodes[1]->color_r, 0);

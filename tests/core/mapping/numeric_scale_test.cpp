@@ -43,9 +43,9 @@ TEST(NumericScale, TicksAreRoundValuesOfEachTransform) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MappingSpec spec;
-        spec.transform = c.transform;
-        const NumericScale scale(spec, c.values, "v");
+        MappingSettings settings;
+        settings.transform = c.transform;
+        const NumericScale scale(settings, c.values, "v");
         EXPECT_THAT(tick_labels(scale), ElementsAreArray(c.labels));
         for (const LegendTick& tick : scale.ticks()) {
             EXPECT_GE(tick.position, 0.0);
@@ -56,10 +56,10 @@ TEST(NumericScale, TicksAreRoundValuesOfEachTransform) {
 }
 
 TEST(NumericScale, SquareRootTicksSitAtTheirRoots) {
-    MappingSpec spec;
-    spec.transform = ScaleTransform::Sqrt;
+    MappingSettings settings;
+    settings.transform = ScaleTransform::Sqrt;
     const std::vector<double> values = {0, 100};
-    const NumericScale scale(spec, values, "v");
+    const NumericScale scale(settings, values, "v");
     EXPECT_DOUBLE_EQ(scale.position(25), 0.5);
     EXPECT_DOUBLE_EQ(scale.ticks()[1].position, std::sqrt(20.0) / 10.0);
 }
@@ -69,12 +69,12 @@ TEST(NumericScale, BulkPositionsMatchOneByOne) {
     for (const ScaleTransform transform :
          {ScaleTransform::Linear, ScaleTransform::Sqrt, ScaleTransform::Quantile}) {
         SCOPED_TRACE(SCALE_TRANSFORM_NAMES[static_cast<int>(transform)]);
-        MappingSpec spec;
-        spec.transform = transform;
-        spec.palette = Palette::BlueWhiteRed;
-        spec.centre = 4.0;
-        spec.upper = 100.0;
-        const NumericScale scale(spec, values, "v");
+        MappingSettings settings;
+        settings.transform = transform;
+        settings.palette = Palette::BlueWhiteRed;
+        settings.centre = 4.0;
+        settings.upper = 100.0;
+        const NumericScale scale(settings, values, "v");
         std::vector<double> with_missing = values;
         with_missing.push_back(std::nan(""));
         const std::vector<double> bulk = scale.positions(with_missing);
@@ -85,10 +85,10 @@ TEST(NumericScale, BulkPositionsMatchOneByOne) {
 }
 
 TEST(NumericScale, OneLimitGivenMovesTheOtherWhenTheyWouldCross) {
-    MappingSpec spec;
-    spec.lower = 50.0;
+    MappingSettings settings;
+    settings.lower = 50.0;
     const std::vector<double> values = {1, 10};
-    const NumericScale scale(spec, values, "v");
+    const NumericScale scale(settings, values, "v");
     EXPECT_EQ(scale.lower(), 50.0);
     EXPECT_EQ(scale.upper(), 50.0);
     EXPECT_EQ(scale.position(10), 0.5);  // no range: the middle

@@ -41,9 +41,9 @@ TEST(PdbAtomColumns, BFactorAndOccupancyBecomeExtraColumnsThatMapAndSave) {
 
     // "Colour by B-factor": the atoms run along the colour map, the bonds keep their colour.
     NodeList nodes = pdb.nodes;
-    MappingSpec spec;
-    spec.column = extra_column("b_factor");
-    const MappingResult result = compute_mapping(nodes, spec);
+    MappingSettings settings;
+    settings.column = extra_column("b_factor");
+    const MappingResult result = compute_mapping(nodes, settings);
     EXPECT_EQ(result.legend.mapped, 3u);
     EXPECT_EQ(result.legend.missing, 0u);
     EXPECT_EQ(result.legend.lower, 12.5);

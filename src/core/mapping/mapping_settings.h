@@ -43,7 +43,7 @@ inline constexpr std::array<std::int64_t, 10> DEFAULT_CATEGORY_SHAPES = {
 inline constexpr std::size_t DEFAULT_TOP_CATEGORIES = CATEGORICAL_COLOUR_COUNT;
 
 // One mapping, as the Map panel edits it and the World row keeps it.
-struct MappingSpec {
+struct MappingSettings {
     ColumnRef column{};
     MapTarget target = MapTarget::Colour;
     ScaleKind kind = ScaleKind::Numeric;
@@ -68,11 +68,11 @@ struct MappingSpec {
     // Links keep their look unless asked: they usually have none of their ends' data.
     bool include_links = false;
 
-    friend bool operator==(const MappingSpec&, const MappingSpec&) = default;
+    friend bool operator==(const MappingSettings&, const MappingSettings&) = default;
 };
 
 // What the Map panel starts from for a column: numbers on viridis (linear), categories and text
 // on Okabe-Ito; a size mapping is numeric and a shape mapping categorical whatever the column.
-[[nodiscard]] MappingSpec suggested_mapping(const ColumnInfo& column, MapTarget target);
+[[nodiscard]] MappingSettings suggested_mapping(const ColumnInfo& column, MapTarget target);
 
 }  // namespace solvane

@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace solvane;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     SOLVANE_FUZZ_READER({
-        const MappingSpec spec = parse_mapping_spec(text, "map_color");
-        (void)compute_mapping(scene(), spec);
+        const MappingSettings settings = parse_mapping_settings(text, "map_color");
+        (void)compute_mapping(scene(), settings);
     });
     return 0;
 }
