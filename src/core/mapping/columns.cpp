@@ -9,6 +9,7 @@
 
 #include "core/base/error.h"
 #include "core/base/numeric.h"
+#include "core/mapping/mapping_store.h"
 #include "core/mapping/tree_index.h"
 #include "core/records/node_columns.h"
 
@@ -209,7 +210,11 @@ std::vector<ColumnInfo> list_columns(const NodeList& nodes) {
         for (const Extras::Change& change : node->extras.changes())
             if (change.value) classifier_of(change.key.name()).add(*change.value);
     }
-    for (const std::string& key : keys) columns.push_back(classifiers[key].info(extra_column(key)));
+    // The World row's saved mappings are settings, not data to map.
+    for (const std::string& key : keys)
+        if (std::find(MAPPING_STORE_KEYS.begin(), MAPPING_STORE_KEYS.end(), key) ==
+            MAPPING_STORE_KEYS.end())
+            columns.push_back(classifiers[key].info(extra_column(key)));
 
     for (std::size_t i = 0; i < DERIVED_COLUMN_NAMES.size(); ++i) {
         ColumnInfo info{derived_column(static_cast<DerivedColumn>(i))};

@@ -55,8 +55,9 @@ inline constexpr std::size_t CATEGORY_DISTINCT_MAX = 64;
 
 // Every column a mapping, filter or search can use, for the panels' lists: the record's fields
 // in record order, then the extra columns some node has (in the order the nodes first carry
-// them), then the derived columns. Field types are fixed by what they hold (geometry, type,
-// topology and such ids are categorical); extra columns are typed from their cells.
+// them; the World row's saved mappings left out), then the derived columns. Field types are fixed
+// by what they hold (geometry, type, topology and such ids are categorical); extra columns are
+// typed from their cells.
 [[nodiscard]] std::vector<ColumnInfo> list_columns(const NodeList& nodes);
 
 // One value per row of the list.

@@ -122,6 +122,10 @@ TEST(MappingStore, SavedWithTheSceneAndReappliedAfterLoading) {
         EXPECT_EQ(loaded[row]->color_b, nodes[row]->color_b);
     }
 
+    // The saved mappings are no columns to map.
+    for (const ColumnInfo& info : list_columns(loaded))
+        EXPECT_FALSE(info.column.name.starts_with("map_")) << info.column.name;
+
     clear_stored_mapping(*nodes[0], MapTarget::Colour);
     EXPECT_EQ(stored_mapping(*nodes[0], MapTarget::Colour), std::nullopt);
 }
