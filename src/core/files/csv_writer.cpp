@@ -206,6 +206,7 @@ enum class Source : std::uint8_t {
     Facet,     // subspace + 1
     RecordId,  // extras value, else the node's id
     Extra,     // extras value, else the column's default
+    OwnExtra,  // extras value, else an empty cell
 };
 
 struct ColumnSpec {
@@ -220,6 +221,24 @@ constexpr ColumnSpec field(std::string_view name, Form form) {
 }
 constexpr ColumnSpec extra(std::string_view name, Form form, double fallback = 0.0) {
     return {name, form, Source::Extra, fallback};
+}
+constexpr ColumnSpec own_extra(std::string_view name, Form form) {
+    return {name, form, Source::OwnExtra};
+}
+
+// Whether some record carries the extra column: records on one file's table share the answer.
+bool some_node_has(const NodeList& nodes, std::string_view key) {
+    const ExtrasTable* seen = nullptr;
+    for (const NodePtr& node : nodes) {
+        const Extras& extras = node->extras;
+        if (extras.table() != nullptr && extras.table() != seen) {
+            seen = extras.table();
+            if (seen->column_of(key)) return true;
+        }
+        for (const Extras::Change& change : extras.changes())
+            if (change.value && change.key.name() == key) return true;
+    }
+    return false;
 }
 
 using enum Form;
@@ -366,6 +385,12 @@ struct OptionalColumns {
                }),
                {field("ref_grid_color_r", I), field("ref_grid_color_g", I),
                 field("ref_grid_color_b", I)});
+        // Extra columns of this system's own: saved mappings on the World row, the atom data
+        // of PDB imports.
+        for (const ColumnSpec own :
+             {own_extra("map_color", T), own_extra("map_size", T), own_extra("map_shape", T),
+              own_extra("b_factor", R), own_extra("occupancy", R)})
+            add_if(some_node_has(nodes, own.name), {own});
     }
 };
 
@@ -465,6 +490,9 @@ void save_node_csv(const NodeList& nodes, const std::filesystem::path& path) {
                         append_value(out, *overrides[i], column.spec.form);
                     else
                         append_integer(out, node.id);
+                    break;
+                case Source::OwnExtra:
+                    if (overrides[i] != nullptr) append_value(out, *overrides[i], column.spec.form);
                     break;
                 case Source::Extra:
                     if (overrides[i] != nullptr)

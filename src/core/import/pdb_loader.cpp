@@ -273,6 +273,7 @@ PdbImportResult load_pdb_file(const fs::path& path) {
     std::vector<Position> positions;
     std::vector<PdbElementStyle> styles;
     std::vector<std::string> tags;
+    std::vector<std::array<double, 2>> atom_data;  // B-factor and occupancy, as in the file
     std::set<std::string> chain_ids;
     for (const gemmi::Chain& chain : model.chains) {
         chain_ids.insert(chain.name);
@@ -288,6 +289,9 @@ PdbImportResult load_pdb_file(const fs::path& path) {
                 positions.push_back(position);
                 styles.push_back(pdb_element_style(element_of(atom)));
                 tags.push_back(chain.name + ":" + residue.name + number + " " + atom.name);
+                // Both are written with two decimals (F6.2); the parser's floats are not.
+                atom_data.push_back(
+                    {std::round(atom.b_iso * 100.0) / 100.0, std::round(atom.occ * 100.0) / 100.0});
             }
         }
     }
@@ -317,6 +321,9 @@ PdbImportResult load_pdb_file(const fs::path& path) {
     root.hide = 1;
 
     constexpr std::int64_t first_atom_id = root_id + 1;
+    // Kept as extra columns, so that atoms can be coloured or filtered by them.
+    const ExtraKey b_factor_key("b_factor");
+    const ExtraKey occupancy_key("occupancy");
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const PdbElementStyle& style = styles[i];
         Node& node = *result.nodes[1 + i];
@@ -327,6 +334,8 @@ PdbImportResult load_pdb_file(const fs::path& path) {
         node.translate_z = positions[i][2];
         node.scale_x = node.scale_y = node.scale_z = style.covalent_radius * PDB_ATOM_RADIUS_SCALE;
         node.text = std::move(tags[i]);
+        node.extras.append(b_factor_key, atom_data[i][0]);
+        node.extras.append(occupancy_key, atom_data[i][1]);
     }
 
     const ExtraKey child_id_key("child_id");
