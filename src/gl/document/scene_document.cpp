@@ -167,6 +167,30 @@ bool SceneDocument::edit(const NodeList& targets, const std::function<void(Node&
     return true;
 }
 
+void SceneDocument::apply(SceneChange change, EditKind kind, bool applied) {
+    if (change.empty()) return;
+    end_gesture();
+    change.selection_before = selection_ids();
+    if (!applied) apply_change(*nodes_, change);
+    if (change.changes_structure()) {
+        scene_->invalidate();
+        _record(std::move(change));
+        _announce(DocumentChange{true, {}, {}, {}});
+        return;
+    }
+    std::vector<std::size_t> rows;
+    for (const ChangeStep& step : change.steps)
+        if (const auto* edits = std::get_if<FieldEdits>(&step)) {
+            const std::vector<std::size_t> step_rows = edits->rows();
+            rows.insert(rows.end(), step_rows.begin(), step_rows.end());
+        }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    _refresh_scene(kind, rows);
+    _record(std::move(change));
+    emit changed(DocumentChange{false, {}, ids_at_rows(*nodes_, rows), kind});
+}
+
 SceneDocument::OpenEdit& SceneDocument::_open_gesture(const QString& label,
                                                       const QString& gesture) {
     if (open_edit_ && (gesture.isEmpty() || open_edit_->gesture != gesture)) end_gesture();

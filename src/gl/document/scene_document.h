@@ -117,6 +117,13 @@ class SceneDocument : public QObject {
               const QString& label, const QString& gesture = {});
     void end_gesture();
 
+    // A change computed ahead from the records as they are (a mapping, a layout, a filter's
+    // hiding), applied as one undo entry of its label: far cheaper than edit() for a whole
+    // scene, since it names only the fields that change. `applied`: the records already hold
+    // its new values (a layout that worked on them in place), so only recording and announcing
+    // remain. Nothing happens for an empty change.
+    void apply(SceneChange change, EditKind kind, bool applied = false);
+
     // Rate pause: the rates are kept aside and zeroed, then given back. Not an edit: it is
     // never recorded, and a new scene ends it.
     [[nodiscard]] bool rates_paused() const { return paused_rates_.has_value(); }
