@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -127,6 +128,8 @@ enum class Form : std::uint8_t {
     W,  // whole values as integers, others as R
     G,  // ten significant digits
     T,  // text as it is
+    S,  // a user's own column: integers, reals in their shortest form, text; empty when absent
+    B,  // the same for a column with empty cells, which reads back as reals whatever it holds
 };
 
 void append_integer(std::string& out, std::int64_t value) {
@@ -146,6 +149,19 @@ void append_real(std::string& out, double value, Form form) {
         case Form::G:
             result = std::to_chars(digits, digits + sizeof digits, value,
                                    std::chars_format::general, 10);
+            break;
+        case Form::B:
+            result = std::to_chars(digits, digits + sizeof digits, value);
+            break;
+        case Form::S:
+            result = std::to_chars(digits, digits + sizeof digits, value);
+            // In a column without empty cells a real written as bare digits would read back as an
+            // integer.
+            if (std::string_view(digits, result.ptr).find_first_of(".ein") ==
+                std::string_view::npos) {
+                *result.ptr++ = '.';
+                *result.ptr++ = '0';
+            }
             break;
         case Form::I:
         case Form::W:
@@ -169,6 +185,10 @@ void append_number(std::string& out, double value, Form form) {
             if (auto whole = checked_int64(value)) return append_integer(out, *whole);
             if (std::isfinite(value)) return append_real(out, std::trunc(value), Form::I);
             return append_real(out, value, Form::R);
+        case Form::S:
+        case Form::B:
+            if (std::isnan(value)) return;  // an empty cell reads back as not-a-number
+            return append_real(out, value, form);
         case Form::W:
             if (is_whole(value)) {
                 if (auto whole = checked_int64(value)) return append_integer(out, *whole);
@@ -187,7 +207,8 @@ void append_value(std::string& out, const ExtraValue& value, Form form) {
         case ExtraValue::Kind::Text:
             return append_csv_cell(out, value.text());
         case ExtraValue::Kind::Integer:
-            if (form == Form::I || form == Form::W || form == Form::T)
+            if (form == Form::I || form == Form::W || form == Form::T || form == Form::S ||
+                form == Form::B)
                 return append_integer(out, value.integer());
             return append_number(out, static_cast<double>(value.integer()), form);
         case ExtraValue::Kind::Real:
@@ -206,7 +227,7 @@ enum class Source : std::uint8_t {
     Facet,     // subspace + 1
     RecordId,  // extras value, else the node's id
     Extra,     // extras value, else the column's default
-    OwnExtra,  // extras value, else an empty cell
+    Own,       // extras value of a column only the loaded file had, else empty
 };
 
 struct ColumnSpec {
@@ -221,24 +242,6 @@ constexpr ColumnSpec field(std::string_view name, Form form) {
 }
 constexpr ColumnSpec extra(std::string_view name, Form form, double fallback = 0.0) {
     return {name, form, Source::Extra, fallback};
-}
-constexpr ColumnSpec own_extra(std::string_view name, Form form) {
-    return {name, form, Source::OwnExtra};
-}
-
-// Whether some record carries the extra column: records on one file's table share the answer.
-bool some_node_has(const NodeList& nodes, std::string_view key) {
-    const ExtrasTable* seen = nullptr;
-    for (const NodePtr& node : nodes) {
-        const Extras& extras = node->extras;
-        if (extras.table() != nullptr && extras.table() != seen) {
-            seen = extras.table();
-            if (seen->column_of(key)) return true;
-        }
-        for (const Extras::Change& change : extras.changes())
-            if (change.value && change.key.name() == key) return true;
-    }
-    return false;
 }
 
 using enum Form;
@@ -385,12 +388,6 @@ struct OptionalColumns {
                }),
                {field("ref_grid_color_r", I), field("ref_grid_color_g", I),
                 field("ref_grid_color_b", I)});
-        // Extra columns of this system's own: saved mappings on the World row, the atom data
-        // of PDB imports.
-        for (const ColumnSpec own :
-             {own_extra("map_color", T), own_extra("map_size", T), own_extra("map_shape", T),
-              own_extra("b_factor", R), own_extra("occupancy", R)})
-            add_if(some_node_has(nodes, own.name), {own});
     }
 };
 
@@ -399,6 +396,81 @@ struct ColumnWriter {
     ColumnSpec spec;
     const NodeField* field = nullptr;
 };
+
+using ColumnOfKey = std::unordered_map<const std::string*, std::size_t>;
+
+// The user's own columns (every extra that no written column takes) go after the others, in the
+// order they first appear: the columns of each loaded file's table in file order, then values the
+// records were given since. Without them one save would lose whatever the file carried.
+void add_own_columns(const NodeList& nodes, std::vector<ColumnWriter>& columns,
+                     ColumnOfKey& column_of_key) {
+    auto add = [&](const ExtraKey& key) {
+        const std::string* name = &key.name();
+        if (column_of_key.contains(name) || find_node_field(*name) != nullptr) return;
+        column_of_key.emplace(name, columns.size());
+        columns.push_back({{*name, Form::S, Source::Own}});
+    };
+    std::vector<const ExtrasTable*> seen;  // a scene holds one table per file it came from
+    const ExtrasTable* last = nullptr;
+    for (const NodePtr& node : nodes) {
+        const ExtrasTable* table = node->extras.table();
+        if (table != nullptr && table != last) {
+            last = table;
+            if (std::find(seen.begin(), seen.end(), table) == seen.end()) {
+                seen.push_back(table);
+                for (const ExtrasTable::Column& column : table->columns) add(column.key);
+            }
+        }
+        for (const Extras::Change& change : node->extras.changes())
+            if (change.value) add(change.key);
+    }
+}
+
+bool is_blank(const ExtraValue& value) {
+    return value.is_missing() || (value.is_real() && std::isnan(value.real()));
+}
+
+// An own column with an empty cell reads back as reals (or text) whatever else it holds, so its
+// whole reals need no mark: without one, a second save of what the first wrote is the same file.
+void mark_own_columns_with_blanks(const NodeList& nodes, std::vector<ColumnWriter>& columns,
+                                  const ColumnOfKey& column_of_key, std::size_t first_own) {
+    const std::size_t own = columns.size() - first_own;
+    if (own == 0) return;
+    std::vector<char> blank(own, 0), filled(own, 0);
+    std::size_t blanks = 0;
+    std::unordered_map<const ExtrasTable*, std::vector<std::optional<std::size_t>>> table_columns;
+    for (const NodePtr& node : nodes) {
+        std::fill(filled.begin(), filled.end(), 0);
+        if (const ExtrasTable* table = node->extras.table()) {
+            auto [it, added] = table_columns.try_emplace(table);
+            if (added) {
+                for (const ExtrasTable::Column& column : table->columns) {
+                    const auto written = column_of_key.find(&column.key.name());
+                    it->second.push_back(written != column_of_key.end() &&
+                                                 written->second >= first_own
+                                             ? std::optional(written->second - first_own)
+                                             : std::nullopt);
+                }
+            }
+            for (std::size_t c = 0; c < it->second.size(); ++c)
+                if (it->second[c])
+                    filled[*it->second[c]] = !is_blank(table->value(c, node->extras.row()));
+        }
+        for (const Extras::Change& change : node->extras.changes()) {
+            const auto written = column_of_key.find(&change.key.name());
+            if (written != column_of_key.end() && written->second >= first_own)
+                filled[written->second - first_own] = change.value && !is_blank(*change.value);
+        }
+        for (std::size_t k = 0; k < own; ++k) {
+            if (filled[k] || blank[k]) continue;
+            blank[k] = 1;
+            if (++blanks == own) break;
+        }
+        if (blanks == own) break;
+    }
+    for (std::size_t k = 0; k < own; ++k)
+        if (blank[k]) columns[first_own + k].spec.form = Form::B;
+}
 
 void append_field(std::string& out, const Node& node, const ColumnWriter& column) {
     const NodeField& field = *column.field;
@@ -419,19 +491,22 @@ void save_node_csv(const NodeList& nodes, const std::filesystem::path& path) {
     for (const ColumnSpec& spec : STANDARD_COLUMNS) columns.push_back({spec});
     for (const ColumnSpec& spec : OptionalColumns(nodes).specs) columns.push_back({spec});
     // Extras are matched to columns through their interned keys.
-    std::unordered_map<const std::string*, std::size_t> column_of_key;
+    ColumnOfKey column_of_key;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (columns[i].spec.source == Source::Field)
             columns[i].field = find_node_field(columns[i].spec.name);
         else
             column_of_key[&ExtraKey(columns[i].spec.name).name()] = i;
     }
+    const std::size_t first_own = columns.size();
+    add_own_columns(nodes, columns, column_of_key);
+    mark_own_columns_with_blanks(nodes, columns, column_of_key, first_own);
 
     AtomicFile file(path);
     std::string& out = file.buffer();
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i > 0) out.push_back(',');
-        out.append(columns[i].spec.name);
+        append_csv_cell(out, columns[i].spec.name);
     }
     out.append("\r\n");
 
@@ -491,14 +566,14 @@ void save_node_csv(const NodeList& nodes, const std::filesystem::path& path) {
                     else
                         append_integer(out, node.id);
                     break;
-                case Source::OwnExtra:
-                    if (overrides[i] != nullptr) append_value(out, *overrides[i], column.spec.form);
-                    break;
                 case Source::Extra:
                     if (overrides[i] != nullptr)
                         append_value(out, *overrides[i], column.spec.form);
                     else
                         append_number(out, column.spec.fallback, column.spec.form);
+                    break;
+                case Source::Own:
+                    if (overrides[i] != nullptr) append_value(out, *overrides[i], column.spec.form);
                     break;
             }
         }
