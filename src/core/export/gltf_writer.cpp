@@ -63,12 +63,9 @@ std::string read_image(const TextureImage& image, std::int64_t texture_id) {
     if (!image.bytes.empty()) return image.bytes;
     std::ifstream in(image.file, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.good() && !in.eof())
+    if (!in.is_open() || in.bad() || bytes.empty())
         throw Error("the image of texture " + std::to_string(texture_id) + " ('" +
                     image.file.string() + "') cannot be read");
-    if (bytes.empty())
-        throw Error("the image of texture " + std::to_string(texture_id) + " ('" +
-                    image.file.string() + "') cannot be read or is empty");
     return bytes;
 }
 
@@ -166,7 +163,9 @@ class GltfBuilder {
             scene_nodes.push_back(add_node(instance));
             if (++done % PROGRESS_STEP == 0 && progress && !progress(done / total)) return false;
         }
-        doc_["scenes"] = json::array({{{"nodes", std::move(scene_nodes)}}});
+        json scene = json::object();
+        if (!scene_nodes.empty()) scene["nodes"] = std::move(scene_nodes);
+        doc_["scenes"] = json::array({std::move(scene)});
         doc_["scene"] = 0;
         if (unlit_used_) doc_["extensionsUsed"] = json::array({"KHR_materials_unlit"});
         if (!doc_["textures"].empty()) doc_["samplers"] = json::array({json::object()});

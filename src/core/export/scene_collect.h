@@ -16,8 +16,8 @@ class Scene;
 
 // An image a textured node shows: PNG or JPEG bytes as they are, or the file holding them.
 struct TextureImage {
-    std::string bytes;
-    std::filesystem::path file;  // read when `bytes` is empty
+    std::string bytes{};
+    std::filesystem::path file{};  // read when `bytes` is empty
 };
 
 // What an export needs besides the scene: the view's switches and the assets only the window
