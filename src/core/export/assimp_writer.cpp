@@ -152,9 +152,10 @@ std::optional<std::vector<FlatFile>> flat_files(const ExportModel& model, FlatFo
     }
     if (progress && !progress(0.75)) return std::nullopt;
 
+    // PLY as text: colours of the library's binary PLY (5.2.5) do not read back as written.
     const char* format_id = format == FlatFormat::Obj   ? "obj"
                             : format == FlatFormat::Stl ? "stlb"
-                                                        : "plyb";
+                                                        : "ply";
     Assimp::Exporter exporter;
     const aiExportDataBlob* blob = exporter.ExportToBlob(&scene, format_id);
     if (blob == nullptr)
