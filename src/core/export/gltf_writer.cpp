@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "core/base/error.h"
 #include "core/base/version.h"
@@ -25,26 +26,45 @@ constexpr int FLOAT = 5126;
 constexpr int UNSIGNED_INT = 5125;
 constexpr int MODE_POINTS = 0;
 constexpr int MODE_LINES = 1;
-constexpr int MODE_TRIANGLES = 4;
 constexpr std::size_t PROGRESS_STEP = 4096;
 // Columns this close to orthogonal make a rotation and a scale; others need a second node.
 constexpr double ORTHOGONAL_TOLERANCE = 1e-6;
 
-// The shortest decimal that reads back as the same single-precision value: the file holds
-// single precision anyway, and full double digits would nearly double the size of the nodes.
-json short_number(double value) {
-    const auto single = static_cast<float>(value);
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, single).ptr;
-    double shortest = 0.0;
-    std::from_chars(text, end, shortest);
-    return shortest;
+// Numbers as the file needs them and no longer: positions and scales to single precision's seven
+// significant digits, unit quantities (rotations, colours) to fixed decimals. Full double
+// digits would make the nodes of a large scene half as large again.
+json rounded(double value, std::chars_format format, int precision) {
+    char text[40];
+    const auto end = std::to_chars(text, text + sizeof text, value, format, precision).ptr;
+    double shortened = 0.0;
+    std::from_chars(text, end, shortened);
+    // Whole numbers without their ".0", and never "-0".
+    if (shortened == std::trunc(shortened) && std::abs(shortened) < 1e15)
+        return static_cast<std::int64_t>(shortened);
+    return shortened;
 }
 
-json short_array(std::initializer_list<double> values) {
-    json out = json::array();
-    for (double v : values) out.push_back(short_number(v));
-    return out;
+json translation_number(double value) {
+    return rounded(value, std::chars_format::general, 7);
+}
+
+json scale_number(double value) {
+    return rounded(value, std::chars_format::general, 6);
+}
+
+// A rotation to 1e-5: an angle within 2e-5 radians, its quaternion unit length far within what
+// readers check.
+json unit_number(double value) {
+    return rounded(value, std::chars_format::fixed, 5);
+}
+
+// 8-bit colours in linear light differ by at least 3e-4, so four decimals keep every one apart.
+json colour_number(double value) {
+    return rounded(value, std::chars_format::fixed, 4);
+}
+
+json vector3(const Vec3& v, json (*number)(double)) {
+    return {number(v.x()), number(v.y()), number(v.z())};
 }
 
 // Colours are stored as the display shows them (sRGB); glTF wants linear factors.
@@ -123,15 +143,10 @@ Placement placement_of(const Mat4& m) {
     }
     const Eigen::JacobiSVD<Mat3> svd(a, Eigen::ComputeFullU | Eigen::ComputeFullV);
     Mat3 u = svd.matrixU(), v = svd.matrixV();
-    Vec3 s = svd.singularValues();
-    if (u.determinant() < 0.0) {
-        u.col(2) = -u.col(2);
-        s.z() = -s.z();
-    }
-    if (v.determinant() < 0.0) {
-        v.col(2) = -v.col(2);
-        s.z() = -s.z();
-    }
+    if (u.determinant() < 0.0) u.col(2) = -u.col(2);
+    if (v.determinant() < 0.0) v.col(2) = -v.col(2);
+    // The signed scales of the proper rotations: a mirror shows as a negative one.
+    const Vec3 s = (u.transpose() * a * v).diagonal();
     p.rotation = Eigen::Quaterniond(u).normalized();
     p.scale = s;
     p.inner_rotation = Eigen::Quaterniond(Mat3(v.transpose())).normalized();
@@ -140,7 +155,8 @@ Placement placement_of(const Mat4& m) {
 
 void put_rotation(json& node, const Eigen::Quaterniond& q) {
     if (q.isApprox(Eigen::Quaterniond::Identity(), 1e-12)) return;
-    node["rotation"] = short_array({q.x(), q.y(), q.z(), q.w()});
+    node["rotation"] = {unit_number(q.x()), unit_number(q.y()), unit_number(q.z()),
+                        unit_number(q.w())};
 }
 
 class GltfBuilder {
@@ -302,14 +318,14 @@ class GltfBuilder {
     }
 
     int material(std::size_t material_index, bool blend, bool textured) {
-        const auto key = std::make_tuple(material_index, blend, textured);
+        const ExportMaterial& m = model_.materials[material_index];
+        const auto key = std::make_tuple(material_index, blend, textured && m.texture_id > 0);
         const auto found = materials_.find(key);
         if (found != materials_.end()) return found->second;
-        const ExportMaterial& m = model_.materials[material_index];
         json pbr = {
             {"baseColorFactor",
-             {short_number(linear_channel(m.colour.r)), short_number(linear_channel(m.colour.g)),
-              short_number(linear_channel(m.colour.b)), short_number(m.colour.a / 255.0)}},
+             {colour_number(linear_channel(m.colour.r)), colour_number(linear_channel(m.colour.g)),
+              colour_number(linear_channel(m.colour.b)), colour_number(m.colour.a / 255.0)}},
             {"metallicFactor", 0}};
         if (textured && m.texture_id > 0)
             if (const auto index = texture(m.texture_id))
@@ -339,12 +355,16 @@ class GltfBuilder {
         if (a.colour >= 0) attributes["COLOR_0"] = a.colour;
         json primitive = {
             {"attributes", std::move(attributes)},
-            {"material", material(material_index, m.translucent_vertices(), a.uv >= 0)},
-            {"mode", m.kind == PrimitiveKind::Triangles ? MODE_TRIANGLES
-                     : m.kind == PrimitiveKind::Lines   ? MODE_LINES
-                                                        : MODE_POINTS}};
+            {"material", material(material_index, m.translucent_vertices(), a.uv >= 0)}};
+        // Triangles are the default mode.
+        if (m.kind != PrimitiveKind::Triangles)
+            primitive["mode"] = m.kind == PrimitiveKind::Lines ? MODE_LINES : MODE_POINTS;
         if (a.indices >= 0) primitive["indices"] = a.indices;
-        doc_["meshes"].push_back({{"name", m.name}, {"primitives", json::array({primitive})}});
+        json out = {{"primitives", json::array({std::move(primitive)})}};
+        // A shape in many colours is many meshes: its name goes on the first, which is enough to
+        // find it by and saves a large scene a name per colour.
+        if (named_meshes_.insert(mesh_index).second) out["name"] = m.name;
+        doc_["meshes"].push_back(std::move(out));
         const int index = static_cast<int>(doc_["meshes"].size()) - 1;
         meshes_.emplace(key, index);
         return index;
@@ -355,11 +375,9 @@ class GltfBuilder {
         const Placement p = placement_of(instance.matrix);
         json node = {{"name", instance.name}};
         if (!p.translation.isZero(0.0))
-            node["translation"] =
-                short_array({p.translation.x(), p.translation.y(), p.translation.z()});
+            node["translation"] = vector3(p.translation, translation_number);
         put_rotation(node, p.rotation);
-        if (!p.scale.isOnes(0.0))
-            node["scale"] = short_array({p.scale.x(), p.scale.y(), p.scale.z()});
+        if (!p.scale.isOnes(0.0)) node["scale"] = vector3(p.scale, scale_number);
         json& nodes = doc_["nodes"];
         if (p.inner_rotation) {
             json inner = {{"mesh", mesh_index}};
@@ -382,6 +400,7 @@ class GltfBuilder {
     std::map<std::tuple<std::size_t, bool, bool>, int> materials_;
     std::map<std::pair<std::size_t, std::size_t>, int> meshes_;
     std::map<std::int64_t, std::optional<int>> textures_done_;
+    std::set<std::size_t> named_meshes_;
 };
 
 }  // namespace

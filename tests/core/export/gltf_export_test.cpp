@@ -86,8 +86,9 @@ TEST_P(GltfExport, ReadBackTheMeshesNodesAndBoundsAreTheScenes) {
     EXPECT_EQ(back.nodes, model.instances.size() + 1);
     const auto bounds = world_bounds(model);
     ASSERT_TRUE(bounds);
-    EXPECT_TRUE(back.min.isApprox(bounds->min, 1e-5)) << back.min.transpose();
-    EXPECT_TRUE(back.max.isApprox(bounds->max, 1e-5)) << back.max.transpose();
+    const double tolerance = 2e-5 * (bounds->max - bounds->min).norm();
+    EXPECT_LT((back.min - bounds->min).norm(), tolerance) << back.min.transpose();
+    EXPECT_LT((back.max - bounds->max).norm(), tolerance) << back.max.transpose();
 }
 
 TEST_P(GltfExport, SolidBoundsAndTrianglesFollowFromTheShapesAlone) {
@@ -101,8 +102,10 @@ TEST_P(GltfExport, SolidBoundsAndTrianglesFollowFromTheShapesAlone) {
     const test::Reimported back = test::reimport(file);
     ASSERT_NE(back.scene, nullptr) << back.importer->GetErrorString();
     EXPECT_EQ(back.triangles, expected.triangles);
-    EXPECT_LT((back.min - expected.min).norm(), 1e-5) << back.min.transpose();
-    EXPECT_LT((back.max - expected.max).norm(), 1e-5) << back.max.transpose();
+    // Rotations are written to 1e-5 and placements to seven digits: a few 1e-5 of the scene.
+    const double tolerance = 2e-5 * (expected.max - expected.min).norm();
+    EXPECT_LT((back.min - expected.min).norm(), tolerance) << back.min.transpose();
+    EXPECT_LT((back.max - expected.max).norm(), tolerance) << back.max.transpose();
     // Eight glyphs, and the sheared one's inner node.
     EXPECT_EQ(back.mesh_references, 8u);
     EXPECT_EQ(back.nodes, 9u);
@@ -153,8 +156,9 @@ TEST(GltfExport, NodesAreNamedByIdAndLabelAndMaterialsCarryColourAlphaAndTexture
     };
     const json translucent = material_of("5");
     EXPECT_EQ(translucent["alphaMode"], "BLEND");
+    // Four decimals keep every 8-bit value apart.
     EXPECT_NEAR(translucent["pbrMetallicRoughness"]["baseColorFactor"][3].get<double>(),
-                128 / 255.0, 1e-6);
+                128 / 255.0, 5e-5);
     const json opaque = material_of("2");
     EXPECT_FALSE(opaque.contains("alphaMode"));
     // 200 in the file is sRGB; the factor is linear.
