@@ -18,10 +18,14 @@ constexpr std::size_t PROGRESS_STEP = 4096;
 struct Accumulated {
     std::vector<aiVector3D> positions, normals;
     std::vector<aiColor4D> colours;
-    std::vector<std::vector<unsigned>> faces;
+    std::vector<unsigned> corners;  // of every face, `corners_per_face` each
     PrimitiveKind kind = PrimitiveKind::Triangles;
     std::size_t material = 0;
 };
+
+std::size_t corners_per_face(PrimitiveKind kind) {
+    return kind == PrimitiveKind::Triangles ? 3 : kind == PrimitiveKind::Lines ? 2 : 1;
+}
 
 aiColor4D colour_of(const Rgba& c) {
     return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
@@ -61,15 +65,12 @@ void place(const ExportMesh& mesh, const ExportInstance& instance, const ExportM
     }
     if (mesh.kind == PrimitiveKind::Points) {
         for (std::size_t v = 0; v < mesh.vertex_count(); ++v)
-            out.faces.push_back({first + static_cast<unsigned>(v)});
+            out.corners.push_back(first + static_cast<unsigned>(v));
         return;
     }
-    const std::size_t corners = mesh.kind == PrimitiveKind::Triangles ? 3 : 2;
-    for (std::size_t i = 0; i + corners <= mesh.indices.size(); i += corners) {
-        std::vector<unsigned> face(corners);
-        for (std::size_t k = 0; k < corners; ++k) face[k] = first + mesh.indices[i + k];
-        out.faces.push_back(std::move(face));
-    }
+    const std::size_t whole =
+        mesh.indices.size() / corners_per_face(mesh.kind) * corners_per_face(mesh.kind);
+    for (std::size_t i = 0; i < whole; ++i) out.corners.push_back(first + mesh.indices[i]);
 }
 
 aiMesh* make_mesh(const Accumulated& a, bool vertex_colours) {
@@ -90,13 +91,16 @@ aiMesh* make_mesh(const Accumulated& a, bool vertex_colours) {
         mesh->mColors[0] = new aiColor4D[count];
         std::copy(a.colours.begin(), a.colours.end(), mesh->mColors[0]);
     }
-    mesh->mNumFaces = static_cast<unsigned>(a.faces.size());
-    mesh->mFaces = new aiFace[a.faces.size()];
-    for (std::size_t f = 0; f < a.faces.size(); ++f) {
+    const std::size_t per_face = corners_per_face(a.kind);
+    const std::size_t faces = a.corners.size() / per_face;
+    mesh->mNumFaces = static_cast<unsigned>(faces);
+    mesh->mFaces = new aiFace[faces];
+    for (std::size_t f = 0; f < faces; ++f) {
         aiFace& face = mesh->mFaces[f];
-        face.mNumIndices = static_cast<unsigned>(a.faces[f].size());
-        face.mIndices = new unsigned[face.mNumIndices];
-        std::copy(a.faces[f].begin(), a.faces[f].end(), face.mIndices);
+        face.mNumIndices = static_cast<unsigned>(per_face);
+        face.mIndices = new unsigned[per_face];
+        std::copy_n(a.corners.begin() + static_cast<std::ptrdiff_t>(f * per_face), per_face,
+                    face.mIndices);
     }
     return mesh.release();
 }
