@@ -23,16 +23,16 @@ ExportProgress share_of(const ExportProgress& progress, double from, double to) 
 }
 
 // The bytes of every file the format makes; nothing when cancelled.
-std::optional<std::vector<FlatFile>> encode(const ExportModel& model, const ExportInputs& inputs,
-                                            SceneFormat format, const std::filesystem::path& target,
-                                            const ExportProgress& progress) {
-    const ExportProgress writing = share_of(progress, COLLECT_SHARE, 0.95);
+std::optional<std::vector<FlatFile>> encode(
+    const ExportModel& model, const std::unordered_map<std::int64_t, TextureImage>& textures,
+    SceneFormat format, const std::filesystem::path& target, const ExportProgress& progress) {
+    const ExportProgress writing = share_of(progress, 0.0, 0.95);
     std::optional<std::vector<FlatFile>> files;
     switch (format) {
         case SceneFormat::Gltf:
         case SceneFormat::Glb: {
             const auto bytes = gltf_bytes(
-                model, inputs.textures,
+                model, textures,
                 format == SceneFormat::Glb ? GltfContainer::Binary : GltfContainer::Text, writing);
             if (bytes) files = std::vector<FlatFile>{{"", std::move(*bytes)}};
             break;
@@ -48,6 +48,15 @@ std::optional<std::vector<FlatFile>> encode(const ExportModel& model, const Expo
             break;
     }
     return files;
+}
+
+SceneFormat format_of(const std::filesystem::path& target) {
+    const auto format = scene_format_for(target);
+    if (!format)
+        throw Error("Cannot export '" + target.string() + "': the format of '" +
+                    target.extension().string() + "' is not known; use one of " +
+                    std::string(SCENE_EXPORT_EXTENSIONS));
+    return *format;
 }
 
 }  // namespace
@@ -66,16 +75,19 @@ std::optional<SceneFormat> scene_format_for(const std::filesystem::path& path) {
 
 ExportOutcome export_scene(Scene& scene, const std::filesystem::path& target,
                            const ExportInputs& inputs, const ExportProgress& progress) {
-    const auto format = scene_format_for(target);
-    if (!format)
-        throw Error("Cannot export '" + target.string() + "': the format of '" +
-                    target.extension().string() + "' is not known; use one of " +
-                    std::string(SCENE_EXPORT_EXTENSIONS));
+    (void)format_of(target);
     const auto model = collect_export_model(scene, inputs, share_of(progress, 0.0, COLLECT_SHARE));
     if (!model) return ExportOutcome::Cancelled;
+    return write_export(*model, target, inputs.textures, share_of(progress, COLLECT_SHARE, 1.0));
+}
+
+ExportOutcome write_export(const ExportModel& model, const std::filesystem::path& target,
+                           const std::unordered_map<std::int64_t, TextureImage>& textures,
+                           const ExportProgress& progress) {
+    const SceneFormat format = format_of(target);
     std::optional<std::vector<FlatFile>> encoded;
     try {
-        encoded = encode(*model, inputs, *format, target, progress);
+        encoded = encode(model, textures, format, target, progress);
     } catch (const Error& e) {
         throw Error("Cannot export '" + target.string() + "': " + e.what());
     }

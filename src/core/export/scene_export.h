@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/export/scene_collect.h"
 
@@ -26,5 +27,12 @@ enum class ExportOutcome { Written, Cancelled };
 [[nodiscard]] ExportOutcome export_scene(Scene& scene, const std::filesystem::path& target,
                                          const ExportInputs& inputs = {},
                                          const ExportProgress& progress = {});
+
+// The writing half of export_scene, for a model collected beforehand: it reads no scene, so a
+// window can collect on its own thread (a small part of the time) and write on a worker.
+[[nodiscard]] ExportOutcome write_export(
+    const ExportModel& model, const std::filesystem::path& target,
+    const std::unordered_map<std::int64_t, TextureImage>& textures = {},
+    const ExportProgress& progress = {});
 
 }  // namespace solvane

@@ -146,6 +146,27 @@ TEST_P(SceneExportFault, ProgressRisesToTheEndOfAWrittenFile) {
     EXPECT_EQ(seen.back(), 1.0);
 }
 
+TEST(SceneExport, AModelCollectedBeforehandWritesTheSameFile) {
+    TempDir dir;
+    Scene scene = test::scene_of(test::rich_nodes());
+    const ExportInputs inputs = test::rich_inputs();
+    fs::create_directories(dir / "whole");
+    fs::create_directories(dir / "split");
+    for (const char* name : {"a.glb", "a.obj", "a.ply"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(export_scene(scene, dir / "whole" / name, inputs), ExportOutcome::Written);
+        const auto model = collect_export_model(scene, inputs);
+        ASSERT_TRUE(model);
+        ASSERT_EQ(write_export(*model, dir / "split" / name, inputs.textures),
+                  ExportOutcome::Written);
+        EXPECT_EQ(test::read_file(dir / "split" / name), test::read_file(dir / "whole" / name));
+        EXPECT_EQ(write_export(*model, dir / "cancelled" / name, inputs.textures,
+                               [](double) { return false; }),
+                  ExportOutcome::Cancelled);
+    }
+    EXPECT_FALSE(fs::exists(dir / "cancelled"));
+}
+
 TEST(SceneExport, AnEarlierFileIsReplacedWhole) {
     TempDir dir;
     const fs::path file = dir.write("scene.stl", std::string(100000, 'x'));
