@@ -23,6 +23,7 @@
 #include "gl/dialogs/composer_levels.h"
 #include "gl/dialogs/glyph_insertion.h"
 #include "gl/dialogs/glyph_preview.h"
+#include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
 
 namespace solvane {
@@ -90,7 +91,7 @@ void GlyphComposerDialog::_build() {
     heading->addWidget(reset);
     layout->addLayout(heading);
 
-    preview_ = new_preview_viewport();
+    preview_ = new_preview_viewport(preview_glyph_);
     preview_->setMinimumHeight(PREVIEW_MIN_HEIGHT);
     preview_->setMaximumHeight(PREVIEW_MAX_HEIGHT);
     preview_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -275,12 +276,12 @@ void GlyphComposerDialog::_do_preview(bool reset_camera) {
     std::optional<CameraState> kept;
     if (camera_framed_ && !reset_camera) kept = preview_->camera_state();
     const auto count = static_cast<int>(nodes->size());
-    preview_->set_nodes(std::move(nodes));
+    preview_glyph_.replace(std::move(*nodes));
     if (kept) {
-        // set_nodes framed the new glyph; the user's zoom and orbit win.
+        // The new glyph was framed; the user's zoom and orbit win.
         preview_->restore_camera_state(*kept);
     } else {
-        frame_on_glyph(*preview_);
+        frame_on_glyph(*preview_, preview_glyph_);
         camera_framed_ = true;
     }
     emit previewRegenerated(count);

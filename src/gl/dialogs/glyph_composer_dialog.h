@@ -10,6 +10,7 @@
 #include "core/glyphs/glyph_recipe.h"
 #include "gl/dialogs/glyph_dialog_host.h"
 #include "gl/dialogs/glyph_level_form.h"
+#include "gl/document/scene_document.h"
 
 class QCheckBox;
 class QLabel;
@@ -95,6 +96,7 @@ class GlyphComposerDialog : public QDialog {
     QScrollArea* form_area_ = nullptr;
     GlyphLevelForm* form_ = nullptr;
     QLabel* preview_note_ = nullptr;
+    SceneDocument preview_glyph_;  // what the preview shows: the glyph alone
     Viewport* preview_ = nullptr;
     QLineEdit* name_ = nullptr;
     QCheckBox* auto_preview_ = nullptr;
