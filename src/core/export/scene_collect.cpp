@@ -14,6 +14,7 @@
 #include "core/spatial/scene.h"
 #include "core/spatial/shape_mesh.h"
 #include "core/spatial/topology_overlay.h"
+#include "core/spatial/visibility.h"
 
 namespace solvane {
 
@@ -411,7 +412,7 @@ std::optional<ExportModel> collect_export_model(Scene& scene, const ExportInputs
     for (std::size_t row = 0; row < list.size(); ++row) {
         const Node& n = *list[row];
         if (is_drawn_link(n, inputs.show_hidden)) builder.add_link(n);
-        if (n.type != NODE_TYPE_LINK && (n.hide == 0 || inputs.show_hidden)) {
+        if (n.type != NODE_TYPE_LINK && is_shown(n, inputs.show_hidden)) {
             if (n.topo == TOPO_PLOT) plots.push_back(row);
             if (n.topo == TOPO_SURFACE) surfaces.push_back(row);
         }

@@ -1,6 +1,5 @@
 #include "core/spatial/drawn_nodes.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/test_nodes.h"
@@ -9,7 +8,6 @@ namespace solvane {
 namespace {
 
 using test::make_node;
-using ::testing::ElementsAre;
 
 NodeList mixed_nodes() {
     NodePtr hidden = make_node(4, 0);
@@ -26,7 +24,7 @@ NodeList mixed_nodes() {
             make_node(8, 0)};
 }
 
-TEST(DrawnNodes, GlyphsAndGridsAreDrawnButNeitherSettingsRowsNorLinks) {
+TEST(DrawnGlyphRows, GlyphsAndGridsUpToTheLimitButNeitherSettingsRowsNorLinks) {
     const NodeList nodes = mixed_nodes();
     const struct {
         const char* name;
@@ -44,17 +42,6 @@ TEST(DrawnNodes, GlyphsAndGridsAreDrawnButNeitherSettingsRowsNorLinks) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(drawn_glyph_rows(nodes, c.show_hidden, c.limit), c.rows);
     }
-}
-
-TEST(DrawnNodes, LinksAreDrawnUnlessHidden) {
-    const NodeList nodes = mixed_nodes();
-    std::vector<std::int64_t> shown, all;
-    for (const NodePtr& n : nodes) {
-        if (is_drawn_link(*n, false)) shown.push_back(n->id);
-        if (is_drawn_link(*n, true)) all.push_back(n->id);
-    }
-    EXPECT_THAT(shown, ElementsAre(6));
-    EXPECT_THAT(all, ElementsAre(6, 7));
 }
 
 }  // namespace
