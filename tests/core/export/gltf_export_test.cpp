@@ -1,0 +1,246 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "core/base/error.h"
+#include "core/export/gltf_writer.h"
+#include "core/export/scene_export.h"
+#include "export_scenes.h"
+#include "support/temp_dir.h"
+
+namespace solvane {
+namespace {
+
+using nlohmann::json;
+using test::TempDir;
+namespace fs = std::filesystem;
+
+const fs::path TOOLS = fs::path(SOLVANE_TEST_DATA).parent_path() / "tools";
+
+// The validator's verdict on a file: its JSON line, or nothing when node or the package is
+// missing here.
+std::optional<json> validate(const fs::path& file) {
+    if (std::system("node --version > /dev/null 2>&1") != 0) return std::nullopt;
+    if (!fs::exists(TOOLS / "node_modules" / "gltf-validator")) return std::nullopt;
+    const std::string command =
+        "node '" + (TOOLS / "validate_gltf.js").string() + "' '" + file.string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return std::nullopt;
+    std::string out;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    EXPECT_EQ(status, 0) << out;
+    return json::parse(out);
+}
+
+std::string skip_reason() {
+    return "node or the gltf-validator package is missing: run scripts/install-deps";
+}
+
+json gltf_json(const fs::path& file) {
+    return json::parse(test::read_file(file));
+}
+
+struct Container {
+    const char* name;
+    const char* file;
+};
+class GltfExport : public ::testing::TestWithParam<Container> {};
+
+INSTANTIATE_TEST_SUITE_P(Containers, GltfExport,
+                         ::testing::Values(Container{"binary", "scene.glb"},
+                                           Container{"text", "scene.gltf"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(GltfExport, EverythingAFrameDrawsPassesTheValidator) {
+    TempDir dir;
+    Scene scene = test::scene_of(test::rich_nodes());
+    const fs::path file = dir / GetParam().file;
+    ASSERT_EQ(export_scene(scene, file, test::rich_inputs()), ExportOutcome::Written);
+    const auto report = validate(file);
+    if (!report) GTEST_SKIP() << skip_reason();
+    EXPECT_EQ((*report)["errors"], 0) << report->dump(2);
+    EXPECT_EQ((*report)["warnings"], 0) << report->dump(2);
+}
+
+TEST_P(GltfExport, ReadBackTheMeshesNodesAndBoundsAreTheScenes) {
+    TempDir dir;
+    Scene scene = test::scene_of(test::rich_nodes());
+    const ExportInputs inputs = test::rich_inputs();
+    const fs::path file = dir / GetParam().file;
+    ASSERT_EQ(export_scene(scene, file, inputs), ExportOutcome::Written);
+    const ExportModel model = *collect_export_model(scene, inputs);
+
+    const test::Reimported back = test::reimport(file);
+    ASSERT_NE(back.scene, nullptr) << back.importer->GetErrorString();
+    std::set<std::pair<std::size_t, std::size_t>> pairs;
+    for (const ExportInstance& i : model.instances) pairs.emplace(i.mesh, i.material);
+    EXPECT_EQ(back.scene->mNumMeshes, pairs.size());
+    EXPECT_EQ(back.mesh_references, model.instances.size());
+    // The one sheared glyph needs an inner node for its rotation.
+    EXPECT_EQ(back.nodes, model.instances.size() + 1);
+    const auto bounds = world_bounds(model);
+    ASSERT_TRUE(bounds);
+    const double tolerance = 2e-5 * (bounds->max - bounds->min).norm();
+    EXPECT_LT((back.min - bounds->min).norm(), tolerance) << back.min.transpose();
+    EXPECT_LT((back.max - bounds->max).norm(), tolerance) << back.max.transpose();
+}
+
+TEST_P(GltfExport, SolidBoundsAndTrianglesFollowFromTheShapesAlone) {
+    TempDir dir;
+    Scene scene = test::scene_of(test::solid_nodes());
+    const ExportInputs inputs = test::solid_inputs();
+    const fs::path file = dir / GetParam().file;
+    ASSERT_EQ(export_scene(scene, file, inputs), ExportOutcome::Written);
+    const test::ShapeTotals expected = test::solid_totals(scene, inputs);
+
+    const test::Reimported back = test::reimport(file);
+    ASSERT_NE(back.scene, nullptr) << back.importer->GetErrorString();
+    EXPECT_EQ(back.triangles, expected.triangles);
+    // Rotations are written to 1e-5 and placements to seven digits: a few 1e-5 of the scene.
+    const double tolerance = 2e-5 * (expected.max - expected.min).norm();
+    EXPECT_LT((back.min - expected.min).norm(), tolerance) << back.min.transpose();
+    EXPECT_LT((back.max - expected.max).norm(), tolerance) << back.max.transpose();
+    // Eight glyphs, and the sheared one's inner node.
+    EXPECT_EQ(back.mesh_references, 8u);
+    EXPECT_EQ(back.nodes, 9u);
+}
+
+TEST(GltfExport, GlyphsOfOneShapeAndColourShareOneMeshWhateverTheirNumber) {
+    TempDir dir;
+    NodeList nodes = {test::make_node(1, 0, {}, NODE_TYPE_WORLD)};
+    for (int i = 0; i < 2000; ++i)
+        nodes.push_back(test::glyph(10 + i, 0, {i % 50 * 3.0, i / 50 * 3.0, 0}, GEO_SPHERE,
+                                    {i % 4 * 60, 100, 100, 255}));
+    Scene scene = test::scene_of(std::move(nodes));
+    const fs::path file = dir / "many.gltf";
+    ASSERT_EQ(export_scene(scene, file), ExportOutcome::Written);
+    const json doc = gltf_json(file);
+    EXPECT_EQ(doc["nodes"].size(), 2000u);
+    EXPECT_EQ(doc["meshes"].size(), 4u);     // one per colour
+    EXPECT_EQ(doc["materials"].size(), 4u);  // one per colour
+    EXPECT_EQ(doc["accessors"].size(), 3u);  // one sphere's positions, normals and indices
+    const ShapeMesh sphere = shape_mesh(GEO_SPHERE);
+    const std::size_t sphere_bytes =
+        (sphere.positions.size() + sphere.normals.size() + sphere.triangles.size()) * 4;
+    EXPECT_LE(doc["buffers"][0]["byteLength"].get<std::size_t>(), sphere_bytes + 12);
+    const auto report = validate(file);
+    if (report) {
+        EXPECT_EQ((*report)["errors"], 0) << report->dump(2);
+    }
+}
+
+TEST(GltfExport, NodesAreNamedByIdAndLabelAndMaterialsCarryColourAlphaAndTexture) {
+    TempDir dir;
+    Scene scene = test::scene_of(test::rich_nodes());
+    const fs::path file = dir / "scene.gltf";
+    ASSERT_EQ(export_scene(scene, file, test::rich_inputs()), ExportOutcome::Written);
+    const json doc = gltf_json(file);
+    std::map<std::string, json> by_name;
+    for (const json& node : doc["nodes"])
+        if (node.contains("name")) by_name[node["name"]] = node;
+    EXPECT_TRUE(by_name.contains("2"));
+    EXPECT_TRUE(by_name.contains("3 Alpha"));
+    EXPECT_FALSE(by_name.contains("6 Hidden")) << "hidden nodes are left out";
+    EXPECT_TRUE(by_name.contains("12 (lines)")) << "a World Grid's lattice";
+
+    auto material_of = [&](const std::string& name) {
+        const json& node = by_name.at(name);
+        const json& mesh = doc["meshes"][node["mesh"].get<std::size_t>()];
+        return doc["materials"][mesh["primitives"][0]["material"].get<std::size_t>()];
+    };
+    const json translucent = material_of("5");
+    EXPECT_EQ(translucent["alphaMode"], "BLEND");
+    // Four decimals keep every 8-bit value apart.
+    EXPECT_NEAR(translucent["pbrMetallicRoughness"]["baseColorFactor"][3].get<double>(),
+                128 / 255.0, 5e-5);
+    const json opaque = material_of("2");
+    EXPECT_FALSE(opaque.contains("alphaMode"));
+    // 200 in the file is sRGB; the factor is linear.
+    EXPECT_NEAR(opaque["pbrMetallicRoughness"]["baseColorFactor"][0].get<double>(), 0.5776, 1e-4);
+
+    const json textured = material_of("25");
+    ASSERT_TRUE(textured["pbrMetallicRoughness"].contains("baseColorTexture"));
+    const json& mesh = doc["meshes"][by_name.at("25")["mesh"].get<std::size_t>()];
+    EXPECT_TRUE(mesh["primitives"][0]["attributes"].contains("TEXCOORD_0"));
+    ASSERT_EQ(doc["images"].size(), 1u);
+    EXPECT_EQ(doc["images"][0]["mimeType"], "image/png");
+    EXPECT_TRUE(material_of("12").contains("extensions")) << "World Grids are unlit";
+    EXPECT_EQ(doc["extensionsUsed"], json::array({"KHR_materials_unlit"}));
+}
+
+TEST(GltfExport, ADrawLimitKeepsTheFirstGlyphsInSceneOrder) {
+    TempDir dir;
+    Scene scene = test::scene_of(test::solid_nodes());
+    ExportInputs inputs = test::solid_inputs();
+    inputs.draw_limit = 3;
+    const fs::path file = dir / "limited.gltf";
+    ASSERT_EQ(export_scene(scene, file, inputs), ExportOutcome::Written);
+    std::vector<std::string> names;
+    const json doc = gltf_json(file);
+    for (const json& node : doc["nodes"]) names.push_back(node["name"]);
+    EXPECT_THAT(names, ::testing::ElementsAre("2", "3", "4"));
+}
+
+TEST(GltfExport, HiddenNodesAreExportedWhenTheViewShowsThem) {
+    TempDir dir;
+    Scene scene = test::scene_of(test::rich_nodes());
+    ExportInputs inputs = test::rich_inputs();
+    inputs.show_hidden = true;
+    const fs::path file = dir / "all.gltf";
+    ASSERT_EQ(export_scene(scene, file, inputs), ExportOutcome::Written);
+    std::set<std::string> names;
+    const json doc = gltf_json(file);
+    for (const json& node : doc["nodes"])
+        if (node.contains("name")) names.insert(node["name"]);
+    EXPECT_TRUE(names.contains("6 Hidden"));
+}
+
+TEST(GltfExport, AnImageThatCannotBeReadFailsNamingTheFileAndTheImage) {
+    TempDir dir;
+    Scene scene = test::scene_of(test::rich_nodes());
+    ExportInputs inputs = test::rich_inputs();
+    inputs.textures[5] = TextureImage{.file = dir / "missing.png"};
+    const fs::path file = dir / "scene.glb";
+    try {
+        (void)export_scene(scene, file, inputs);
+        FAIL() << "a missing image was exported";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot export '" + file.string() +
+                                             "': the image of texture 5 ('" +
+                                             (dir / "missing.png").string() + "') cannot be read");
+    }
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(GltfExport, AnImageThatIsNeitherPngNorJpegLeavesItsGlyphUntextured) {
+    TempDir dir;
+    Scene scene = test::scene_of(test::rich_nodes());
+    ExportInputs inputs = test::rich_inputs();
+    inputs.textures[5] = TextureImage{.file = dir.write("picture.bmp", "BM not a png")};
+    const fs::path file = dir / "scene.gltf";
+    ASSERT_EQ(export_scene(scene, file, inputs), ExportOutcome::Written);
+    EXPECT_FALSE(gltf_json(file).contains("images"));
+    const auto report = validate(file);
+    if (report) {
+        EXPECT_EQ((*report)["errors"], 0) << report->dump(2);
+    }
+}
+
+TEST(GltfExport, AnEmptySceneIsAValidFile) {
+    TempDir dir;
+    Scene scene = test::scene_of({test::make_node(1, 0, {}, NODE_TYPE_WORLD)});
+    const fs::path file = dir / "empty.glb";
+    ASSERT_EQ(export_scene(scene, file), ExportOutcome::Written);
+    const auto report = validate(file);
+    if (!report) GTEST_SKIP() << skip_reason();
+    EXPECT_EQ((*report)["errors"], 0) << report->dump(2);
+}
+
+}  // namespace
+}  // namespace solvane
