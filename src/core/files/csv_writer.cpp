@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -127,6 +128,7 @@ enum class Form : std::uint8_t {
     W,  // whole values as integers, others as R
     G,  // ten significant digits
     T,  // text as it is
+    S,  // a user's own column: integers, reals in their shortest form, text; empty when absent
 };
 
 void append_integer(std::string& out, std::int64_t value) {
@@ -146,6 +148,15 @@ void append_real(std::string& out, double value, Form form) {
         case Form::G:
             result = std::to_chars(digits, digits + sizeof digits, value,
                                    std::chars_format::general, 10);
+            break;
+        case Form::S:
+            result = std::to_chars(digits, digits + sizeof digits, value);
+            // A real written as bare digits would read back as an integer.
+            if (std::string_view(digits, result.ptr).find_first_of(".ein") ==
+                std::string_view::npos) {
+                *result.ptr++ = '.';
+                *result.ptr++ = '0';
+            }
             break;
         case Form::I:
         case Form::W:
@@ -169,6 +180,9 @@ void append_number(std::string& out, double value, Form form) {
             if (auto whole = checked_int64(value)) return append_integer(out, *whole);
             if (std::isfinite(value)) return append_real(out, std::trunc(value), Form::I);
             return append_real(out, value, Form::R);
+        case Form::S:
+            if (std::isnan(value)) return;  // an empty cell reads back as not-a-number
+            return append_real(out, value, Form::S);
         case Form::W:
             if (is_whole(value)) {
                 if (auto whole = checked_int64(value)) return append_integer(out, *whole);
@@ -187,7 +201,7 @@ void append_value(std::string& out, const ExtraValue& value, Form form) {
         case ExtraValue::Kind::Text:
             return append_csv_cell(out, value.text());
         case ExtraValue::Kind::Integer:
-            if (form == Form::I || form == Form::W || form == Form::T)
+            if (form == Form::I || form == Form::W || form == Form::T || form == Form::S)
                 return append_integer(out, value.integer());
             return append_number(out, static_cast<double>(value.integer()), form);
         case ExtraValue::Kind::Real:
@@ -206,6 +220,7 @@ enum class Source : std::uint8_t {
     Facet,     // subspace + 1
     RecordId,  // extras value, else the node's id
     Extra,     // extras value, else the column's default
+    Own,       // extras value of a column only the loaded file had, else empty
 };
 
 struct ColumnSpec {
@@ -375,6 +390,35 @@ struct ColumnWriter {
     const NodeField* field = nullptr;
 };
 
+using ColumnOfKey = std::unordered_map<const std::string*, std::size_t>;
+
+// The user's own columns (every extra that no written column takes) go after the others, in the
+// order they first appear: the columns of each loaded file's table in file order, then values the
+// records were given since. Without them one save would lose whatever the file carried.
+void add_own_columns(const NodeList& nodes, std::vector<ColumnWriter>& columns,
+                     ColumnOfKey& column_of_key) {
+    auto add = [&](const ExtraKey& key) {
+        const std::string* name = &key.name();
+        if (column_of_key.contains(name) || find_node_field(*name) != nullptr) return;
+        column_of_key.emplace(name, columns.size());
+        columns.push_back({{*name, Form::S, Source::Own}});
+    };
+    std::vector<const ExtrasTable*> seen;  // a scene holds one table per file it came from
+    const ExtrasTable* last = nullptr;
+    for (const NodePtr& node : nodes) {
+        const ExtrasTable* table = node->extras.table();
+        if (table != nullptr && table != last) {
+            last = table;
+            if (std::find(seen.begin(), seen.end(), table) == seen.end()) {
+                seen.push_back(table);
+                for (const ExtrasTable::Column& column : table->columns) add(column.key);
+            }
+        }
+        for (const Extras::Change& change : node->extras.changes())
+            if (change.value) add(change.key);
+    }
+}
+
 void append_field(std::string& out, const Node& node, const ColumnWriter& column) {
     const NodeField& field = *column.field;
     switch (field.kind) {
@@ -394,19 +438,20 @@ void save_node_csv(const NodeList& nodes, const std::filesystem::path& path) {
     for (const ColumnSpec& spec : STANDARD_COLUMNS) columns.push_back({spec});
     for (const ColumnSpec& spec : OptionalColumns(nodes).specs) columns.push_back({spec});
     // Extras are matched to columns through their interned keys.
-    std::unordered_map<const std::string*, std::size_t> column_of_key;
+    ColumnOfKey column_of_key;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (columns[i].spec.source == Source::Field)
             columns[i].field = find_node_field(columns[i].spec.name);
         else
             column_of_key[&ExtraKey(columns[i].spec.name).name()] = i;
     }
+    add_own_columns(nodes, columns, column_of_key);
 
     AtomicFile file(path);
     std::string& out = file.buffer();
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i > 0) out.push_back(',');
-        out.append(columns[i].spec.name);
+        append_csv_cell(out, columns[i].spec.name);
     }
     out.append("\r\n");
 
@@ -471,6 +516,9 @@ void save_node_csv(const NodeList& nodes, const std::filesystem::path& path) {
                         append_value(out, *overrides[i], column.spec.form);
                     else
                         append_number(out, column.spec.fallback, column.spec.form);
+                    break;
+                case Source::Own:
+                    if (overrides[i] != nullptr) append_value(out, *overrides[i], Form::S);
                     break;
             }
         }

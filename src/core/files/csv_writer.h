@@ -15,7 +15,9 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view c
 // Appends one CSV cell to `out`, quoted only when it holds a comma, quote, CR or LF.
 void append_csv_cell(std::string& out, std::string_view cell);
 
-// Writes the 94 standard columns and the optional columns some node needs, CRLF rows.
+// Writes the 94 standard columns, the optional columns some node needs, then every other extra
+// column some node carries, in the order of first appearance (integers as digits, reals in their
+// shortest form, text quoted as needed, empty for nodes without one), CRLF rows.
 void save_node_csv(const NodeList& nodes, const std::filesystem::path& path);
 
 // Writes one tag row per node with a text or a link.

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 namespace solvane {
 
@@ -12,9 +13,15 @@ namespace {
 
 constexpr std::string_view DEFAULT_PATHEXT =
     ".COM;.EXE;.BAT;.CMD;.VBS;.VBE;.JS;.JSE;.WSF;.WSH;.MSC";
-// Types Windows runs or follows although PATHEXT may not list them.
-constexpr std::array<std::string_view, 8> WINDOWS_EXTRA = {".lnk", ".url", ".scr", ".msi",
-                                                           ".hta", ".js",  ".vbs", ".ps1"};
+// Types Windows runs, installs or follows although PATHEXT may not list them: programs in other
+// wrappers (Java archives, control panel items, DOS program information), registry imports,
+// ClickOnce and settings shortcuts, and the script hosts' kinds.
+constexpr std::array<std::string_view, 24> WINDOWS_EXTRA = {
+    ".lnk",         ".url",  ".scr",    ".msi",       ".hta",
+    ".js",          ".vbs",  ".ps1",    ".psm1",      ".jar",
+    ".cpl",         ".pif",  ".reg",    ".msp",       ".scf",
+    ".inf",         ".ws",   ".wsc",    ".appref-ms", ".settingcontent-ms",
+    ".application", ".jnlp", ".gadget", ".msh"};
 constexpr std::array<std::string_view, 4> MACOS_RUNNABLE = {".app", ".command", ".terminal",
                                                             ".workflow"};
 
@@ -62,6 +69,32 @@ bool extension_in(const std::string& extension, std::string_view list) {
     return false;
 }
 
+// The extensions Windows may go by, lower case: of the file name and of each part a colon sets
+// off (an alternate data stream, "evil.exe::$DATA", or a drive-relative "C:evil.exe"), each
+// without the trailing dots and spaces that Windows drops ("evil.exe. .").
+std::vector<std::string> windows_extensions(const std::filesystem::path& path) {
+    const std::string text = path.string();
+    std::string_view name = text;
+    if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    std::vector<std::string> extensions;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find(':', start), name.size());
+        std::string_view part = name.substr(start, end - start);
+        while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.remove_suffix(1);
+        if (const std::size_t dot = part.find_last_of('.'); dot != std::string_view::npos)
+            extensions.push_back(lower(part.substr(dot)));
+        start = end + 1;
+    }
+    return extensions;
+}
+
+bool windows_runs(std::string_view extension, std::string_view pathext) {
+    return extension_in(std::string(extension), pathext) ||
+           std::find(WINDOWS_EXTRA.begin(), WINDOWS_EXTRA.end(), extension) != WINDOWS_EXTRA.end();
+}
+
 bool would_execute(const std::filesystem::path& path, const LinkFileFacts& facts,
                    const LinkEnvironment& environment) {
     const std::string extension = lower(path.extension().string());
@@ -71,9 +104,9 @@ bool would_execute(const std::filesystem::path& path, const LinkFileFacts& facts
         case LinkPlatform::Windows: {
             const std::string_view pathext =
                 environment.pathext.empty() ? DEFAULT_PATHEXT : environment.pathext;
-            return extension_in(extension, pathext) ||
-                   std::find(WINDOWS_EXTRA.begin(), WINDOWS_EXTRA.end(), extension) !=
-                       WINDOWS_EXTRA.end();
+            const std::vector<std::string> extensions = windows_extensions(path);
+            return std::any_of(extensions.begin(), extensions.end(),
+                               [&](const std::string& ext) { return windows_runs(ext, pathext); });
         }
         case LinkPlatform::MacOS:
             return (facts.executable_bit && !facts.is_directory) ||

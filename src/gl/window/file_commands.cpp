@@ -416,10 +416,11 @@ void FileCommands::_quick_save() {
         const NodeList& nodes = document_.nodes();
         save_node_csv(nodes, stamped.node);
         save_tag_csv(nodes, *stamped.tag);
-        context_.show(QString("Quick-saved %1 nodes to %2 (+ %3)")
+        context_.show(QString("Quick-saved %1 nodes to %2 (+ %3) in %4")
                           .arg(nodes.size())
                           .arg(file_name(stamped.node))
-                          .arg(file_name(*stamped.tag)));
+                          .arg(file_name(*stamped.tag))
+                          .arg(to_qstring(app_dir_)));
     } catch (const std::exception& e) {
         context_.show("Quick-save error: " + error_text(e));
     }

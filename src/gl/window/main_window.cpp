@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/files/app_folder.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/playback/channel_playback.h"
@@ -65,7 +66,7 @@ std::filesystem::path default_app_dir() {
     if (inside_build && std::filesystem::is_directory(SOLVANE_SOURCE_DIR, ec))
         return SOLVANE_SOURCE_DIR;
 #endif
-    return exe.parent_path();
+    return app_folder_for_executable(exe.parent_path());
 }
 
 MainWindow::MainWindow()

@@ -175,20 +175,21 @@ bool SelectionSaveCommand::_write_selection(const SelectionExport& exported, con
         const bool has_tags = std::any_of(
             exported.nodes.begin(), exported.nodes.end(),
             [](const NodePtr& node) { return !node->text.empty() || !node->link.empty(); });
+        // The file dialog's one replace question covers the companions too, as it does the
+        // channel files: a tag file left from an earlier save would put its tags back on reopen
+        // (the node file has no text column for the reader to prefer), so it is always replaced.
+        const auto tag_path = companion_tag_path(path);
+        std::error_code ec;
         if (has_tags) {
-            if (const auto tag_path = companion_tag_path(path)) {
-                std::error_code ec;
-                // The file dialog asked only about the node file; an existing tag file was
-                // never shown to the user, so it is left alone.
-                if (fs::exists(*tag_path, ec)) {
-                    message += " (tags not written: " + file_name(*tag_path) + " already exists)";
-                } else {
-                    save_tag_csv(exported.nodes, *tag_path);
-                    message += " (+ tags to " + file_name(*tag_path) + ")";
-                }
+            if (tag_path) {
+                save_tag_csv(exported.nodes, *tag_path);
+                message += " (+ tags to " + file_name(*tag_path) + ")";
             } else {
                 message += " (tags skipped: name doesn't end in 'node')";
             }
+        } else if (tag_path && fs::exists(*tag_path, ec)) {
+            save_tag_csv(exported.nodes, *tag_path);
+            message += " (no tags: emptied " + file_name(*tag_path) + ")";
         }
         if (include_channels)
             message += _write_selection_channels(exported.nodes, path, _scene_channel_files());

@@ -150,7 +150,7 @@ TEST(SaveNodeCsv, CellForms) {
     }
 }
 
-TEST(SaveNodeCsv, UnknownExtrasAreDroppedAndKnownOnesRoundTrip) {
+TEST(SaveNodeCsv, UnknownExtrasFollowTheOtherColumnsAndKnownOnesRoundTrip) {
     TempDir dir;
     const auto in = dir.write(
         "in.csv",
@@ -162,20 +162,21 @@ TEST(SaveNodeCsv, UnknownExtrasAreDroppedAndKnownOnesRoundTrip) {
     const NodeList first = load_node_csv(in);
     ASSERT_TRUE(first[0]->extras.contains("notes"));
     save_node_csv(first, dir / "saved_node.csv");
-    EXPECT_EQ(read_file(dir / "saved_node.csv").find("notes"), std::string::npos);
+    const auto lines = split_lines(read_file(dir / "saved_node.csv"));
+    EXPECT_EQ(lines.at(0), std::string(STANDARD_HEADER) + ",text,notes");
+    EXPECT_TRUE(lines.at(1).ends_with(",n1")) << lines.at(1);
 
     const NodeList second = load_node_csv(dir / "saved_node.csv");
     ASSERT_EQ(second.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
         Node expected = *first[i];
-        expected.extras.erase("notes");
         // Standard columns the file lacked come back with their written defaults.
         Node actual = *second[i];
-        for (const auto& entry : first[i]->extras)
-            if (entry.key.name() != "notes") {
-                SCOPED_TRACE(entry.key.name());
-                EXPECT_EQ(*actual.extras.find(entry.key.name()), entry.value);
-            }
+        for (const auto& entry : first[i]->extras) {
+            SCOPED_TRACE(entry.key.name());
+            ASSERT_TRUE(actual.extras.contains(entry.key.name()));
+            EXPECT_EQ(*actual.extras.find(entry.key.name()), entry.value);
+        }
         actual.extras = expected.extras;
         EXPECT_EQ(actual, expected);
     }
@@ -185,6 +186,80 @@ TEST(SaveNodeCsv, UnknownExtrasAreDroppedAndKnownOnesRoundTrip) {
     // A second save of the reloaded scene is byte for byte the first.
     save_node_csv(second, dir / "again_node.csv");
     EXPECT_EQ(read_file(dir / "again_node.csv"), read_file(dir / "saved_node.csv"));
+}
+
+// A user's own columns survive a save: each kind keeps its values and its kind.
+TEST(SaveNodeCsv, OwnColumnsComeBackWithTheirValuesOnEveryNode) {
+    TempDir dir;
+    const std::string standard =
+        "id,type,parent_id,branch_level,translate_x,translate_y,translate_z,rotate_x,rotate_y,"
+        "rotate_z,scale_x,scale_y,scale_z,color_r,color_g,color_b,color_a,geometry,hide,topo";
+    const std::string fields = "0,0,0,0,0,0,1,1,1,1,2,3,255,3,0,0";
+    const auto in =
+        dir.write("in_node.csv",
+                  "path," + standard +
+                      ",bytes,ratio_x,kind,code,mixed,whole_reals,\"a,b\"\n"
+                      "/usr/a.txt,1,5,0,0," +
+                      fields + ",1024,0.1,\"big, \"\"red\"\"\",007,12,2.0,x\n" +
+                      "/usr/b.txt,2,5,1,1," + fields + ",-9007199254740993,1e-07,,8,abc,3.0,\n" +
+                      "\"/usr/c,d.txt\",3,5,1,1," + fields + ",0,,\"two\nlines\",9,,-0.5,y\n");
+    const NodeList loaded = load_node_csv(in);
+    ASSERT_EQ(loaded.size(), 3u);
+    save_node_csv(loaded, dir / "out_node.csv");
+    const std::string text = read_file(dir / "out_node.csv");
+    const auto header_end = text.find("\r\n");
+    EXPECT_EQ(
+        text.substr(0, header_end),
+        std::string(STANDARD_HEADER) + ",path,bytes,ratio_x,kind,code,mixed,whole_reals,\"a,b\"");
+    const auto lines = split_lines(text);
+    EXPECT_TRUE(lines.at(1).ends_with(",/usr/a.txt,1024,0.1,\"big, \"\"red\"\"\",7,12,2.0,x"))
+        << lines.at(1);
+    EXPECT_TRUE(lines.at(2).ends_with(",/usr/b.txt,-9007199254740993,1e-07,,8,abc,3.0,"))
+        << lines.at(2);
+
+    const NodeList back = load_node_csv(dir / "out_node.csv");
+    ASSERT_EQ(back.size(), loaded.size());
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (const auto& [key, value] : loaded[i]->extras) {
+            SCOPED_TRACE(key.name());
+            const std::optional<ExtraValue> again = back[i]->extras.find(key.name());
+            ASSERT_TRUE(again);
+            EXPECT_EQ(*again, value);
+        }
+    }
+    EXPECT_EQ(*back[2]->extras.find("path"), ExtraValue("/usr/c,d.txt"));
+    EXPECT_EQ(*back[1]->extras.find("bytes"), ExtraValue(std::int64_t{-9007199254740993}));
+    EXPECT_TRUE(back[0]->extras.find("whole_reals")->is_real());
+    EXPECT_EQ(*back[2]->extras.find("kind"), ExtraValue("two\nlines"));
+    EXPECT_TRUE(back[1]->extras.find("kind")->is_missing());
+}
+
+// Nodes from two files, and values given since loading, each get their column; a node without
+// one leaves its cell empty.
+TEST(SaveNodeCsv, OwnColumnsOfSeveralFilesAndNewValuesInOrderOfFirstAppearance) {
+    TempDir dir;
+    NodeList nodes{plain_node(1), plain_node(2), plain_node(3)};
+    auto table_a = std::make_shared<ExtrasTable>();
+    table_a->columns.push_back({ExtraKey("zeta"), ExtrasTable::Cells<std::int64_t>{5}});
+    table_a->columns.push_back({ExtraKey("selected"), ExtrasTable::Cells<std::int64_t>{1}});
+    table_a->index_columns();
+    auto table_b = std::make_shared<ExtrasTable>();
+    table_b->columns.push_back({ExtraKey("alpha"), ExtrasTable::Cells<double>{0.25}});
+    table_b->columns.push_back({ExtraKey("zeta"), ExtrasTable::Cells<std::int64_t>{6}});
+    table_b->index_columns();
+    nodes[0]->extras = Extras(table_a, 0);
+    nodes[1]->extras = Extras(table_b, 0);
+    nodes[2]->extras.set("note", "later");
+    nodes[0]->extras.set("hide", 3);  // the name of a field: never a second column
+    save_node_csv(nodes, dir / "o_node.csv");
+    const auto lines = split_lines(read_file(dir / "o_node.csv"));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], std::string(STANDARD_HEADER) + ",zeta,alpha,note");
+    EXPECT_TRUE(lines[1].ends_with(",5,,")) << lines[1];
+    EXPECT_TRUE(lines[2].ends_with(",6,0.25,")) << lines[2];
+    EXPECT_TRUE(lines[3].ends_with(",,,later")) << lines[3];
+    EXPECT_EQ(cell_of(read_file(dir / "o_node.csv"), "selected"), "1");
 }
 
 TEST(SaveNodeCsv, LargestSubspaceWritesItsFacetWithoutOverflow) {

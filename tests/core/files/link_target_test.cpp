@@ -120,6 +120,44 @@ TEST(LinkTarget, WindowsHonoursItsOwnPathExt) {
     EXPECT_EQ(decide_link("tool.custom", environment).action, LinkAction::ConfirmFile);
 }
 
+// Windows drops trailing dots and spaces and reads a colon as the start of a stream, so the
+// extension it runs by is not always the last one written.
+TEST(LinkTarget, WindowsRefusesRunnableKindsHoweverTheNameIsSpelled) {
+    LinkEnvironment environment{.platform = LinkPlatform::Windows,
+                                .scene_folder = fs::path("C:/scenes"),
+                                .probe = [](const fs::path&) {
+                                    return LinkFileFacts{true, false, false};
+                                }};
+    const std::pair<const char*, LinkAction> cases[] = {
+        {"tool.jar", LinkAction::RefuseExecutable},
+        {"panel.CPL", LinkAction::RefuseExecutable},
+        {"old.pif", LinkAction::RefuseExecutable},
+        {"settings.reg", LinkAction::RefuseExecutable},
+        {"deploy.appref-ms", LinkAction::RefuseExecutable},
+        {"open.settingcontent-ms", LinkAction::RefuseExecutable},
+        {"evil.exe.", LinkAction::RefuseExecutable},
+        {"evil.exe...", LinkAction::RefuseExecutable},
+        {"evil.exe . .", LinkAction::RefuseExecutable},
+        {"C:/scenes/evil.exe::$DATA", LinkAction::RefuseExecutable},
+        {"C:/scenes/evil.bat:stream:$DATA", LinkAction::RefuseExecutable},
+        {"C:/scenes/notes.txt:evil.exe", LinkAction::RefuseExecutable},
+        {"C:evil.exe", LinkAction::RefuseExecutable},
+        {"C:\\scenes\\sub\\evil.exe.", LinkAction::RefuseExecutable},
+        {"report.docx.", LinkAction::ConfirmFile},
+        {"C:/scenes/report.docx::$DATA", LinkAction::ConfirmFile},
+        {"exe", LinkAction::ConfirmFile},
+        {"data.jarvis", LinkAction::ConfirmFile},
+    };
+    for (const auto& [link, action] : cases) {
+        SCOPED_TRACE(link);
+        EXPECT_EQ(decide_link(link, environment).action, action);
+    }
+    // Other platforms keep their own rules for such names.
+    environment.platform = LinkPlatform::Linux;
+    environment.scene_folder = fs::path("/scenes");
+    EXPECT_EQ(decide_link("tool.jar", environment).action, LinkAction::ConfirmFile);
+}
+
 TEST(LinkTarget, RealFilesAreProbedOnDisk) {
     const fs::path folder = fs::temp_directory_path() / "solvane_link_target_test";
     fs::create_directories(folder);

@@ -338,7 +338,8 @@ TEST_F(MainWindowTest, QuickSaveWritesBothFilesIntoTheApplicationFolder) {
     const std::string tag_name = saved[1].string();
     EXPECT_TRUE(std::regex_match(node_name, std::regex("hl_node\\d{14}\\.csv"))) << node_name;
     EXPECT_EQ(tag_name, "hl_tag" + node_name.substr(7, 14) + ".csv");
-    EXPECT_EQ(status(), "Quick-saved 4 nodes to " + node_name + " (+ " + tag_name + ")");
+    EXPECT_EQ(status(), "Quick-saved 4 nodes to " + node_name + " (+ " + tag_name + ") in " +
+                            (dir / "app").string());
     EXPECT_EQ(window.current_path(), dir / "scene_node.csv");
     EXPECT_FALSE(window.path_is_stamped());
     EXPECT_NE(widget<QLabel>("File: scene_node.csv"), nullptr);

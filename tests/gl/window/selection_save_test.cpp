@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -198,7 +199,9 @@ TEST_F(SelectionSaveTest, TheDefaultNameFollowsTheOpenFile) {
     EXPECT_EQ(command()._selection_default_name().filename(), "hl_selection_node.csv");
 }
 
-TEST_F(SelectionSaveTest, TagsGoToTheCompanionOnlyWhenThereIsOneAndItIsNew) {
+// The file dialog asked once about replacing the node file; its tag companion goes with it, so
+// a reopened export never shows a stale companion's tags.
+TEST_F(SelectionSaveTest, TheTagCompanionIsWrittenWheneverItsNameCanBeUsed) {
     ASSERT_TRUE(open(write_scene()));
     const auto path_before = window.current_path();
     const bool stamped_before = window.path_is_stamped();
@@ -209,40 +212,54 @@ TEST_F(SelectionSaveTest, TagsGoToTheCompanionOnlyWhenThereIsOneAndItIsNew) {
         std::vector<std::int64_t> ids;
         const char* file;
         std::string message;
-        bool tag_written;
+        std::optional<std::string> tag_file;  // what the companion holds after the save
+        std::string text_of_2;                // glyph 2's text when the export is reopened
     };
-    dir.write("old_tag.csv", "kept\n");
+    dir.write("old_tag.csv", "id,table_id,record_id,title\n0,0,2,stale\n");
+    dir.write("stale_tag.csv", "id,table_id,record_id,title\n0,0,4,deleted tag\n");
     for (const Case& c : std::vector<Case>{
              {"tags",
               {2},
               "Region_node.csv",
               "Saved 3 node(s) to Region_node.csv (+ tags to Region_tag.csv).",
-              true},
-             {"no tag text", {4}, "quiet_node.csv", "Saved 2 node(s) to quiet_node.csv.", false},
+              "id,table_id,record_id,title\r\n0,0,2,red one\r\n",
+              "red one"},
+             {"no tag text", {4}, "quiet_node.csv", "Saved 2 node(s) to quiet_node.csv.", {}, ""},
              {"no node suffix",
               {2},
               "Region.csv",
               "Saved 3 node(s) to Region.csv (tags skipped: name doesn't end in 'node').",
-              false},
+              {},
+              "red one"},
              {"existing tag file",
               {2},
               "old_node.csv",
-              "Saved 3 node(s) to old_node.csv (tags not written: old_tag.csv already exists).",
-              false},
+              "Saved 3 node(s) to old_node.csv (+ tags to old_tag.csv).",
+              "id,table_id,record_id,title\r\n0,0,2,red one\r\n",
+              "red one"},
+             {"existing tag file, no tags",
+              {4},
+              "stale_node.csv",
+              "Saved 2 node(s) to stale_node.csv (no tags: emptied stale_tag.csv).",
+              "id,table_id,record_id,title\r\n",
+              ""},
          }) {
         SCOPED_TRACE(c.name);
         select(c.ids);
         EXPECT_TRUE(command()._save_selection_to(dir / c.file, options, false));
         EXPECT_EQ(status(), c.message);
         const auto tag = companion_tag_path(dir / c.file);
-        if (c.tag_written) {
+        if (c.tag_file) {
             ASSERT_TRUE(tag);
-            EXPECT_EQ(find_node(load_node_csv(dir / c.file), 2)->text, "red one");
-        } else if (tag && std::string(c.name) == "no tag text") {
+            EXPECT_EQ(read_file(*tag), *c.tag_file);
+        } else if (tag) {
             EXPECT_FALSE(std::filesystem::exists(*tag));
         }
+        const NodeList back = load_node_csv(dir / c.file);
+        for (const NodePtr& node : back) {
+            EXPECT_EQ(node->text, node->id == 2 ? c.text_of_2 : "") << node->id;
+        }
     }
-    EXPECT_EQ(read_file(dir / "old_tag.csv"), "kept\n");
     EXPECT_EQ(window.current_path(), path_before);
     EXPECT_EQ(window.path_is_stamped(), stamped_before);
     EXPECT_EQ(action("&Save")->isEnabled(), save_before);
@@ -280,6 +297,27 @@ TEST_F(SelectionChannelTest, TheChannelSubsetLoadsBackAndPlays) {
     window.playback()._ch_apply_and_show_frame(2);
     EXPECT_EQ(window._node_by_id(2)->color_g, 200);
     EXPECT_DOUBLE_EQ(window._node_by_id(2)->scale_x, 3.0);
+}
+
+// An earlier export of the same name left a full set: both kinds of companion are replaced.
+TEST_F(SelectionChannelTest, AnEarlierExportsTagAndChannelFilesAreReplacedTogether) {
+    ASSERT_TRUE(open(channel_scene()));
+    dir.write("region/Region_ch-map.csv", "channel_id,track_id,attribute\n1,1,color_b\n");
+    dir.write("region/Region_ch-tracks.csv", "frame,ch1\n0,5\n");
+    dir.write("region/Region_tag.csv", "id,table_id,record_id,title\n0,0,2,old title\n");
+    window.document().edit(
+        {window._node_by_id(2)}, [](Node& n) { n.text = "new title"; }, EditKind::Text, "Text");
+    select({2});
+    EXPECT_TRUE(command()._save_selection_to(dir / "region" / "Region_node.csv", {}, true));
+    EXPECT_EQ(status(),
+              "Saved 3 node(s) to Region_node.csv (+ tags to Region_tag.csv) (+ 1 channel(s), 2 "
+              "track(s)).");
+    EXPECT_EQ(read_file(dir / "region" / "Region_tag.csv"),
+              "id,table_id,record_id,title\r\n0,0,2,new title\r\n");
+    EXPECT_NE(read_file(dir / "region" / "Region_ch-map.csv").find("color_g"), std::string::npos);
+
+    ASSERT_TRUE(open(dir / "region" / "Region_node.csv"));
+    EXPECT_EQ(window._node_by_id(2)->text, "new title");
 }
 
 TEST_F(SelectionChannelTest, ChannelFilesAlreadyInTheFolderAreNeverReplaced) {
