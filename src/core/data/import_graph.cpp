@@ -196,10 +196,12 @@ Forest spanning_forest(const ImportGraph& graph) {
     return forest;
 }
 
-// The input's key as its own kind: a whole number stays a number.
+// The input's key as its own kind: a whole number stays a number, unless writing it back as one
+// would change its spelling ("007").
 ExtraValue key_value(const std::string& key) {
     const CellValue cell = read_cell(key);
-    if (cell.kind == CellValue::Kind::Integer) return ExtraValue(cell.integer);
+    if (cell.kind == CellValue::Kind::Integer && std::to_string(cell.integer) == key)
+        return ExtraValue(cell.integer);
     return ExtraValue(key);
 }
 
