@@ -75,10 +75,11 @@ ImportGraph read_folder_tree(const fs::path& folder, const ImportProgress& progr
     std::vector<Pending> stack{
         {folder, fs::path("."), add(".", name, "folder", 0, root_time, std::nullopt)}};
     bool root = true;
+    std::size_t folders_read = 0;
     while (!stack.empty()) {
         const Pending item = std::move(stack.back());
         stack.pop_back();
-        if (progress && (graph.vertices.size() & 1023) == 0 && !progress(0.0))
+        if (progress && folders_read++ % 256 == 0 && !progress(0.0))
             throw Error("Import cancelled.");
         std::vector<fs::directory_entry> entries;
         fs::directory_iterator it(item.absolute, ec);

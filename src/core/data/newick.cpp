@@ -64,12 +64,12 @@ class NewickParser {
                 last.reset();
                 advance();
             } else {
+                if (!expect_node && (!last || graph_.vertices[*last].label))
+                    fail("a label where a ',', ')' or ';' should be");
                 std::string label = read_label();
                 if (expect_node) {
                     last = make_vertex();
                     expect_node = false;
-                } else if (!last || graph_.vertices[*last].label) {
-                    fail("a label where a ',', ')' or ';' should be");
                 }
                 graph_.vertices[*last].label = std::move(label);
             }
