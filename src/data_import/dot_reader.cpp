@@ -9,6 +9,11 @@
 #include "core/base/error.h"
 #include "core/files/csv_tokenizer.h"
 
+// cgraph's scanner keeps what it read past the end of the first graph for the next read: the
+// rest of this text, or a second graph of it, would come first in the next file's graph. Its own
+// error path empties that buffer with this exported function, which the public header omits.
+extern "C" void aglexbad(void);
+
 namespace solvane {
 
 namespace {
@@ -33,7 +38,7 @@ int collect_error(char* message) {
 std::string error_message(const std::string& file_name, std::string cause) {
     while (!cause.empty() && (cause.back() == '\n' || cause.back() == ' ')) cause.pop_back();
     if (cause.starts_with("Error: ")) cause.erase(0, 7);
-    if (cause.starts_with(": ")) cause.erase(0, 2);
+    if (cause.starts_with(file_name + ": ")) cause.erase(0, file_name.size() + 2);
     const std::size_t at = cause.find(" in line ");
     if (at == std::string::npos)
         return file_name + ": " + (cause.empty() ? "not a DOT graph" : cause);
@@ -70,7 +75,11 @@ ImportGraph parse_dot(std::string_view text, const std::string& file_name) {
     const agerrlevel_t previous_level = agseterr(AGERR);
     agreseterrors();
     const std::string terminated(text);  // cgraph reads a C string
+    // Its line count carries over from the graph read before unless it is reset.
+    std::string name = file_name;
+    agsetfile(name.data());
     Agraph_t* raw = agmemread(terminated.c_str());
+    aglexbad();
     (void)agseterrf(previous_handler);
     (void)agseterr(previous_level);
     const std::unique_ptr<Agraph_t, int (*)(Agraph_t*)> graph(raw, agclose);
