@@ -208,10 +208,13 @@ ImportPreview preview_import(const ImportOptions& options, std::size_t max_rows)
 }
 
 ImportResult import_data(const ImportOptions& options, const ImportProgress& progress) {
+    // A stage that goes on after its progress said stop is still cancelled once it returns.
+    bool stopped = false;
     const auto stage = [&](double from, double to) -> ImportProgress {
         if (!progress) return {};
-        return [&progress, from, to](double fraction) {
-            return progress(from + (to - from) * std::clamp(fraction, 0.0, 1.0));
+        return [&progress, &stopped, from, to](double fraction) {
+            stopped = stopped || !progress(from + (to - from) * std::clamp(fraction, 0.0, 1.0));
+            return !stopped;
         };
     };
     ImportResult result;
@@ -226,7 +229,7 @@ ImportResult import_data(const ImportOptions& options, const ImportProgress& pro
     if (lay_out) {
         result.laid_out =
             lay_out_scene(result.nodes, options.layout, options.seed, stage(0.5, 1.0));
-        if (!result.laid_out) throw Error("Import cancelled.");
+        if (!result.laid_out || stopped) throw Error("Import cancelled.");
     }
     return result;
 }

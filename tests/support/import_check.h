@@ -77,7 +77,7 @@ inline void expect_scene_holds_graph(const ImportGraph& graph, const NodeList& n
         const Node& node = *found->second;
         EXPECT_EQ(node.text, vertex.label.value_or("")) << vertex.key;
         for (const ImportAttribute& attribute : vertex.attributes)
-            EXPECT_EQ(comparable(node.extras.find(attribute.key.name())),
+            EXPECT_EQ(comparable(node.extras.find(scene_column_of_attribute(attribute.key.name()))),
                       comparable(attribute.value))
                 << vertex.key << " " << attribute.key.name();
         if (node.parent_id != 0) {

@@ -9,6 +9,7 @@
 #include "core/base/error.h"
 #include "core/editing/link_node.h"
 #include "core/files/csv_tokenizer.h"
+#include "core/files/csv_writer.h"
 
 namespace solvane {
 
@@ -196,6 +197,28 @@ Forest spanning_forest(const ImportGraph& graph) {
     return forest;
 }
 
+// An attribute named like a column the node file already gives a meaning (size, type, child_id)
+// or like the key's own column would not come back as itself: it is written as input_NAME.
+ExtraKey attribute_key(const ExtraKey& key,
+                       std::unordered_map<const std::string*, ExtraKey>& memo) {
+    const auto found = memo.find(&key.name());
+    if (found != memo.end()) return found->second;
+    const std::string column = scene_column_of_attribute(key.name());
+    const ExtraKey chosen = column == key.name() ? key : ExtraKey(column);
+    memo.emplace(&key.name(), chosen);
+    return chosen;
+}
+
+// An attribute of the edge from a node's parent, kept on the node.
+ExtraKey tree_edge_key(const ExtraKey& key,
+                       std::unordered_map<const std::string*, ExtraKey>& memo) {
+    const auto found = memo.find(&key.name());
+    if (found != memo.end()) return found->second;
+    const ExtraKey chosen("edge_" + key.name());
+    memo.emplace(&key.name(), chosen);
+    return chosen;
+}
+
 // The input's key as its own kind: a whole number stays a number, unless writing it back as one
 // would change its spelling ("007").
 ExtraValue key_value(const std::string& key) {
@@ -206,6 +229,12 @@ ExtraValue key_value(const std::string& key) {
 }
 
 }  // namespace
+
+std::string scene_column_of_attribute(std::string_view name) {
+    const bool taken =
+        name == "source_id" || name.starts_with("edge_") || is_node_file_column(name);
+    return taken ? "input_" + std::string(name) : std::string(name);
+}
 
 std::vector<std::string> describe_notes(const ImportNotes& notes) {
     std::vector<std::string> lines;
@@ -273,6 +302,7 @@ NodeList graph_to_nodes(ImportGraph& graph, const SceneStyle& style,
     nodes.push_back(std::make_shared<Node>(default_world_node(WORLD_ID)));
     NodeArena arena(n + link_count);
     const ExtraKey source_id_key("source_id");
+    std::unordered_map<const std::string*, ExtraKey> vertex_keys, edge_keys;
     for (std::size_t k = 0; k < n; ++k) {
         if (k % PROGRESS_STEP == 0) check_progress(progress, 0.2 + 0.6 * double(k) / double(n));
         const std::size_t v = forest.order[k];
@@ -293,10 +323,11 @@ NodeList graph_to_nodes(ImportGraph& graph, const SceneStyle& style,
         if (vertex.label) node->text = std::move(*vertex.label);
         node->extras.append(source_id_key, key_value(vertex.key));
         for (ImportAttribute& attribute : vertex.attributes)
-            node->extras.set(attribute.key, std::move(attribute.value));
+            node->extras.set(attribute_key(attribute.key, vertex_keys), std::move(attribute.value));
         if (forest.tree_edge[v] != NONE)
             for (ImportAttribute& attribute : graph.edges[forest.tree_edge[v]].attributes)
-                node->extras.set("edge_" + attribute.key.name(), std::move(attribute.value));
+                node->extras.set(tree_edge_key(attribute.key, edge_keys),
+                                 std::move(attribute.value));
         nodes.push_back(std::move(node));
     }
     // Links hang below their A-end, which is already in the list: the row of vertex v is
@@ -309,7 +340,7 @@ NodeList graph_to_nodes(ImportGraph& graph, const SceneStyle& style,
         NodePtr link = make_link_node(next_id++, a_end, id_of[edge.target], LINK_COLOUR);
         link->ratio = 0.02;
         for (ImportAttribute& attribute : edge.attributes)
-            link->extras.set(attribute.key, std::move(attribute.value));
+            link->extras.set(attribute_key(attribute.key, vertex_keys), std::move(attribute.value));
         nodes.push_back(std::move(link));
     }
     check_progress(progress, 1.0);

@@ -89,6 +89,11 @@ struct SceneStyle {
 // Called with the fraction done; returning false cancels.
 using ImportProgress = std::function<bool(double fraction)>;
 
+// The extra column that keeps an input attribute: its own name, or `input_` + name when the node
+// file already gives that name a meaning (`size`, `type`, `child_id`, ...), or it is `source_id`
+// or starts with `edge_`, so that it reads back as itself.
+[[nodiscard]] std::string scene_column_of_attribute(std::string_view name);
+
 // The scene of a graph: a World row (id 1), then one glyph (type 5) per vertex with ids 2.., each
 // under its parent of a spanning forest, then one Link (type 7, B-end in `child_id`) for every
 // edge the forest does not use, so that no edge is lost. A hierarchy keeps its parent edges as the
@@ -96,7 +101,8 @@ using ImportProgress = std::function<bool(double fraction)>;
 // breadth-first from its roots (vertices with no incoming edge) and then from the vertex of
 // highest degree of each component left. Labels go to the node text, the input's key to
 // `source_id`, vertex attributes to extras of the same name, attributes of a forest edge to
-// extras of its child named `edge_` + name, attributes of a Link edge to the Link. Nodes stay at
+// extras of its child named `edge_` + name, attributes of a Link edge to the Link. Attribute
+// columns are named by scene_column_of_attribute. Nodes stay at
 // the origin: layout is a separate step. Throws Error("Import cancelled.") when `progress`
 // returns false.
 [[nodiscard]] NodeList graph_to_nodes(ImportGraph& graph, const SceneStyle& style,
