@@ -32,6 +32,9 @@ class NewickParser {
             }
             has_content = true;
             if (c == '(') {
+                if (open_.size() == MAX_NEWICK_NESTING)
+                    fail("brackets are nested more than " + std::to_string(MAX_NEWICK_NESTING) +
+                         " deep");
                 const std::size_t v = make_vertex();
                 open_.push_back({v, line_, column()});
                 last.reset();

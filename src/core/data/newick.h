@@ -8,6 +8,10 @@
 
 namespace solvane {
 
+// Deeper brackets are refused as they open, before an unbalanced file of brackets alone can fill
+// memory with the nodes they open.
+inline constexpr std::size_t MAX_NEWICK_NESTING = 100'000;
+
 // A Newick file: one or more trees, each ended by ';'. Leaf and internal labels (plain, or quoted
 // with '' for a quote) become vertex labels, branch lengths after ':' the real attribute
 // `branch_length`; [comments] are skipped. Vertices are keyed by their order of appearance, from

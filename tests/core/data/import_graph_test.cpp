@@ -184,5 +184,51 @@ TEST(GraphToNodes, NotesDescribeThemselves) {
     EXPECT_TRUE(describe_notes({}).empty());
 }
 
+TEST(GraphToNodes, AttributesNamedLikeTheNodeFilesOwnColumnsAreRenamed) {
+    struct Case {
+        const char* attribute;
+        const char* column;
+    };
+    const std::vector<Case> cases = {
+        {"weight", "weight"},
+        {"size", "input_size"},
+        {"type", "input_type"},
+        {"child_id", "input_child_id"},
+        {"text", "input_text"},
+        {"topo", "input_topo"},
+        {"source_id", "input_source_id"},
+        {"edge_w", "input_edge_w"},
+        {"Size", "Size"},
+        {"selected", "input_selected"},
+        {"link", "input_link"},
+        {"color", "color"},
+    };
+    ImportGraph graph = graph_of({"a", "b"}, {}, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        EXPECT_EQ(scene_column_of_attribute(c.attribute), c.column);
+        graph.vertices[0].attributes.push_back({ExtraKey(c.attribute), c.attribute});
+        graph.add_edge("b", "a").attributes.push_back({ExtraKey(c.attribute), c.attribute});
+    }
+    const NodeList nodes = graph_to_nodes(graph, {});
+    const Node& a = node_of(nodes, "a");
+    EXPECT_EQ(a.extras.find("source_id"), ExtraValue("a"));
+    EXPECT_EQ(a.extras.find("input_source_id"), ExtraValue("source_id"));
+    for (const Case& c : cases)
+        EXPECT_EQ(a.extras.find(c.column), ExtraValue(c.attribute)) << c.column;
+    // Of the parallel edges b -> a (one attribute each), the first is a's tree edge and every
+    // other a Link, whose own child_id is not overwritten.
+    EXPECT_EQ(a.extras.find("edge_weight"), ExtraValue("weight"));
+    std::size_t links = 0;
+    for (const NodePtr& node : nodes) {
+        if (node->type != NODE_TYPE_LINK) continue;
+        ++links;
+        EXPECT_EQ(test::child_id_of(*node), a.id);
+        if (node->extras.contains("input_child_id"))
+            EXPECT_EQ(node->extras.find("input_child_id"), ExtraValue("child_id"));
+    }
+    EXPECT_EQ(links, cases.size() - 1);
+}
+
 }  // namespace
 }  // namespace solvane

@@ -74,13 +74,15 @@ TEST(Newick, UnnamedNodesQuotesCommentsAndSeveralTrees) {
 }
 
 TEST(Newick, ADeepCaterpillarReadsWithoutRecursion) {
-    constexpr int depth = 200'000;
+    constexpr int depth = int(MAX_NEWICK_NESTING);
     std::string text(depth, '(');
     text += "x";
     for (int i = 0; i < depth; ++i) text += ",y)";
     text += ";";
     const ImportGraph graph = parse_newick(text, "deep.nwk");
     EXPECT_EQ(graph.vertices.size(), std::size_t(2 * depth + 1));
+    EXPECT_EQ(error_of([&] { (void)parse_newick("(" + text, "deeper.nwk"); }),
+              "deeper.nwk line 1, column 100001: brackets are nested more than 100000 deep");
 }
 
 TEST(Newick, MalformedTreesNameTheLineAndColumn) {
