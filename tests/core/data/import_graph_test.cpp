@@ -224,8 +224,9 @@ TEST(GraphToNodes, AttributesNamedLikeTheNodeFilesOwnColumnsAreRenamed) {
         if (node->type != NODE_TYPE_LINK) continue;
         ++links;
         EXPECT_EQ(test::child_id_of(*node), a.id);
-        if (node->extras.contains("input_child_id"))
+        if (node->extras.contains("input_child_id")) {
             EXPECT_EQ(node->extras.find("input_child_id"), ExtraValue("child_id"));
+        }
     }
     EXPECT_EQ(links, cases.size() - 1);
 }
