@@ -219,16 +219,18 @@ TEST(GraphToNodes, AttributesNamedLikeTheNodeFilesOwnColumnsAreRenamed) {
     // Of the parallel edges b -> a (one attribute each), the first is a's tree edge and every
     // other a Link, whose own child_id is not overwritten.
     EXPECT_EQ(a.extras.find("edge_weight"), ExtraValue("weight"));
-    std::size_t links = 0;
+    std::size_t links = 0, renamed = 0;
     for (const NodePtr& node : nodes) {
         if (node->type != NODE_TYPE_LINK) continue;
         ++links;
         EXPECT_EQ(test::child_id_of(*node), a.id);
         if (node->extras.contains("input_child_id")) {
+            ++renamed;
             EXPECT_EQ(node->extras.find("input_child_id"), ExtraValue("child_id"));
         }
     }
     EXPECT_EQ(links, cases.size() - 1);
+    EXPECT_EQ(renamed, 1u);
 }
 
 }  // namespace
