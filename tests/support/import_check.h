@@ -16,6 +16,7 @@
 
 #include "core/data/import_graph.h"
 #include "core/records/node.h"
+#include "core/spatial/scene.h"
 #include "core/spatial/world_transforms.h"
 
 namespace solvane::test {
@@ -119,16 +120,18 @@ inline void expect_scene_holds_graph(const ImportGraph& graph, const NodeList& n
     EXPECT_EQ(kept, edges);
 }
 
-// Siblings' glyphs do not meet: the distance between any two sibling centres exceeds the sum of
-// their radii (a unit shape has radius about 1, so a glyph's radius is its largest world axis).
+// Siblings' glyphs do not meet, as the view draws them: the distance between any two sibling
+// centres exceeds the sum of their radii (a unit shape has radius about 1 and is drawn
+// base_scale times its world basis).
 inline void expect_siblings_apart(const NodeList& nodes) {
-    const SceneTransforms transforms = compute_world_transforms(nodes, 1.0);
+    const SceneTransforms transforms = compute_world_transforms(nodes, DEFAULT_BASE_SCALE);
     std::unordered_map<std::int64_t, std::vector<std::size_t>> siblings;
     for (std::size_t row = 0; row < nodes.size(); ++row)
         if (nodes[row]->type == NODE_TYPE_GLYPH) siblings[nodes[row]->parent_id].push_back(row);
     const auto radius = [&](std::size_t row) {
         const Mat3& basis = transforms.world_basis[row];
-        return std::max({basis.col(0).norm(), basis.col(1).norm(), basis.col(2).norm()});
+        return DEFAULT_BASE_SCALE *
+               std::max({basis.col(0).norm(), basis.col(1).norm(), basis.col(2).norm()});
     };
     std::size_t pairs = 0, overlapping = 0;
     for (const auto& [parent, rows] : siblings)

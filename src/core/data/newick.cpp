@@ -2,7 +2,7 @@
 
 #include <cctype>
 #include <charconv>
-#include <optional>
+#include <limits>
 #include <vector>
 
 #include "core/base/error.h"
@@ -13,6 +13,7 @@ namespace solvane {
 namespace {
 
 constexpr std::string_view STRUCTURE = "(),:;[";
+constexpr std::size_t NO_VERTEX = std::numeric_limits<std::size_t>::max();
 
 class NewickParser {
   public:
@@ -23,7 +24,7 @@ class NewickParser {
         graph_.hierarchy = true;
         bool expect_node = true;  // at the start of a subtree: a leaf may come
         bool has_content = false;
-        std::optional<std::size_t> last;  // the vertex a label or length now belongs to
+        std::size_t last = NO_VERTEX;  // the vertex a label or length now belongs to
         while (skip_blank()) {
             const char c = text_[pos_];
             if (c == '[') {
@@ -37,13 +38,13 @@ class NewickParser {
                          " deep");
                 const std::size_t v = make_vertex();
                 open_.push_back({v, line_, column()});
-                last.reset();
+                last = NO_VERTEX;
                 expect_node = true;
                 advance();
             } else if (c == ',') {
                 if (open_.empty()) fail("a comma outside brackets");
                 if (expect_node) (void)make_vertex();
-                last.reset();
+                last = NO_VERTEX;
                 expect_node = true;
                 advance();
             } else if (c == ')') {
@@ -59,22 +60,22 @@ class NewickParser {
                     expect_node = false;
                 }
                 advance();
-                read_length(*last);
+                read_length(last);
             } else if (c == ';') {
                 end_tree();
                 expect_node = true;
                 has_content = false;
-                last.reset();
+                last = NO_VERTEX;
                 advance();
             } else {
-                if (!expect_node && (!last || graph_.vertices[*last].label))
+                if (!expect_node && (last == NO_VERTEX || graph_.vertices[last].label))
                     fail("a label where a ',', ')' or ';' should be");
                 std::string label = read_label();
                 if (expect_node) {
                     last = make_vertex();
                     expect_node = false;
                 }
-                graph_.vertices[*last].label = std::move(label);
+                graph_.vertices[last].label = std::move(label);
             }
         }
         if (has_content) end_tree();

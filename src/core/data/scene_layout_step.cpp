@@ -4,13 +4,15 @@
 #include <vector>
 
 #include "core/layout/scene_layout.h"
+#include "core/spatial/scene.h"
 
 namespace solvane {
 
 namespace {
 
-// Roots keep their unit scale; children stay within about their parent's radius.
-constexpr double ROOT_SPACING = 3.0;
+// A root keeps its unit scale, drawn base_scale wide, and its children sit on its surface: three
+// of its diameters apart, no two trees meet.
+constexpr double ROOT_SPACING = 3.0 * DEFAULT_BASE_SCALE;
 
 }  // namespace
 
