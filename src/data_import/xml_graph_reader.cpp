@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QXmlStreamReader>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -12,6 +13,8 @@
 namespace solvane {
 
 namespace {
+
+constexpr std::size_t NO_INDEX = std::numeric_limits<std::size_t>::max();
 
 enum class ValueType { Integer, Real, Boolean, Text };
 
@@ -139,8 +142,8 @@ ImportGraph parse_graphml(std::string_view text, const std::string& file_name) {
     XmlGraphStream xml(text, file_name);
     ImportGraph graph;
     std::unordered_map<QString, Declared> node_keys, edge_keys;
-    std::optional<std::size_t> vertex;
-    std::optional<std::size_t> edge;
+    std::size_t vertex = NO_INDEX;  // the node or edge being read, if any
+    std::size_t edge = NO_INDEX;
     bool seen_root = false;
     while (xml.next()) {
         if (!seen_root) {
@@ -166,14 +169,13 @@ ImportGraph parse_graphml(std::string_view text, const std::string& file_name) {
             const std::string key = xml.required(u"id").toStdString();
             const std::size_t before = graph.vertices.size();
             vertex = graph.add_vertex(key);
-            if (*vertex != before)
-                xml.fail("node " + quote_for_message(key) + " is declared twice");
+            if (vertex != before) xml.fail("node " + quote_for_message(key) + " is declared twice");
             for (const auto& [id, declared] : node_keys)
                 if (declared.fallback)
-                    set_attribute(graph.vertices[*vertex].attributes, declared.name,
+                    set_attribute(graph.vertices[vertex].attributes, declared.name,
                                   typed_value(*declared.fallback, declared.type));
         } else if (xml.is_end(u"node")) {
-            vertex.reset();
+            vertex = NO_INDEX;
         } else if (xml.is_start(u"edge")) {
             const std::string source = xml.required(u"source").toStdString();
             const std::string target = xml.required(u"target").toStdString();
@@ -183,14 +185,14 @@ ImportGraph parse_graphml(std::string_view text, const std::string& file_name) {
             edge = graph.edges.size() - 1;
             for (const auto& [id, declared] : edge_keys)
                 if (declared.fallback)
-                    set_attribute(graph.edges[*edge].attributes, declared.name,
+                    set_attribute(graph.edges[edge].attributes, declared.name,
                                   typed_value(*declared.fallback, declared.type));
         } else if (xml.is_end(u"edge")) {
-            edge.reset();
+            edge = NO_INDEX;
         } else if (xml.is_start(u"data")) {
             const QString key = xml.required(u"key");
-            const bool for_edge = edge.has_value();
-            if (!for_edge && !vertex) {
+            const bool for_edge = edge != NO_INDEX;
+            if (!for_edge && vertex == NO_INDEX) {
                 (void)xml.text();  // data of the graph itself
                 continue;
             }
@@ -201,12 +203,12 @@ ImportGraph parse_graphml(std::string_view text, const std::string& file_name) {
                 declared != keys.end() ? declared->second.name : ExtraKey(key.toStdString());
             const ValueType type = declared != keys.end() ? declared->second.type : ValueType::Text;
             if (!for_edge && (name.name() == "label" || name.name() == "name") &&
-                !graph.vertices[*vertex].label) {
-                graph.vertices[*vertex].label = value.toStdString();
+                !graph.vertices[vertex].label) {
+                graph.vertices[vertex].label = value.toStdString();
                 continue;
             }
             ImportAttributes& attributes =
-                for_edge ? graph.edges[*edge].attributes : graph.vertices[*vertex].attributes;
+                for_edge ? graph.edges[edge].attributes : graph.vertices[vertex].attributes;
             set_attribute(attributes, name, typed_value(value, type));
         }
     }
@@ -223,8 +225,8 @@ ImportGraph parse_gexf(std::string_view text, const std::string& file_name) {
     ImportGraph graph;
     std::unordered_map<QString, Declared> node_keys, edge_keys;
     std::unordered_map<QString, Declared>* declaring = nullptr;
-    std::optional<std::size_t> vertex;
-    std::optional<std::size_t> edge;
+    std::size_t vertex = NO_INDEX;  // the node or edge being read, if any
+    std::size_t edge = NO_INDEX;
     bool seen_root = false;
     const ExtraKey weight_key("weight"), label_key("label");
     while (xml.next()) {
@@ -252,22 +254,21 @@ ImportGraph parse_gexf(std::string_view text, const std::string& file_name) {
             const std::string key = xml.required(u"id").toStdString();
             const std::size_t before = graph.vertices.size();
             vertex = graph.add_vertex(key);
-            if (*vertex != before)
-                xml.fail("node " + quote_for_message(key) + " is declared twice");
+            if (vertex != before) xml.fail("node " + quote_for_message(key) + " is declared twice");
             if (xml.has_attribute(u"label"))
-                graph.vertices[*vertex].label = xml.attribute(u"label").toStdString();
+                graph.vertices[vertex].label = xml.attribute(u"label").toStdString();
             for (const auto& [id, declared] : node_keys)
                 if (declared.fallback)
-                    set_attribute(graph.vertices[*vertex].attributes, declared.name,
+                    set_attribute(graph.vertices[vertex].attributes, declared.name,
                                   typed_value(*declared.fallback, declared.type));
         } else if (xml.is_end(u"node")) {
-            vertex.reset();
+            vertex = NO_INDEX;
         } else if (xml.is_start(u"edge")) {
             const std::string source = xml.required(u"source").toStdString();
             const std::string target = xml.required(u"target").toStdString();
             graph.add_edge(source, target);
             edge = graph.edges.size() - 1;
-            ImportAttributes& attributes = graph.edges[*edge].attributes;
+            ImportAttributes& attributes = graph.edges[edge].attributes;
             for (const auto& [id, declared] : edge_keys)
                 if (declared.fallback)
                     set_attribute(attributes, declared.name,
@@ -278,10 +279,10 @@ ImportGraph parse_gexf(std::string_view text, const std::string& file_name) {
             if (xml.has_attribute(u"label"))
                 set_attribute(attributes, label_key, xml.attribute(u"label").toStdString());
         } else if (xml.is_end(u"edge")) {
-            edge.reset();
+            edge = NO_INDEX;
         } else if (xml.is_start(u"attvalue")) {
-            const bool for_edge = edge.has_value();
-            if (!for_edge && !vertex) continue;
+            const bool for_edge = edge != NO_INDEX;
+            if (!for_edge && vertex == NO_INDEX) continue;
             const QString key =
                 xml.has_attribute(u"for") ? xml.attribute(u"for") : xml.required(u"id");
             const auto& keys = for_edge ? edge_keys : node_keys;
@@ -290,7 +291,7 @@ ImportGraph parse_gexf(std::string_view text, const std::string& file_name) {
                 declared != keys.end() ? declared->second.name : ExtraKey(key.toStdString());
             const ValueType type = declared != keys.end() ? declared->second.type : ValueType::Text;
             ImportAttributes& attributes =
-                for_edge ? graph.edges[*edge].attributes : graph.vertices[*vertex].attributes;
+                for_edge ? graph.edges[edge].attributes : graph.vertices[vertex].attributes;
             set_attribute(attributes, name, typed_value(xml.required(u"value"), type));
         }
     }

@@ -14,7 +14,7 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.lo
 deb="$(ls "$work"/out/solvane_"$version"_*.deb)"
 
 depends="$(dpkg-deb --field "$deb" Depends)"
-for library in libqt6widgets6 libqt6openglwidgets6 libqt6multimedia6 libassimp; do
+for library in libqt6widgets6 libqt6openglwidgets6 libqt6multimedia6 libassimp libcgraph6; do
   grep -q "$library" <<<"$depends" || { echo "Depends lacks $library: $depends"; exit 1; }
 done
 
@@ -31,6 +31,10 @@ grep -q "version=\"$version\"" "$share/metainfo/org.solvane.Solvane.metainfo.xml
 bin="$work/root/usr/bin"
 test "$("$bin/solvane" --version)" = "Solvane $version"
 "$bin/solvane-hyperglyph" --help >/dev/null
+# The importer turns a table into a scene that the application opens.
+printf 'id,parent,name\n1,,root\n2,1,leaf\n' >"$work/tree.csv"
+"$bin/solvane-import" "$work/tree.csv" --out "$work/tree_node.csv" >/dev/null
+test -s "$work/tree_node.csv" && test -s "$work/tree_tag.csv"
 # The mesh worker is installed beside the application, which starts it for every mesh file.
 printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n' >"$work/triangle.obj"
 test "$("$bin/solvane-mesh-worker" "$work/triangle.obj" | head -c 1)" = M
