@@ -45,6 +45,18 @@ void check_nesting(std::string_view text, const std::string& file_name) {
     }
 }
 
+// "[json.exception.parse_error.101] parse error at line 1, column 2: cause" -> "cause"
+std::string cause_of(const json::exception& error) {
+    std::string why = error.what();
+    const std::size_t bracket = why.find("] ");
+    if (bracket != std::string::npos) why.erase(0, bracket + 2);
+    if (why.starts_with("parse error")) {
+        const std::size_t colon = why.find(": ");
+        if (colon != std::string::npos) why.erase(0, colon + 2);
+    }
+    return why;
+}
+
 ExtraValue scalar_value(const json& value) {
     switch (value.type()) {
         case json::value_t::number_integer:
@@ -182,11 +194,11 @@ ImportGraph parse_json_graph(std::string_view text, const std::string& file_name
     try {
         root = json::parse(text.begin(), text.end());
     } catch (const json::parse_error& error) {
-        std::string why = error.what();
-        // "[json.exception.parse_error.101] parse error at line 1, column 2: ..." -> the cause
-        const std::size_t colon = why.find(": ");
-        if (colon != std::string::npos) why = why.substr(colon + 2);
-        throw Error(file_name + " line " + std::to_string(line_at(text, error.byte)) + ": " + why);
+        throw Error(file_name + " line " + std::to_string(line_at(text, error.byte)) + ": " +
+                    cause_of(error));
+    } catch (const json::exception& error) {
+        // A number too large for a double, for one, is refused without a position.
+        throw Error(file_name + ": " + cause_of(error));
     }
     if (!root.is_object())
         throw Error(file_name + ": the top value is not an object with \"children\" or \"nodes\"");
@@ -194,7 +206,7 @@ ImportGraph parse_json_graph(std::string_view text, const std::string& file_name
         if (root.contains("nodes")) return node_link_graph(root, file_name);
         return tree_graph(root, file_name);
     } catch (const json::exception& error) {
-        throw Error(file_name + ": " + error.what());
+        throw Error(file_name + ": " + cause_of(error));
     }
 }
 

@@ -125,6 +125,8 @@ TEST(JsonGraph, MistakesNameTheLineOrTheEntry) {
         {"syntax", "{\"nodes\": [\n  {\"id\": 1},\n]}",
          "g.json line 3: syntax error while parsing value - unexpected ']'; expected '[', '{', "
          "or a literal"},
+        {"number overflow", R"({"nodes": [{"id": 1, "mass": 1e309}]})",
+         "g.json: number overflow parsing '1e309'"},
         {"no source", R"({"nodes": [{"id": 1}], "links": [{"target": 1}]})",
          "g.json: links[0] has no source"},
         {"repeated id", R"({"nodes": [{"id": 1}, {"id": 1}]})",
