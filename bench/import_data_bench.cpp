@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +31,7 @@ fs::path table_1m() {
             text += ',';
             text += std::to_string((id - 2) / 8 + 1);
             text += ',';
-            text += std::to_string((id * 7919 % 10007) / 100.0);
+            text += std::to_string(static_cast<double>(std::int64_t{id} * 7919 % 10007) / 100.0);
             text += '\n';
         }
         out << text;

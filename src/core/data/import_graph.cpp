@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 #include <numeric>
 #include <unordered_set>
@@ -209,6 +210,67 @@ ExtraKey attribute_key(const ExtraKey& key,
     return chosen;
 }
 
+ExtraValue key_value(const std::string& key);
+
+// One column of the glyphs' shared table: bare numbers when every row holds one of the same
+// kind, a single value when every row holds the same.
+ExtrasTable::Column settled_column(ExtraKey key, ExtrasTable::Cells<ExtraValue> cells) {
+    const bool same = std::all_of(cells.begin(), cells.end(),
+                                  [&](const ExtraValue& value) { return value == cells.front(); });
+    if (same && !cells.empty()) {
+        cells.resize(1);
+        return {key, std::move(cells)};
+    }
+    const bool integers = std::all_of(cells.begin(), cells.end(),
+                                      [](const ExtraValue& value) { return value.is_integer(); });
+    const bool numbers = std::all_of(cells.begin(), cells.end(), [](const ExtraValue& value) {
+        return value.is_integer() || value.is_real();
+    });
+    if (integers) {
+        ExtrasTable::Cells<std::int64_t> bare;
+        bare.reserve(cells.size());
+        for (const ExtraValue& value : cells) bare.push_back(value.integer());
+        return {key, std::move(bare)};
+    }
+    if (numbers) {
+        ExtrasTable::Cells<double> bare;
+        bare.reserve(cells.size());
+        for (const ExtraValue& value : cells) bare.push_back(*value.as_number());
+        return {key, std::move(bare)};
+    }
+    return {key, std::move(cells)};
+}
+
+// The glyphs' attributes, row k for the k-th vertex of `order`: `source_id` first, then every
+// attribute in order of first appearance; a vertex without one holds a missing value there.
+std::shared_ptr<const ExtrasTable> attribute_table(ImportGraph& graph,
+                                                   const std::vector<std::size_t>& order) {
+    const std::size_t n = order.size();
+    std::vector<ExtraKey> keys{ExtraKey("source_id")};
+    std::vector<ExtrasTable::Cells<ExtraValue>> cells(1);
+    cells[0].resize(n);
+    std::unordered_map<const std::string*, std::size_t> column_of;
+    std::unordered_map<const std::string*, ExtraKey> renamed;
+    for (std::size_t k = 0; k < n; ++k) {
+        ImportVertex& vertex = graph.vertices[order[k]];
+        cells[0][k] = key_value(vertex.key);
+        for (ImportAttribute& attribute : vertex.attributes) {
+            const ExtraKey key = attribute_key(attribute.key, renamed);
+            auto [it, added] = column_of.try_emplace(&key.name(), keys.size());
+            if (added) {
+                keys.push_back(key);
+                cells.emplace_back(n);
+            }
+            cells[it->second][k] = std::move(attribute.value);
+        }
+    }
+    auto table = std::make_shared<ExtrasTable>();
+    for (std::size_t c = 0; c < keys.size(); ++c)
+        table->columns.push_back(settled_column(keys[c], std::move(cells[c])));
+    table->index_columns();
+    return table;
+}
+
 // An attribute of the edge from a node's parent, kept on the node.
 ExtraKey tree_edge_key(const ExtraKey& key,
                        std::unordered_map<const std::string*, ExtraKey>& memo) {
@@ -251,16 +313,53 @@ std::vector<std::string> describe_notes(const ImportNotes& notes) {
     return lines;
 }
 
+namespace {
+
+constexpr std::uint64_t INDEX_BITS = 0xFFFF'FFFFu;
+
+std::uint64_t key_hash(std::string_view key) {
+    return std::hash<std::string_view>{}(key);
+}
+
+}  // namespace
+
+std::size_t ImportGraph::slot_of(std::string_view key, std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint64_t tag = hash & ~INDEX_BITS;
+    std::size_t slot = hash & mask;
+    while (slots_[slot] != 0) {
+        if ((slots_[slot] & ~INDEX_BITS) == tag &&
+            vertices[(slots_[slot] & INDEX_BITS) - 1].key == key)
+            break;
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+void ImportGraph::rebuild_slots(std::size_t capacity) {
+    slots_.assign(std::max<std::size_t>(64, std::bit_ceil(capacity * 2 + 2)), 0);
+    for (std::size_t v = 0; v < vertices.size(); ++v) {
+        const std::uint64_t hash = key_hash(vertices[v].key);
+        slots_[slot_of(vertices[v].key, hash)] = (hash & ~INDEX_BITS) | (v + 1);
+    }
+}
+
 std::size_t ImportGraph::add_vertex(std::string_view key) {
-    const auto [it, inserted] = index_.try_emplace(std::string(key), vertices.size());
-    if (inserted) vertices.push_back(ImportVertex{std::string(key), std::nullopt, {}});
-    return it->second;
+    if ((vertices.size() + 1) * 2 > slots_.size()) rebuild_slots(vertices.size() + 1);
+    if (vertices.size() >= INDEX_BITS) throw Error("The input holds too many nodes.");
+    const std::uint64_t hash = key_hash(key);
+    const std::size_t slot = slot_of(key, hash);
+    if (slots_[slot] != 0) return (slots_[slot] & INDEX_BITS) - 1;
+    vertices.push_back(ImportVertex{std::string(key), std::nullopt, {}});
+    slots_[slot] = (hash & ~INDEX_BITS) | vertices.size();
+    return vertices.size() - 1;
 }
 
 std::optional<std::size_t> ImportGraph::find_vertex(std::string_view key) const {
-    const auto it = index_.find(std::string(key));
-    if (it == index_.end()) return std::nullopt;
-    return it->second;
+    if (slots_.empty()) return std::nullopt;
+    const std::size_t slot = slot_of(key, key_hash(key));
+    if (slots_[slot] == 0) return std::nullopt;
+    return (slots_[slot] & INDEX_BITS) - 1;
 }
 
 ImportEdge& ImportGraph::add_edge(std::string_view source, std::string_view target,
@@ -278,7 +377,7 @@ ImportEdge& ImportGraph::add_edge(std::string_view source, std::string_view targ
 void ImportGraph::reserve(std::size_t vertex_count, std::size_t edge_count) {
     vertices.reserve(vertex_count);
     edges.reserve(edge_count);
-    index_.reserve(vertex_count);
+    if (slots_.size() < vertex_count * 2) rebuild_slots(vertex_count);
 }
 
 NodeList graph_to_nodes(ImportGraph& graph, const SceneStyle& style,
@@ -301,10 +400,10 @@ NodeList graph_to_nodes(ImportGraph& graph, const SceneStyle& style,
     nodes.reserve(1 + n + link_count);
     nodes.push_back(std::make_shared<Node>(default_world_node(WORLD_ID)));
     NodeArena arena(n + link_count);
-    const ExtraKey source_id_key("source_id");
-    std::unordered_map<const std::string*, ExtraKey> vertex_keys, edge_keys;
+    std::unordered_map<const std::string*, ExtraKey> link_keys, edge_keys;
+    std::vector<Node*> glyphs(n);
     for (std::size_t k = 0; k < n; ++k) {
-        if (k % PROGRESS_STEP == 0) check_progress(progress, 0.2 + 0.6 * double(k) / double(n));
+        if (k % PROGRESS_STEP == 0) check_progress(progress, 0.2 + 0.4 * double(k) / double(n));
         const std::size_t v = forest.order[k];
         ImportVertex& vertex = graph.vertices[v];
         NodePtr node = arena.make();
@@ -321,14 +420,21 @@ NodeList graph_to_nodes(ImportGraph& graph, const SceneStyle& style,
         node->geometry = style.geometry;
         node->topo = style.topology;
         if (vertex.label) node->text = std::move(*vertex.label);
-        node->extras.append(source_id_key, key_value(vertex.key));
-        for (ImportAttribute& attribute : vertex.attributes)
-            node->extras.set(attribute_key(attribute.key, vertex_keys), std::move(attribute.value));
+        glyphs[k] = node.get();
+        nodes.push_back(std::move(node));
+    }
+    // The glyphs share one table of their attributes, as the rows of a loaded file do: a
+    // million of them then hold no list of their own.
+    const std::shared_ptr<const ExtrasTable> table = attribute_table(graph, forest.order);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k % PROGRESS_STEP == 0) check_progress(progress, 0.6 + 0.2 * double(k) / double(n));
+        Node& node = *glyphs[k];
+        node.extras = Extras(table, k);
+        const std::size_t v = forest.order[k];
         if (forest.tree_edge[v] != NONE)
             for (ImportAttribute& attribute : graph.edges[forest.tree_edge[v]].attributes)
-                node->extras.set(tree_edge_key(attribute.key, edge_keys),
-                                 std::move(attribute.value));
-        nodes.push_back(std::move(node));
+                node.extras.set(tree_edge_key(attribute.key, edge_keys),
+                                std::move(attribute.value));
     }
     // Links hang below their A-end, which is already in the list: the row of vertex v is
     // 1 + its place in the order.
@@ -340,7 +446,7 @@ NodeList graph_to_nodes(ImportGraph& graph, const SceneStyle& style,
         NodePtr link = make_link_node(next_id++, a_end, id_of[edge.target], LINK_COLOUR);
         link->ratio = 0.02;
         for (ImportAttribute& attribute : edge.attributes)
-            link->extras.set(attribute_key(attribute.key, vertex_keys), std::move(attribute.value));
+            link->extras.set(attribute_key(attribute.key, link_keys), std::move(attribute.value));
         nodes.push_back(std::move(link));
     }
     check_progress(progress, 1.0);

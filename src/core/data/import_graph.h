@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -77,7 +76,14 @@ class ImportGraph {
     void reserve(std::size_t vertices, std::size_t edges);
 
   private:
-    std::unordered_map<std::string, std::size_t> index_;
+    // Open addressing over the vertices' own keys: a million vertices cost one array of
+    // indices, not a million map nodes holding second copies of their keys.
+    [[nodiscard]] std::size_t slot_of(std::string_view key, std::uint64_t hash) const;
+    void rebuild_slots(std::size_t capacity);
+
+    // Each slot: the key's hash in the high 32 bits (so that most probes compare no text), the
+    // vertex index + 1 in the low 32; 0 for an empty slot.
+    std::vector<std::uint64_t> slots_;
 };
 
 // How new glyphs look.

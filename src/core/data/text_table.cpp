@@ -275,11 +275,17 @@ ImportGraph table_to_graph(const TextTable& table, const TableRoles& roles,
         vertex.attributes = attributes_of(row);
     }
     if (parent) {
+        // Row r is vertex r: only the parent needs looking up.
         const bool zero_is_an_id = graph.find_vertex("0").has_value();
         for (std::size_t row = 0; row < rows; ++row) {
             const std::string& up = table.columns[*parent][row];
             if (up.empty() || (up == "0" && !zero_is_an_id)) continue;
-            graph.add_edge(up, table.columns[*id][row]);
+            std::optional<std::size_t> from = graph.find_vertex(up);
+            if (!from) {
+                ++graph.notes.missing_endpoints;
+                from = graph.add_vertex(up);
+            }
+            graph.edges.push_back({*from, row, {}});
         }
     }
     return graph;
