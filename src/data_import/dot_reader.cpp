@@ -2,6 +2,7 @@
 
 #include <graphviz/cgraph.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -85,7 +86,13 @@ ImportGraph parse_dot(std::string_view text, const std::string& file_name) {
     const std::unique_ptr<Agraph_t, int (*)(Agraph_t*)> graph(raw, agclose);
     if (!graph || agerrors() > 0) {
         std::string cause = collected_errors();
-        if (cause.empty() && aglasterr()) cause = aglasterr();
+        if (cause.empty()) {
+            // A copy of the message, the caller's to free.
+            if (char* last = aglasterr()) {
+                cause = last;
+                std::free(last);
+            }
+        }
         throw Error(error_message(file_name, cause));
     }
     ImportGraph result;
