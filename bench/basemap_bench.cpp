@@ -50,7 +50,9 @@ BasemapPlan sixty_tile_plan() {
 std::filesystem::path filled_cache(const BasemapPlan& plan) {
     const std::filesystem::path cache =
         std::filesystem::temp_directory_path() / "solvane-bench-tile-cache";
-    if (std::filesystem::exists(cache / "done")) return cache;
+    // Entries are kept per host since the cache was keyed by host; an older cache lacks them.
+    if (std::filesystem::exists(cache / "done-by-host")) return cache;
+    const std::string url_template = configured_tile_url_template(*plan.provider);
     Random random(42);
     for (int y = plan.ty_min; y <= plan.ty_max; ++y)
         for (int x = plan.tx_min; x <= plan.tx_max; ++x) {
@@ -60,11 +62,11 @@ std::filesystem::path filled_cache(const BasemapPlan& plan) {
                     tile.setPixel(col, row,
                                   qRgb((col + x) % 256, (row + y) % 256,
                                        static_cast<int>(random.uniform_int(0, 31)) + 160));
-            const auto path = tile_cache_path(cache, *plan.provider, plan.zoom, x, y);
+            const auto path = tile_cache_path(cache, *plan.provider, url_template, plan.zoom, x, y);
             std::filesystem::create_directories(path.parent_path());
             tile.save(QString::fromStdString(path.string()), "PNG");
         }
-    std::filesystem::create_directories(cache / "done");
+    std::filesystem::create_directories(cache / "done-by-host");
     return cache;
 }
 

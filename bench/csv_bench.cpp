@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "bench_data.h"
 #include "core/files/csv_reader.h"
@@ -35,6 +37,35 @@ void BM_save_node_csv(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(out));
 }
 BENCHMARK(BM_save_node_csv)->Unit(benchmark::kMillisecond);
+
+// The same scene with three columns of the user's (text, whole numbers, reals), which a save
+// writes after the others.
+std::filesystem::path own_columns_scene_path() {
+    const auto path = bench::scene_path(100000).parent_path() / "scene_100000_own_columns.csv";
+    if (std::filesystem::exists(path)) return path;
+    std::ifstream in(bench::scene_path(100000), std::ios::binary);
+    std::ofstream out(path.string() + ".part", std::ios::binary);
+    std::string line;
+    for (std::size_t row = 0; std::getline(in, line); ++row) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (row == 0)
+            out << line << ",path,bytes,share\n";
+        else
+            out << line << ",/data/file_" << row << ".txt," << row * 37 << ',' << row * 0.001
+                << '\n';
+    }
+    out.close();
+    std::filesystem::rename(path.string() + ".part", path);
+    return path;
+}
+
+void BM_save_node_csv_own_columns(benchmark::State& state) {
+    const NodeList nodes = load_node_csv(own_columns_scene_path());
+    const auto out = saved_scene_path().parent_path() / "saved_scene_100000_own_columns.csv";
+    for (auto _ : state) save_node_csv(nodes, out);
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(out));
+}
+BENCHMARK(BM_save_node_csv_own_columns)->Unit(benchmark::kMillisecond);
 
 void BM_load_saved_node_csv(benchmark::State& state) {
     const auto saved = saved_scene_path();

@@ -56,6 +56,13 @@ void TileServer::_serve(QTcpSocket* socket) {
     }
     const QString zxy = match.captured(1) + "/" + match.captured(2) + "/" + match.captured(3);
     const Answer how = special_.value(zxy, all_);
+    if (how == Answer::Redirect && !request.contains("\r\nHost: localhost")) {
+        socket->write("HTTP/1.1 302 Found\r\nLocation: http://localhost:" +
+                      QByteArray::number(server_.serverPort()) + "/" + zxy.toLatin1() +
+                      ".png\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
     if (how == Answer::Trickle) {
         socket->write(
             "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n");

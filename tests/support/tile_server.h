@@ -17,7 +17,8 @@ class TileServer : public QObject {
     Q_OBJECT
 
   public:
-    enum class Answer { Tile, Html, Trickle };
+    // Redirect: a 302 to the same tile on "localhost", which answers with the tile.
+    enum class Answer { Tile, Html, Trickle, Redirect };
 
     TileServer();
     // "http://127.0.0.1:{port}/{z}/{x}/{y}.png"

@@ -252,7 +252,7 @@ std::vector<std::size_t> FieldEdits::fields() const {
 }
 
 bool SceneChange::empty() const {
-    return std::all_of(steps.begin(), steps.end(), step_is_empty);
+    return written_files.empty() && std::all_of(steps.begin(), steps.end(), step_is_empty);
 }
 
 bool SceneChange::changes_structure() const {
@@ -263,7 +263,9 @@ bool SceneChange::changes_structure() const {
 
 std::size_t SceneChange::memory_bytes() const {
     std::size_t bytes = sizeof(SceneChange) + heap_bytes(label) + heap_bytes(steps) +
-                        heap_bytes(selection_before) + heap_bytes(selection_after);
+                        heap_bytes(selection_before) + heap_bytes(selection_after) +
+                        heap_bytes(written_files);
+    for (const std::filesystem::path& file : written_files) bytes += heap_bytes(file.native());
     for (const ChangeStep& step : steps)
         bytes += std::visit([](const auto& s) { return step_bytes(s); }, step);
     return bytes;

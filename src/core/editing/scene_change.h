@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -63,12 +64,16 @@ struct Removal {
 using ChangeStep = std::variant<FieldEdits, Insertion, Removal>;
 
 // One undo entry: a gesture's steps, what to call it ("Move", "Delete 3 Nodes") and the selection
-// (node ids) before the gesture and after it, which undo and redo give back.
+// (node ids) before the gesture and after it, which undo and redo give back. `written_files` are
+// files the gesture created that its records depend on (a fetched map takes a place in its
+// media folder's numbering, and the texture ids were shifted to match): the history moves them
+// aside on undo and back on redo (see scene_history.h), so the folder always matches the ids.
 struct SceneChange {
     std::string label{};
     std::vector<ChangeStep> steps{};
     std::vector<std::int64_t> selection_before{};
     std::vector<std::int64_t> selection_after{};
+    std::vector<std::filesystem::path> written_files{};
 
     [[nodiscard]] bool empty() const;
     // Whether a step inserts or removes records (rather than only editing them in place).

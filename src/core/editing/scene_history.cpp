@@ -1,14 +1,64 @@
 #include "core/editing/scene_history.h"
 
+#include <system_error>
 #include <utility>
 
 namespace solvane {
+
+namespace {
+
+// File moves never fail an undo: the records are what the user asked for, and a file the user
+// moved or deleted meanwhile is simply not there to move.
+void park_files(const SceneChange& change) {
+    for (const std::filesystem::path& file : change.written_files) {
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec))
+            std::filesystem::rename(file, parked_file_path(file), ec);
+    }
+}
+
+void restore_files(const SceneChange& change) {
+    for (const std::filesystem::path& file : change.written_files) {
+        std::error_code ec;
+        if (std::filesystem::exists(parked_file_path(file), ec))
+            std::filesystem::rename(parked_file_path(file), file, ec);
+    }
+}
+
+void forget_parked_files(const SceneChange& change) {
+    for (const std::filesystem::path& file : change.written_files) {
+        std::error_code ec;
+        std::filesystem::remove(parked_file_path(file), ec);
+    }
+}
+
+}  // namespace
+
+std::filesystem::path parked_file_path(const std::filesystem::path& file) {
+    return file.parent_path() / ("." + file.filename().string() + ".undone");
+}
+
+SceneHistory::~SceneHistory() {
+    settle_files();
+}
+
+void SceneHistory::settle_files() {
+    if (clean_) {
+        // Done since the save: undone on disk. Undone since the save: done again.
+        for (std::size_t i = position_; i > *clean_; --i) park_files(entries_[i - 1]);
+        for (std::size_t i = position_; i < *clean_; ++i) restore_files(entries_[i]);
+    }
+    for (const SceneChange& entry : entries_) forget_parked_files(entry);
+}
 
 void SceneHistory::push(SceneChange change) {
     if (change.empty()) return;
     // The states after the dropped entries cannot be reached again, a clean one included.
     if (clean_ && *clean_ > position_) clean_.reset();
-    for (std::size_t i = position_; i < entries_.size(); ++i) bytes_ -= entry_bytes_[i];
+    for (std::size_t i = position_; i < entries_.size(); ++i) {
+        bytes_ -= entry_bytes_[i];
+        forget_parked_files(entries_[i]);
+    }
     entries_.resize(position_);
     entry_bytes_.resize(position_);
 
@@ -48,6 +98,7 @@ const SceneChange* SceneHistory::undo(NodeList& nodes,
     if (!can_undo()) return nullptr;
     SceneChange& entry = entries_[position_ - 1];
     revert_change(nodes, entry);
+    park_files(entry);
     --position_;
     if (!selection_now) return &entry;
     entry.selection_after = std::move(*selection_now);
@@ -63,11 +114,13 @@ const SceneChange* SceneHistory::redo(NodeList& nodes) {
     if (!can_redo()) return nullptr;
     const SceneChange& entry = entries_[position_];
     apply_change(nodes, entry);
+    restore_files(entry);
     ++position_;
     return &entry;
 }
 
 void SceneHistory::clear() {
+    settle_files();
     entries_.clear();
     entry_bytes_.clear();
     position_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,10 +15,19 @@ inline constexpr std::size_t DEFAULT_HISTORY_BYTES = 256u * 1024u * 1024u;
 // The undo history of one scene: entries up to a position (undoable) and after it (redoable), a
 // clean mark for the state last saved or loaded, and a memory bound past which the oldest
 // entries are dropped (never the newest, however large).
+//
+// Files an entry wrote (SceneChange::written_files) follow the records: undo renames each to a
+// hidden name beside it (parked_file_path), redo renames it back, and a redo entry that can no
+// longer be reached deletes its parked file. When the history ends (clear, or destruction with
+// the scene closed), the files are brought back to the clean state, the one on disk, so that a
+// scene closed unsaved finds its folder as it was saved.
 class SceneHistory {
   public:
     explicit SceneHistory(std::size_t byte_limit = DEFAULT_HISTORY_BYTES)
         : byte_limit_(byte_limit) {}
+    SceneHistory(const SceneHistory&) = delete;
+    SceneHistory& operator=(const SceneHistory&) = delete;
+    ~SceneHistory();
 
     // Records a change already made to the list; drops what could have been redone. Empty
     // changes are ignored.
@@ -48,6 +58,7 @@ class SceneHistory {
 
   private:
     void drop_oldest_over_limit();
+    void settle_files();
 
     std::vector<SceneChange> entries_;
     std::vector<std::size_t> entry_bytes_;
@@ -56,5 +67,9 @@ class SceneHistory {
     std::size_t bytes_ = 0;
     std::size_t byte_limit_;
 };
+
+// Where an undone entry keeps a file it wrote: beside it, hidden, under a name no media listing
+// takes (".{name}.undone").
+[[nodiscard]] std::filesystem::path parked_file_path(const std::filesystem::path& file);
 
 }  // namespace solvane

@@ -129,6 +129,7 @@ enum class Form : std::uint8_t {
     G,  // ten significant digits
     T,  // text as it is
     S,  // a user's own column: integers, reals in their shortest form, text; empty when absent
+    B,  // the same for a column with empty cells, which reads back as reals whatever it holds
 };
 
 void append_integer(std::string& out, std::int64_t value) {
@@ -149,9 +150,13 @@ void append_real(std::string& out, double value, Form form) {
             result = std::to_chars(digits, digits + sizeof digits, value,
                                    std::chars_format::general, 10);
             break;
+        case Form::B:
+            result = std::to_chars(digits, digits + sizeof digits, value);
+            break;
         case Form::S:
             result = std::to_chars(digits, digits + sizeof digits, value);
-            // A real written as bare digits would read back as an integer.
+            // In a column without empty cells a real written as bare digits would read back as an
+            // integer.
             if (std::string_view(digits, result.ptr).find_first_of(".ein") ==
                 std::string_view::npos) {
                 *result.ptr++ = '.';
@@ -181,8 +186,9 @@ void append_number(std::string& out, double value, Form form) {
             if (std::isfinite(value)) return append_real(out, std::trunc(value), Form::I);
             return append_real(out, value, Form::R);
         case Form::S:
+        case Form::B:
             if (std::isnan(value)) return;  // an empty cell reads back as not-a-number
-            return append_real(out, value, Form::S);
+            return append_real(out, value, form);
         case Form::W:
             if (is_whole(value)) {
                 if (auto whole = checked_int64(value)) return append_integer(out, *whole);
@@ -201,7 +207,8 @@ void append_value(std::string& out, const ExtraValue& value, Form form) {
         case ExtraValue::Kind::Text:
             return append_csv_cell(out, value.text());
         case ExtraValue::Kind::Integer:
-            if (form == Form::I || form == Form::W || form == Form::T || form == Form::S)
+            if (form == Form::I || form == Form::W || form == Form::T || form == Form::S ||
+                form == Form::B)
                 return append_integer(out, value.integer());
             return append_number(out, static_cast<double>(value.integer()), form);
         case ExtraValue::Kind::Real:
@@ -419,6 +426,52 @@ void add_own_columns(const NodeList& nodes, std::vector<ColumnWriter>& columns,
     }
 }
 
+bool is_blank(const ExtraValue& value) {
+    return value.is_missing() || (value.is_real() && std::isnan(value.real()));
+}
+
+// An own column with an empty cell reads back as reals (or text) whatever else it holds, so its
+// whole reals need no mark: without one, a second save of what the first wrote is the same file.
+void mark_own_columns_with_blanks(const NodeList& nodes, std::vector<ColumnWriter>& columns,
+                                  const ColumnOfKey& column_of_key, std::size_t first_own) {
+    const std::size_t own = columns.size() - first_own;
+    if (own == 0) return;
+    std::vector<char> blank(own, 0), filled(own, 0);
+    std::size_t blanks = 0;
+    std::unordered_map<const ExtrasTable*, std::vector<std::optional<std::size_t>>> table_columns;
+    for (const NodePtr& node : nodes) {
+        std::fill(filled.begin(), filled.end(), 0);
+        if (const ExtrasTable* table = node->extras.table()) {
+            auto [it, added] = table_columns.try_emplace(table);
+            if (added) {
+                for (const ExtrasTable::Column& column : table->columns) {
+                    const auto written = column_of_key.find(&column.key.name());
+                    it->second.push_back(written != column_of_key.end() &&
+                                                 written->second >= first_own
+                                             ? std::optional(written->second - first_own)
+                                             : std::nullopt);
+                }
+            }
+            for (std::size_t c = 0; c < it->second.size(); ++c)
+                if (it->second[c])
+                    filled[*it->second[c]] = !is_blank(table->value(c, node->extras.row()));
+        }
+        for (const Extras::Change& change : node->extras.changes()) {
+            const auto written = column_of_key.find(&change.key.name());
+            if (written != column_of_key.end() && written->second >= first_own)
+                filled[written->second - first_own] = change.value && !is_blank(*change.value);
+        }
+        for (std::size_t k = 0; k < own; ++k) {
+            if (filled[k] || blank[k]) continue;
+            blank[k] = 1;
+            if (++blanks == own) break;
+        }
+        if (blanks == own) break;
+    }
+    for (std::size_t k = 0; k < own; ++k)
+        if (blank[k]) columns[first_own + k].spec.form = Form::B;
+}
+
 void append_field(std::string& out, const Node& node, const ColumnWriter& column) {
     const NodeField& field = *column.field;
     switch (field.kind) {
@@ -445,7 +498,9 @@ void save_node_csv(const NodeList& nodes, const std::filesystem::path& path) {
         else
             column_of_key[&ExtraKey(columns[i].spec.name).name()] = i;
     }
+    const std::size_t first_own = columns.size();
     add_own_columns(nodes, columns, column_of_key);
+    mark_own_columns_with_blanks(nodes, columns, column_of_key, first_own);
 
     AtomicFile file(path);
     std::string& out = file.buffer();
@@ -518,7 +573,7 @@ void save_node_csv(const NodeList& nodes, const std::filesystem::path& path) {
                         append_number(out, column.spec.fallback, column.spec.form);
                     break;
                 case Source::Own:
-                    if (overrides[i] != nullptr) append_value(out, *overrides[i], Form::S);
+                    if (overrides[i] != nullptr) append_value(out, *overrides[i], column.spec.form);
                     break;
             }
         }

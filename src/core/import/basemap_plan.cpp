@@ -1,6 +1,7 @@
 #include "core/import/basemap_plan.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -28,17 +29,38 @@ std::size_t occurrences(std::string_view text, std::string_view what) {
     return count;
 }
 
-bool is_loopback_http(std::string_view url) {
-    constexpr std::string_view scheme = "http://";
-    if (!url.starts_with(scheme)) return false;
-    const std::string_view rest = url.substr(scheme.size());
-    std::string_view host;
-    if (rest.starts_with("[")) {
-        host = rest.substr(0, rest.find(']') == std::string_view::npos ? 0 : rest.find(']') + 1);
-    } else {
-        host = rest.substr(0, rest.find_first_of(":/"));
+std::string lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+// The authority of an absolute URL: from after "//" to the first '/', '?' or '#'.
+std::string_view authority_of(std::string_view url) {
+    const std::size_t start = url.find("://");
+    if (start == std::string_view::npos) return {};
+    const std::string_view rest = url.substr(start + 3);
+    return rest.substr(0, rest.find_first_of("/?#"));
+}
+
+// The host of an authority without user info: a bracketed IPv6 address with its brackets, or the
+// name before the port.
+std::string_view host_of(std::string_view authority) {
+    if (authority.starts_with("[")) {
+        const std::size_t close = authority.find(']');
+        // Anything but a port after the brackets makes no IPv6 host.
+        if (close == std::string_view::npos ||
+            (close + 1 < authority.size() && authority[close + 1] != ':'))
+            return authority;
+        return authority.substr(0, close + 1);
     }
-    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+    return authority.substr(0, authority.find(':'));
+}
+
+bool is_loopback_host(std::string_view host) {
+    const std::string name = lower(host);
+    return name == "127.0.0.1" || name == "localhost" || name == "[::1]";
 }
 
 void replace_all(std::string& text, std::string_view what, const std::string& with) {
@@ -143,7 +165,15 @@ std::string tile_url_template(const Provider& provider,
                               const std::optional<std::string>& override) {
     if (!override) return std::string(provider.url_template);
     const std::string& url = *override;
-    if (!url.starts_with("https://") && !is_loopback_http(url))
+    const std::string_view authority = authority_of(url);
+    // Text before an '@' is user info, and the connection goes to the host after it.
+    if (authority.find_first_of("@\\ \t") != std::string_view::npos)
+        throw BasemapError(std::string(TILE_URL_VARIABLE) +
+                           " must not hold user info or spaces before its host: " + url);
+    const bool https = lower(url.substr(0, 8)) == "https://";
+    const bool loopback_http =
+        lower(url.substr(0, 7)) == "http://" && is_loopback_host(host_of(authority));
+    if ((!https && !loopback_http) || host_of(authority).empty())
         throw BasemapError(std::string(TILE_URL_VARIABLE) +
                            " must use https (or http to a loopback address): " + url);
     for (std::string_view placeholder : {"{z}", "{x}", "{y}"})
@@ -178,8 +208,19 @@ std::filesystem::path default_cache_dir() {
     return base / "Solvane" / "tile_cache";
 }
 
+std::string tile_cache_host(std::string_view url_template) {
+    std::string name = lower(authority_of(url_template));
+    // One folder name of letters, digits, dots and dashes: a port or an IPv6 address gets
+    // underscores, and nothing can name a parent folder.
+    for (char& c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-')) c = '_';
+    if (name.empty() || name.find_first_not_of('.') == std::string::npos) name = "_" + name;
+    return name;
+}
+
 std::filesystem::path tile_cache_path(const std::filesystem::path& cache_dir,
-                                      const Provider& provider, int z, int x, int y) {
+                                      const Provider& provider, std::string_view url_template,
+                                      int z, int x, int y) {
     // The key is a plain name and the coordinates are counts: nothing can climb out of the
     // cache folder.
     const bool plain_key =
@@ -189,8 +230,8 @@ std::filesystem::path tile_cache_path(const std::filesystem::path& cache_dir,
     if (!plain_key || z < 0 || x < 0 || y < 0)
         throw BasemapError("Invalid tile cache entry for provider '" + std::string(provider.key) +
                            "'");
-    return cache_dir / std::string(provider.key) / std::to_string(z) / std::to_string(x) /
-           (std::to_string(y) + ".png");
+    return cache_dir / std::string(provider.key) / tile_cache_host(url_template) /
+           std::to_string(z) / std::to_string(x) / (std::to_string(y) + ".png");
 }
 
 PlateCarreeSampling plate_carree_sampling(const BasemapPlan& plan, int canvas_w, int canvas_h) {

@@ -97,8 +97,8 @@ struct BasemapPlan {
 [[nodiscard]] double mercator_y(double lat);
 
 // The URL template tiles come from: the provider's, or the `override` (from TILE_URL_VARIABLE)
-// when given. An override must hold {z}, {x} and {y} exactly once each and use https, or http
-// to a loopback host only.
+// when given. An override must hold {z}, {x} and {y} exactly once each, hold no user info, and
+// use https, or http to a loopback host (127.0.0.1, localhost, [::1]) named exactly.
 [[nodiscard]] std::string tile_url_template(const Provider& provider,
                                             const std::optional<std::string>& override = {});
 // The template in use: the override of TILE_URL_VARIABLE when it is set and not empty.
@@ -107,9 +107,14 @@ struct BasemapPlan {
 
 // LOCALAPPDATA when set, else ~/.cache; then Solvane/tile_cache.
 [[nodiscard]] std::filesystem::path default_cache_dir();
-// "{provider key}/{z}/{x}/{y}.png" under the cache folder; never outside it.
+// The cache folder name of a template's host and port ("tile.openstreetmap.org",
+// "127.0.0.1_8123"), so that a mirror's tiles and the provider's never share entries.
+[[nodiscard]] std::string tile_cache_host(std::string_view url_template);
+// "{provider key}/{host}/{z}/{x}/{y}.png" under the cache folder; never outside it.
 [[nodiscard]] std::filesystem::path tile_cache_path(const std::filesystem::path& cache_dir,
-                                                    const Provider& provider, int z, int x, int y);
+                                                    const Provider& provider,
+                                                    std::string_view url_template, int z, int x,
+                                                    int y);
 
 // Which pixels of the stitched tiles make the plate carrée image: columns `left` to
 // `left + width - 1` as they are, and for each output row the canvas row of its latitude.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/base/error.h"
 #include "core/base/path_text.h"
@@ -75,6 +76,25 @@ std::string failure_prefix(const std::string& shown) {
     return "Cannot read mesh file '" + shown + "': ";
 }
 
+// The worker's environment: this process's, with WORKER_SANITIZER_OPTIONS last in ASAN_OPTIONS
+// (later options win), so that they hold whatever the caller set.
+std::vector<std::string> worker_environment() {
+    constexpr std::string_view ASAN = "ASAN_OPTIONS=";
+    std::vector<std::string> environment;
+    bool merged = false;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        std::string variable(*entry);
+        if (variable.starts_with(ASAN)) {
+            if (variable.size() > ASAN.size()) variable += ':';
+            variable += WORKER_SANITIZER_OPTIONS;
+            merged = true;
+        }
+        environment.push_back(std::move(variable));
+    }
+    if (!merged) environment.push_back(std::string(ASAN) + std::string(WORKER_SANITIZER_OPTIONS));
+    return environment;
+}
+
 pid_t spawn_worker(const MeshWorker& worker, const fs::path& path, int stdout_fd,
                    const std::string& shown) {
     posix_spawn_file_actions_t actions;
@@ -85,9 +105,14 @@ pid_t spawn_worker(const MeshWorker& worker, const fs::path& path, int stdout_fd
     const std::string argument = path.native();
     std::array<char*, 3> argv = {const_cast<char*>(executable.c_str()),
                                  const_cast<char*>(argument.c_str()), nullptr};
+    std::vector<std::string> environment = worker_environment();
+    std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
     const int result =
-        ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environ);
+        ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0)
         throw Error(failure_prefix(shown) + "the mesh reader '" + path_to_utf8(worker.executable) +

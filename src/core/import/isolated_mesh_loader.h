@@ -14,6 +14,14 @@ namespace solvane {
 inline constexpr std::string_view MESH_WORKER_NAME = "solvane-mesh-worker";
 inline constexpr std::chrono::milliseconds MESH_WORKER_TIME_LIMIT = std::chrono::seconds(30);
 
+// Added to the worker's ASAN_OPTIONS: in a sanitized build the sanitizer's own handlers would
+// turn the library's bus errors, segfaults and aborts into sanitizer exits, which look like
+// faults of ours. Left to the kernel, they come back as the signals the loader reports, while
+// memory errors the sanitizer finds (which need no signal) still end the worker as reports.
+// Without a sanitizer the variable means nothing.
+inline constexpr std::string_view WORKER_SANITIZER_OPTIONS =
+    "handle_segv=0:handle_sigbus=0:handle_abort=0";
+
 struct MeshWorker {
     std::filesystem::path executable;
     std::chrono::milliseconds time_limit = MESH_WORKER_TIME_LIMIT;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/files/csv_writer.h"
+#include "gl/basemap/http_fetch.h"
 #include "gl/files/save_file.h"
 
 namespace solvane {
@@ -57,7 +58,8 @@ void check_cancelled(const BasemapCancelled& cancelled) {
 
 QImage tile_image(const Provider& provider, const std::string& url_template, int z, int x, int y,
                   const TileFetch& fetch, const std::filesystem::path& cache_dir) {
-    const std::filesystem::path cached = tile_cache_path(cache_dir, provider, z, x, y);
+    const std::filesystem::path cached =
+        tile_cache_path(cache_dir, provider, url_template, z, x, y);
     std::error_code ec;
     if (std::filesystem::is_regular_file(cached, ec)) {
         QFile file(qpath(cached));
@@ -109,6 +111,7 @@ std::filesystem::path build_basemap(const BasemapPlan& plan, const std::filesyst
                                     const BasemapCancelled& cancelled) {
     const Provider& provider = *plan.provider;
     const std::string url_template = configured_tile_url_template(provider);
+    check_tile_url_as_requested(url_template);
     const int columns = plan.tx_max - plan.tx_min + 1, rows = plan.ty_max - plan.ty_min + 1;
     QImage canvas(columns * TILE_SIZE, rows * TILE_SIZE, QImage::Format_RGB888);
     canvas.fill(Qt::black);

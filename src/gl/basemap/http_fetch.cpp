@@ -19,12 +19,27 @@ constexpr int CANCEL_POLL_MS = 100;
 
 }  // namespace
 
+void check_tile_url_as_requested(const std::string& url_template) {
+    const QUrl url(QString::fromStdString(tile_url(url_template, 0, 0, 0)), QUrl::StrictMode);
+    const QString host = url.host(QUrl::FullyDecoded);
+    const bool loopback = host == "127.0.0.1" || host == "localhost" || host == "::1";
+    const bool allowed = url.isValid() && url.userInfo().isEmpty() && !host.isEmpty() &&
+                         (url.scheme() == "https" || (url.scheme() == "http" && loopback));
+    if (!allowed)
+        throw BasemapError(std::string(TILE_URL_VARIABLE) +
+                           " must use https (or http to a loopback address) and hold no user "
+                           "info: " +
+                           url_template);
+}
+
 QByteArray http_get(QNetworkAccessManager& manager, const std::string& url,
                     const std::function<bool()>& cancelled) {
     QNetworkRequest request(QUrl(QString::fromStdString(url)));
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QString::fromUtf8(USER_AGENT.data(), static_cast<int>(USER_AGENT.size())));
     request.setTransferTimeout(FETCH_TIMEOUT_S * 1000);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
 
     QEventLoop loop;

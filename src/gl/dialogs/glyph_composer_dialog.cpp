@@ -87,6 +87,7 @@ void GlyphComposerDialog::_build() {
     preview_note_->setStyleSheet("color: #b03030;");
     heading->addWidget(preview_note_, 1);
     auto* reset = new QPushButton("Reset View");
+    reset->setAutoDefault(false);
     connect(reset, &QPushButton::clicked, this,
             host_.context.guard("Glyph Composer", [this] { _reset_view(); }));
     heading->addWidget(reset);
@@ -99,6 +100,9 @@ void GlyphComposerDialog::_build() {
     layout->addWidget(preview_);
 
     layout->addWidget(_build_footer());
+    // Only now is the footer inside the dialog: a default set before that has no dialog to
+    // tell, and Enter would press whichever button Qt picks.
+    findChild<QPushButton*>("composer_insert")->setDefault(true);
 }
 
 QWidget* GlyphComposerDialog::_build_levels_side() {
@@ -113,6 +117,9 @@ QWidget* GlyphComposerDialog::_build_levels_side() {
     auto* buttons = new QHBoxLayout;
     auto* add = new QPushButton("+ Add Level");
     auto* remove = new QPushButton("− Remove");
+    // Enter belongs to "Insert into Scene", whichever of these has the focus.
+    add->setAutoDefault(false);
+    remove->setAutoDefault(false);
     buttons->addWidget(add);
     buttons->addWidget(remove);
     layout->addLayout(buttons);
@@ -149,7 +156,7 @@ QWidget* GlyphComposerDialog::_build_footer() {
     layout->addWidget(auto_preview_);
     layout->addWidget(button("Preview Now", [this] { _do_preview(); }));
     QPushButton* insert = button("Insert into Scene", [this] { _insert_into_scene(); });
-    insert->setDefault(true);
+    insert->setObjectName("composer_insert");
     layout->addWidget(insert);
     layout->addWidget(button("Use as Draw Brush", [this] { _use_as_draw_brush(); }));
     layout->addWidget(button("Close", [this] { close(); }));

@@ -234,8 +234,8 @@ QGroupBox* GlyphLevelForm::_build_transform() {
     const std::array<double, 3> scales{level.scale_x, level.scale_y, level.scale_z};
     const std::array<double, 3> rotations{level.rotate_x, level.rotate_y, level.rotate_z};
     for (std::size_t a = 0; a < 3; ++a) {
-        // Two decimals: the smallest scale the box can show is 0.01.
-        scales_[a] = real_box(QString("composer_scale_%1").arg(AXES[a]), 0.01, 100.0, 0.1);
+        // Three decimals: a template may scale a level down to 0.001.
+        scales_[a] = real_box(QString("composer_scale_%1").arg(AXES[a]), 0.001, 100.0, 0.1, 3);
         scales_[a]->setValue(scales[a]);
         form->addRow(QString("Scale %1:").arg(QChar(AXES[a][0]).toUpper()), scales_[a]);
     }

@@ -180,7 +180,13 @@ void SceneDocument::end_gesture() {
         open.label.toStdString(), std::move(open.insertions), std::move(open.selection_before), {}};
     FieldEdits edits = open.recorder.finish(*nodes_);
     if (!edits.empty()) change.steps.emplace_back(std::move(edits));
+    change.written_files = std::move(open.written_files);
     _record(std::move(change));
+}
+
+void SceneDocument::add_written_file(const std::filesystem::path& file, const QString& label,
+                                     const QString& gesture) {
+    _open_gesture(label, gesture).written_files.push_back(file);
 }
 
 // The one place that decides what a kind of change asks of the scene.
@@ -285,6 +291,7 @@ void SceneDocument::_apply_history_step(const SceneChange& change,
                 announced.ids.insert(announced.ids.end(), ids.begin(), ids.end());
             }
     }
+    announced.moved_files = change.written_files;
     emit changed(announced);
     if (selection_ != nullptr) selection_->select(select, SelectMode::Replace);
     emit historyChanged();

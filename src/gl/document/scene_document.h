@@ -40,6 +40,9 @@ struct DocumentChange {
     std::vector<std::int64_t> ids;  // records edited in place
     // What the edit in place changed; absent when it may be anything (undo, redo).
     std::optional<EditKind> kind;
+    // Undo or redo moved files the entry wrote (SceneChange::written_files): folders listing
+    // them must be read again.
+    std::vector<std::filesystem::path> moved_files{};
 
     // Hide flags may have changed: what is visible is counted again.
     [[nodiscard]] bool may_change_visibility() const {
@@ -106,6 +109,10 @@ class SceneDocument : public QObject {
     bool edit(const NodeList& targets, const std::function<void(Node&)>& change, EditKind kind,
               const QString& label, const QString& gesture = {});
     void end_gesture();
+    // A file the gesture created and its records depend on (a fetched map whose place in its
+    // folder's numbering the texture ids were shifted for): its undo moves the file aside.
+    void add_written_file(const std::filesystem::path& file, const QString& label,
+                          const QString& gesture);
 
     // Rate pause: the rates are kept aside and zeroed, then given back. Not an edit: it is
     // never recorded, and a new scene ends it.
@@ -140,6 +147,7 @@ class SceneDocument : public QObject {
         std::vector<std::int64_t> selection_before;
         EditRecorder recorder;
         std::vector<ChangeStep> insertions{};
+        std::vector<std::filesystem::path> written_files{};
     };
 
     // The gesture's entry, opened when none with this key is.

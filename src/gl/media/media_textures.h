@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -26,6 +27,13 @@ class MediaTextures {
     // again (`restore`).
     void release_gl();
     void restore();
+
+    // Called when an image GL would not take or a video that does not decode leaves its id
+    // empty after the folder loaded: counts and track lists shown elsewhere are stale.
+    void on_dropped(const std::function<void()>& dropped) {
+        images_.on_dropped(dropped);
+        videos_.on_dropped(dropped);
+    }
 
     void begin_frame(double dt_ms);
     void end_frame() { videos_.finalize_frame(); }

@@ -4,7 +4,9 @@
 
 #include <QImageReader>
 #include <algorithm>
+#include <atomic>
 #include <iostream>
+#include <string>
 #include <utility>
 
 #include "gl/media/texture_upload.h"
@@ -15,6 +17,19 @@ namespace {
 
 int frame_delay(const QImageReader& reader) {
     return std::max(reader.nextImageDelay(), GIF_MIN_FRAME_DELAY_MS);
+}
+
+// The largest texture side of the last context that uploaded; 0 before any did. Folders load
+// before a view has a context, so a later load can refuse what that context cannot hold.
+std::atomic<int> largest_texture_side{0};
+
+std::string size_text(const QSize& size) {
+    return std::to_string(size.width()) + "x" + std::to_string(size.height());
+}
+
+std::string too_large(const std::string& name, const QSize& size, int largest) {
+    return "[TextureManager] Could not upload '" + name + "': " + size_text(size) +
+           " px is larger than the " + std::to_string(largest) + " px the GPU allows";
 }
 
 }  // namespace
@@ -35,6 +50,11 @@ int TextureManager::load(const std::vector<MediaFolderPlan::Entry>& images) {
             std::cerr << "[TextureManager] Could not load image: " << name << '\n';
             continue;
         }
+        if (const int largest = largest_texture_side.load();
+            largest > 0 && std::max(first.width(), first.height()) > largest) {
+            std::cerr << too_large(name, first.size(), largest) << '\n';
+            continue;
+        }
         Texture texture{.name = name, .pending = std::move(first), .gif = nullptr};
         if (animated) {
             const int delay = frame_delay(*reader);
@@ -47,23 +67,45 @@ int TextureManager::load(const std::vector<MediaFolderPlan::Entry>& images) {
 }
 
 void TextureManager::upload_pending() {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (largest > 0) largest_texture_side = largest;
+    bool dropped = false;
     for (auto it = textures_.begin(); it != textures_.end();) {
         Texture& texture = it->second;
         if (texture.pending.isNull()) {
             ++it;
             continue;
         }
+        // GL refuses such an image without a word: the texture would stay empty and counted.
+        const QSize size = texture.pending.size();
+        if (largest > 0 && std::max(size.width(), size.height()) > largest) {
+            std::cerr << too_large(texture.name, size, largest) << '\n';
+            it = textures_.erase(it);
+            dropped = true;
+            continue;
+        }
+        while (glGetError() != GL_NO_ERROR) {
+        }  // an earlier pass's error is not this upload's
         const TextureStyle style = texture.gif ? TextureStyle::Animated : TextureStyle::Still;
         texture.gl_name = create_texture(style);
-        if (!upload_texture(texture.gl_name, std::exchange(texture.pending, QImage()), style,
-                            false)) {
-            std::cerr << "[TextureManager] Could not extract pixel data from frame\n";
+        const bool sent =
+            upload_texture(texture.gl_name, std::exchange(texture.pending, QImage()), style, false);
+        const GLenum error = glGetError();
+        if (!sent || error != GL_NO_ERROR) {
+            if (!sent)
+                std::cerr << "[TextureManager] Could not extract pixel data from frame\n";
+            else
+                std::cerr << "[TextureManager] Could not upload '" << texture.name
+                          << "': OpenGL error 0x" << std::hex << error << std::dec << '\n';
             glDeleteTextures(1, &texture.gl_name);
             it = textures_.erase(it);
+            dropped = true;
             continue;
         }
         ++it;
     }
+    if (dropped && dropped_) dropped_();
 }
 
 QImage TextureManager::next_gif_frame(Gif& gif) {

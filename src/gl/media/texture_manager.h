@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,11 +32,14 @@ class TextureManager {
     TextureManager& operator=(const TextureManager&) = delete;
 
     // Decodes the images, in place of what was loaded (whose GL names must be released first);
-    // the number that decoded. A file that fails is reported on the console and leaves its id
-    // empty.
+    // the number that decoded. A file that fails, or that is larger than a GL context seen so
+    // far can hold, is reported on the console ("[TextureManager] ...") and leaves its id empty.
     int load(const std::vector<MediaFolderPlan::Entry>& images);
-    // GL context current: creates the textures of newly decoded images.
+    // GL context current: creates the textures of newly decoded images. One that GL refuses (too
+    // large for the context, out of memory) is reported and leaves its id empty; `dropped` is
+    // called once when any was.
     void upload_pending();
+    void on_dropped(std::function<void()> dropped) { dropped_ = std::move(dropped); }
     // GL context current: advances every animated GIF by `dt_ms` and uploads frames that fell due.
     void tick(double dt_ms);
     // GL context current: deletes every texture and forgets every image.
@@ -64,6 +68,7 @@ class TextureManager {
     static QImage next_gif_frame(Gif& gif);
 
     std::map<std::int64_t, Texture> textures_;
+    std::function<void()> dropped_;
 };
 
 }  // namespace solvane

@@ -7,6 +7,7 @@
 #include <QMediaPlayer>
 #include <QUrl>
 #include <QVideoSink>
+#include <algorithm>
 #include <exception>
 #include <iostream>
 
@@ -20,6 +21,8 @@ struct VideoManager::Video {
     unsigned gl_name = 0;
     bool allocated = false;  // the texture holds a frame of the video's size
     bool playing = false;
+    bool loaded = false;  // announced as loaded, once the player had read the file
+    bool failed = false;  // the file did not decode: shown, heard and counted nowhere
     QVideoFrame pending;  // newest decoded frame not yet uploaded
     std::unique_ptr<QVideoSink> sink = std::make_unique<QVideoSink>();
     std::unique_ptr<QAudioOutput> audio = std::make_unique<QAudioOutput>();
@@ -51,10 +54,32 @@ int VideoManager::load(const std::vector<MediaFolderPlan::Entry>& videos) {
             Video* target = video.get();
             QObject::connect(video->sink.get(), &QVideoSink::videoFrameChanged, video->sink.get(),
                              [target](const QVideoFrame& frame) { target->pending = frame; });
+            // A file is known to decode only once the player has read it, after the event loop
+            // ran: it is announced then, and one that fails leaves its id empty.
+            const std::int64_t id = entry.texture_id;
+            auto fail = [this, target, name, id](const QString& error) {
+                if (target->failed) return;
+                target->failed = true;
+                target->pending = QVideoFrame();
+                std::cerr << "[VideoManager] Failed to load '" << name << "' (texture_id " << id
+                          << "): " << error.toStdString() << '\n';
+                if (dropped_) dropped_();
+            };
             QObject::connect(video->player.get(), &QMediaPlayer::errorOccurred, video->player.get(),
-                             [name](auto, const QString& error) {
-                                 std::cerr << "[VideoManager] Failed to load '" << name
-                                           << "': " << error.toStdString() << '\n';
+                             [fail](auto, const QString& error) { fail(error); });
+            QObject::connect(video->player.get(), &QMediaPlayer::mediaStatusChanged,
+                             video->player.get(),
+                             [target, name, id, fail](QMediaPlayer::MediaStatus status) {
+                                 if (status == QMediaPlayer::InvalidMedia) {
+                                     fail(target->player->errorString().isEmpty()
+                                              ? QString("not a playable video")
+                                              : target->player->errorString());
+                                 } else if (status == QMediaPlayer::LoadedMedia &&
+                                            !target->loaded && !target->failed) {
+                                     target->loaded = true;
+                                     std::cerr << "[VideoManager] Loaded '" << name
+                                               << "' as texture_id " << id << '\n';
+                                 }
                              });
             video->player->setVideoSink(video->sink.get());
             video->player->setAudioOutput(video->audio.get());
@@ -62,8 +87,6 @@ int VideoManager::load(const std::vector<MediaFolderPlan::Entry>& videos) {
             video->player->setSource(QUrl::fromLocalFile(
                 QFileInfo(QString::fromStdString(entry.path.string())).absoluteFilePath()));
             videos_.emplace(entry.texture_id, std::move(video));
-            std::cerr << "[VideoManager] Loaded '" << name << "' as texture_id " << entry.texture_id
-                      << '\n';
         } catch (const std::exception& e) {
             std::cerr << "[VideoManager] Failed to load '" << name << "': " << e.what() << '\n';
         }
@@ -73,6 +96,16 @@ int VideoManager::load(const std::vector<MediaFolderPlan::Entry>& videos) {
 
 void VideoManager::tick() {
     drawn_.clear();
+    // Failed players go here, outside their own signals.
+    for (auto it = videos_.begin(); it != videos_.end();) {
+        if (!it->second->failed) {
+            ++it;
+            continue;
+        }
+        it->second->player->stop();
+        if (it->second->gl_name != 0) glDeleteTextures(1, &it->second->gl_name);
+        it = videos_.erase(it);
+    }
     for (auto& [id, video] : videos_) {
         if (video->gl_name == 0) video->gl_name = create_texture(TextureStyle::Video);
         upload(*video);
@@ -86,7 +119,7 @@ void VideoManager::upload(Video& video) {
 
 unsigned VideoManager::draw(std::int64_t texture_id) {
     const auto it = videos_.find(texture_id);
-    if (it == videos_.end()) return 0;
+    if (it == videos_.end() || it->second->failed) return 0;
     Video& video = *it->second;
     drawn_.insert(texture_id);
     if (!video.playing) {
@@ -125,8 +158,19 @@ void VideoManager::apply_solo() {
 
 std::vector<AudioTrack> VideoManager::list_tracks() const {
     std::vector<AudioTrack> tracks;
-    for (const auto& [id, video] : videos_) tracks.push_back({id, video->name});
+    for (const auto& [id, video] : videos_)
+        if (!video->failed) tracks.push_back({id, video->name});
     return tracks;
+}
+
+bool VideoManager::has(std::int64_t texture_id) const {
+    const auto it = videos_.find(texture_id);
+    return it != videos_.end() && !it->second->failed;
+}
+
+int VideoManager::count() const {
+    return static_cast<int>(std::count_if(videos_.begin(), videos_.end(),
+                                          [](const auto& entry) { return !entry.second->failed; }));
 }
 
 const QMediaPlayer* VideoManager::player(std::int64_t texture_id) const {

@@ -2,6 +2,7 @@
 
 #include <QVideoFrame>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,8 +53,11 @@ class VideoManager {
     // Absent: every track audible; otherwise only the tracks of the set.
     void set_solo(std::optional<std::set<std::int64_t>> ids);
     [[nodiscard]] std::vector<AudioTrack> list_tracks() const;
-    [[nodiscard]] bool has(std::int64_t texture_id) const { return videos_.contains(texture_id); }
-    [[nodiscard]] int count() const { return static_cast<int>(videos_.size()); }
+    // Videos that failed to decode are not among these.
+    [[nodiscard]] bool has(std::int64_t texture_id) const;
+    [[nodiscard]] int count() const;
+    // Called on the GUI thread when a video turns out not to decode.
+    void on_dropped(std::function<void()> dropped) { dropped_ = std::move(dropped); }
     // The video's player, for what the window and the tests read of it; null for other ids.
     [[nodiscard]] const QMediaPlayer* player(std::int64_t texture_id) const;
     [[nodiscard]] bool is_muted(std::int64_t texture_id) const;
@@ -67,6 +71,7 @@ class VideoManager {
     std::map<std::int64_t, std::unique_ptr<Video>> videos_;
     std::optional<std::set<std::int64_t>> solo_;
     std::unordered_set<std::int64_t> drawn_;
+    std::function<void()> dropped_;
 };
 
 }  // namespace solvane

@@ -108,6 +108,11 @@ void for_each_drawn(const FrameContext& frame, const std::array<Plane, 6>* plane
     }
 }
 
+// A lines-only World Grid has no surface for its texture; every other node shows its own.
+bool shows_texture(const Node& n) {
+    return n.type != NODE_TYPE_GRID || world_grid_draws_texture(n);
+}
+
 }  // namespace
 
 void NodePass::initialize() {
@@ -190,7 +195,8 @@ std::size_t NodePass::draw_nodes(const FrameContext& frame, const std::array<Pla
     std::size_t drawn = 0;
     for_each_drawn(frame, planes, skip, [&](std::size_t row, const Node& n) {
         draw_node(frame, n, data.gl_matrix(row).data());
-        if (videos != nullptr && frame.media.is_video(n.texture_id)) videos->insert(n.texture_id);
+        if (videos != nullptr && frame.media.is_video(n.texture_id) && shows_texture(n))
+            videos->insert(n.texture_id);
         ++drawn;
     });
     return drawn;
@@ -245,7 +251,8 @@ std::size_t NodePass::draw_interactive(const FrameContext& frame,
 void NodePass::draw_node(const FrameContext& frame, const Node& n, const float* gl_matrix,
                          ShapeDetail detail) {
     if (n.type == NODE_TYPE_GRID) {
-        draw_world_grid(n, gl_matrix, frame.media.resolve(n.texture_id));
+        // Resolving marks a video as shown, which keeps it playing: only a surface shows one.
+        draw_world_grid(n, gl_matrix, shows_texture(n) ? frame.media.resolve(n.texture_id) : 0);
         return;
     }
     glPushMatrix();

@@ -63,6 +63,10 @@ void draw_globe_surface(bool textured) {
     }
 }
 
+bool world_grid_draws_texture(const Node& grid) {
+    return grid.texture_id != 0 && !is_wire_geometry(grid.geometry);
+}
+
 void draw_world_grid(const Node& grid, const float* gl_matrix, unsigned texture) {
     const GridSegments segments = grid_draw_segments(grid);
     const bool lines_only = is_wire_geometry(grid.geometry);

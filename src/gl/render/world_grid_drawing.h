@@ -12,6 +12,8 @@ namespace solvane {
 // the grid's colour or with its texture (a GL name, 0 for none), then the lattice or graticule,
 // in half alpha over a surface. Unlit: a map shows at full brightness.
 void draw_world_grid(const Node& grid, const float* gl_matrix, unsigned texture);
+// Whether the grid draws its texture at all: a lines-only grid has no surface to put it on.
+[[nodiscard]] bool world_grid_draws_texture(const Node& grid);
 
 // The surfaces alone, at the current matrix and colour; also the pick pass's occluders.
 void draw_flat_plate(bool textured);

@@ -56,6 +56,9 @@ Viewport::Viewport(QWidget* parent)
     connect(&settle_timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     clock_.start();
     fps_clock_.start();
+    media_.on_dropped([this] {
+        QMetaObject::invokeMethod(this, &Viewport::texturesDropped, Qt::QueuedConnection);
+    });
 }
 
 Viewport::~Viewport() {

@@ -205,6 +205,8 @@ class Viewport : public QOpenGLWidget {
 
   signals:
     void glInitialized();
+    // A texture of the folder turned out unusable after it loaded (see MediaTextures).
+    void texturesDropped();
     void fpsUpdated(float fps);
     void cameraChanged(int index);
     void flyModeChanged(bool on);

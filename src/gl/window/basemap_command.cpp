@@ -32,6 +32,17 @@ BasemapCommand::BasemapCommand(SceneDocument& document, Selection& selection, Me
       media_(media),
       viewport_(viewport),
       context_(context) {
+    // Undo parks a fetched map and redo brings it back: the folder's numbering changed under the
+    // loaded textures, so they are read again.
+    connect(&document_, &SceneDocument::changed, this,
+            context_.guard("basemap files", [this](const DocumentChange& change) {
+                for (const std::filesystem::path& file : change.moved_files) {
+                    if (same_folder(viewport_->texture_folder(), file.parent_path())) {
+                        (void)media_._apply_texture_folder(file.parent_path(), true);
+                        return;
+                    }
+                }
+            }));
     _run_dialog = [this](const Node& grid, const NodeList& nodes,
                          const std::filesystem::path& output) -> std::optional<FetchedBasemap> {
         BasemapFetchDialog dialog(grid, nodes, output, default_cache_dir(),
@@ -90,6 +101,9 @@ void BasemapCommand::_apply(const NodePtr& grid, const FetchedBasemap& fetched, 
             if (node.geometry == GEO_GRID_WIRE) node.geometry = GEO_GRID;
         },
         EditKind::Placement, label, gesture);
+    // The file is part of the step: undo takes it out of the folder, so the numbering the ids
+    // were shifted back to is the folder's again.
+    if (file_was_new) document_.add_written_file(fetched.path, label, gesture);
     document_.end_gesture();
     (void)media_._apply_texture_folder(folder, true);
     context_.show(QString("Basemap applied to World Grid %1: %2 (texture %3), extents lon "

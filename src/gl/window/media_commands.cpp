@@ -42,6 +42,10 @@ MediaCommands::MediaCommands(Viewport* viewport, Selection& selection,
             context_.guard("default media", [this] { _load_default_media(); }));
     connect(&selection_, &Selection::changed, this,
             context_.guard("audio solo", [this] { _update_selection_audio_solo(); }));
+    connect(viewport_, &Viewport::texturesDropped, this, context_.guard("textures", [this] {
+        _show_texture_count();
+        _refresh_audio_combo();
+    }));
 }
 
 void MediaCommands::build_menu(QMenu* textures) {
@@ -110,10 +114,7 @@ std::optional<int> MediaCommands::_apply_texture_folder(const std::filesystem::p
     std::optional<int> total;
     try {
         total = viewport_->load_texture_folder(folder);
-        const QString name = folder_name(folder);
-        texture_label_->setText(*total != 0
-                                    ? QString("%1 texture(s) from %2/").arg(*total).arg(name)
-                                    : QString("0 textures found in %1/").arg(name));
+        _show_texture_count();
         if (!silent)
             context_.show(
                 QString("Loaded %1 texture(s) from %2").arg(*total).arg(to_qstring(folder)));
@@ -124,6 +125,15 @@ std::optional<int> MediaCommands::_apply_texture_folder(const std::filesystem::p
     }
     _refresh_audio_combo();
     return total;
+}
+
+void MediaCommands::_show_texture_count() {
+    const auto& folder = viewport_->texture_folder();
+    if (!folder || texture_label_ == nullptr) return;
+    const int total = viewport_->texture_count();
+    const QString name = folder_name(*folder);
+    texture_label_->setText(total != 0 ? QString("%1 texture(s) from %2/").arg(total).arg(name)
+                                       : QString("0 textures found in %1/").arg(name));
 }
 
 void MediaCommands::_clear_textures() {

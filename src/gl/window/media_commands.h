@@ -38,6 +38,8 @@ class MediaCommands : public QObject {
     // loaded already (with a scene) is kept.
     void _load_default_media();
     void _refresh_audio_combo();
+    // The texture row's count, as the view holds it now.
+    void _show_texture_count();
     // While "Solo Audio to Selection" is on: only the videos of the selected nodes are heard.
     void _update_selection_audio_solo();
 

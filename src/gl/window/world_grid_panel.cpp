@@ -102,7 +102,7 @@ void WorldGridPanel::_build() {
         auto* box = segments_[i] = new QSpinBox(this);
         box->setObjectName(cell_names[i]);
         box->setRange(1, static_cast<int>(GRID_SEGMENTS_DRAW_MAX));
-        box->setToolTip("Grid cell counts (segments_x/y). 1 = plain rectangle outline.");
+        box->setToolTip("Grid cell counts (Ortavo segments_x/y). 1 = plain rectangle outline.");
         connect(box, &QSpinBox::valueChanged, this,
                 context_.guard("World Grid", [this] { _on_segments_changed(); }));
         connect(box, &QSpinBox::editingFinished, this,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "support/test_nodes.h"
 
 namespace solvane {
@@ -169,6 +170,75 @@ TEST(SceneHistory, UndoAndRedoHandBackTheSelections) {
     ASSERT_NE(undone, nullptr);
     EXPECT_EQ(undone->selection_after, (std::vector<std::int64_t>{1, 2}))
         << "kept when undo is given no selection";
+}
+
+}  // namespace
+}  // namespace solvane
+
+namespace solvane {
+namespace {
+
+// A file an entry wrote follows the entry: parked by undo, back with redo, gone with an entry
+// that can no longer be redone, and at the end of the history where the saved state has it.
+TEST(SceneHistory, WrittenFilesFollowTheirEntries) {
+    test::TempDir dir;
+    const auto written = [&](const char* name) {
+        return dir.write(std::string("media/") + name, "png");
+    };
+    auto with_file = [](SceneChange change, const std::filesystem::path& file) {
+        change.written_files.push_back(file);
+        return change;
+    };
+    NodeList nodes{make_node(1, 0)};
+    {
+        SceneHistory history;
+        const auto map = written("zz_map.png");
+        history.push(with_file(move_first(nodes, 1.0, "Fetch"), map));
+        ASSERT_NE(history.undo(nodes, {}), nullptr);
+        EXPECT_FALSE(std::filesystem::exists(map));
+        EXPECT_EQ(test::read_file(parked_file_path(map)), "png");
+        EXPECT_EQ(parked_file_path(map).filename(), ".zz_map.png.undone");
+        ASSERT_NE(history.redo(nodes), nullptr);
+        EXPECT_EQ(test::read_file(map), "png");
+        EXPECT_FALSE(std::filesystem::exists(parked_file_path(map)));
+
+        // Undone, then replaced by another change: its file can never come back.
+        ASSERT_NE(history.undo(nodes, {}), nullptr);
+        history.push(move_first(nodes, 5.0));
+        EXPECT_FALSE(std::filesystem::exists(map));
+        EXPECT_FALSE(std::filesystem::exists(parked_file_path(map)));
+    }
+    struct Case {
+        const char* name;
+        bool save_after_fetch;
+        bool undo_at_end;
+        bool kept;
+    };
+    for (const Case& c : {Case{"unsaved", false, false, false}, Case{"saved", true, false, true},
+                          Case{"saved, then undone", true, true, true},
+                          Case{"unsaved and undone", false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        const auto map = written("zz_end.png");
+        for (const bool by_clear : {true, false}) {
+            SCOPED_TRACE(by_clear ? "clear" : "destroyed");
+            if (!std::filesystem::exists(map)) (void)written("zz_end.png");
+            {
+                SceneHistory history;
+                history.push(with_file(move_first(nodes, 2.0, "Fetch"), map));
+                if (c.save_after_fetch) history.mark_clean();
+                if (c.undo_at_end) {
+                    ASSERT_NE(history.undo(nodes, {}), nullptr);
+                }
+                if (by_clear) {
+                    history.clear();
+                    EXPECT_EQ(std::filesystem::exists(map), c.kept);
+                    EXPECT_FALSE(history.can_undo());
+                }
+            }
+            EXPECT_EQ(std::filesystem::exists(map), c.kept);
+            EXPECT_FALSE(std::filesystem::exists(parked_file_path(map)));
+        }
+    }
 }
 
 }  // namespace

@@ -260,6 +260,14 @@ TEST(SaveNodeCsv, OwnColumnsOfSeveralFilesAndNewValuesInOrderOfFirstAppearance) 
     EXPECT_TRUE(lines[2].ends_with(",6,0.25,")) << lines[2];
     EXPECT_TRUE(lines[3].ends_with(",,,later")) << lines[3];
     EXPECT_EQ(cell_of(read_file(dir / "o_node.csv"), "selected"), "1");
+
+    // The empty cells make "alpha" and "zeta" read back as reals; saved again, the file is the
+    // same, whole values with no mark.
+    nodes[0]->extras.set("alpha", 2.0);
+    save_node_csv(nodes, dir / "p_node.csv");
+    EXPECT_TRUE(split_lines(read_file(dir / "p_node.csv"))[1].ends_with(",5,2,")) << "no mark";
+    save_node_csv(load_node_csv(dir / "p_node.csv"), dir / "q_node.csv");
+    EXPECT_EQ(read_file(dir / "q_node.csv"), read_file(dir / "p_node.csv"));
 }
 
 TEST(SaveNodeCsv, LargestSubspaceWritesItsFacetWithoutOverflow) {

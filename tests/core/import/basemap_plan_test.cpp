@@ -96,7 +96,15 @@ TEST(BasemapPlan, TileUrlsAndTheHostOverride) {
           Case{"http://example.com/{z}/{x}/{y}", false},
           Case{"http://127.0.0.1.evil.com/{z}/{x}/{y}", false},
           Case{"file:///tmp/{z}/{x}/{y}", false}, Case{"https://mirror.example/{z}/{x}.png", false},
-          Case{"https://mirror.example/{z}/{x}/{y}/{y}", false}}) {
+          Case{"https://mirror.example/{z}/{x}/{y}/{y}", false},
+          Case{"http://LocalHost:8/{z}/{x}/{y}", true},
+          Case{"http://localhost:1@example.invalid/{z}/{x}/{y}.png", false},
+          Case{"http://localhost@example.invalid/{z}/{x}/{y}.png", false},
+          Case{"http://127.0.0.1:80@evil.example:80/{z}/{x}/{y}", false},
+          Case{"https://user:secret@mirror.example/{z}/{x}/{y}", false},
+          Case{"http://localhost\\@example.invalid/{z}/{x}/{y}", false},
+          Case{"http://localhost.example.invalid/{z}/{x}/{y}", false},
+          Case{"http://[::1].evil/{z}/{x}/{y}", false}, Case{"http:///{z}/{x}/{y}", false}}) {
         SCOPED_TRACE(c.url);
         if (c.accepted)
             EXPECT_EQ(tile_url_template(esri, std::string(c.url)), c.url);
@@ -107,10 +115,33 @@ TEST(BasemapPlan, TileUrlsAndTheHostOverride) {
 
 TEST(BasemapPlan, CachePathsStayInsideTheCache) {
     const std::filesystem::path cache = "/tmp/cache";
-    EXPECT_EQ(tile_cache_path(cache, find_provider("osm"), 7, 64, 60), cache / "osm/7/64/60.png");
+    const std::string osm_url(find_provider("osm").url_template);
+    EXPECT_EQ(tile_cache_path(cache, find_provider("osm"), osm_url, 7, 64, 60),
+              cache / "osm/tile.openstreetmap.org/7/64/60.png");
     const Provider climbing{"../../etc", "x", "https://x/{z}/{x}/{y}", "x", 1};
-    EXPECT_THROW((void)tile_cache_path(cache, climbing, 1, 0, 0), BasemapError);
-    EXPECT_THROW((void)tile_cache_path(cache, find_provider("osm"), 1, -1, 0), BasemapError);
+    EXPECT_THROW((void)tile_cache_path(cache, climbing, osm_url, 1, 0, 0), BasemapError);
+    EXPECT_THROW((void)tile_cache_path(cache, find_provider("osm"), osm_url, 1, -1, 0),
+                 BasemapError);
+}
+
+TEST(BasemapPlan, TheCacheIsKeyedByHostAndPort) {
+    const std::filesystem::path cache = "/tmp/cache";
+    const Provider& osm = find_provider("osm");
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://tile.openstreetmap.org/{z}/{x}/{y}.png", "tile.openstreetmap.org"},
+        {"https://Mirror.Example/tiles/{z}/{x}/{y}.png", "mirror.example"},
+        {"http://127.0.0.1:8123/{z}/{x}/{y}.png", "127.0.0.1_8123"},
+        {"http://[::1]:99/{z}/{x}/{y}", "___1__99"},
+        {"https://../{z}/{x}/{y}", "_.."},
+    };
+    for (const auto& [url, folder] : cases) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(tile_cache_host(url), folder);
+        EXPECT_EQ(tile_cache_path(cache, osm, url, 7, 64, 60),
+                  cache / "osm" / folder / "7/64/60.png");
+    }
+    EXPECT_NE(tile_cache_path(cache, osm, "https://a.example/{z}/{x}/{y}", 1, 0, 0),
+              tile_cache_path(cache, osm, "https://b.example/{z}/{x}/{y}", 1, 0, 0));
 }
 
 TEST(BasemapPlan, OutputRowsSampleTheMercatorRowsOfTheirLatitudes) {

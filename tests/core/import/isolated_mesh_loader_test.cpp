@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -108,6 +109,43 @@ TEST(LoadMeshIsolated, WorkerFailuresNameTheFileAndTheCause) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(load_error(mesh, script_worker(folder, c.body)), prefix + c.reason);
     }
+}
+
+// Under a sanitizer the library's signals must reach the loader as signals: the worker gets the
+// options that leave them to the kernel, after whatever the caller set.
+TEST(LoadMeshIsolated, TheWorkersSanitizerLeavesSignalsToTheKernel) {
+    TempDir folder;
+    const fs::path mesh = folder.write("cube.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const char* saved = std::getenv("ASAN_OPTIONS");
+    const std::optional<std::string> before =
+        saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
+    struct Case {
+        const char* name;
+        std::optional<std::string> caller;
+        std::string worker_sees;
+    };
+    const Case cases[] = {
+        {"unset", std::nullopt, "handle_segv=0:handle_sigbus=0:handle_abort=0"},
+        {"empty", "", "handle_segv=0:handle_sigbus=0:handle_abort=0"},
+        {"merged", "exitcode=86:handle_sigbus=1",
+         "exitcode=86:handle_sigbus=1:handle_segv=0:handle_sigbus=0:handle_abort=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.caller)
+            ::setenv("ASAN_OPTIONS", c.caller->c_str(), 1);
+        else
+            ::unsetenv("ASAN_OPTIONS");
+        // A bus error when the options are exactly these, a failure naming them otherwise.
+        const MeshWorker worker = script_worker(
+            folder, "[ \"$ASAN_OPTIONS\" = '" + c.worker_sees + "' ] && kill -BUS $$; exit 3");
+        EXPECT_EQ(load_error(mesh, worker), "Cannot read mesh file '" + mesh.string() +
+                                                "': the mesh reader crashed (signal 7, Bus error)");
+    }
+    if (before)
+        ::setenv("ASAN_OPTIONS", before->c_str(), 1);
+    else
+        ::unsetenv("ASAN_OPTIONS");
 }
 
 TEST(LoadMeshIsolated, HungWorkerIsStoppedAtTheTimeLimit) {

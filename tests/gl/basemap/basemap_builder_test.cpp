@@ -32,7 +32,8 @@ class BasemapBuilderTest : public ::testing::Test {
     }
     QImage built() const { return QImage(QString::fromStdString(output.string())); }
     std::filesystem::path cached(const BasemapPlan& plan, int x, int y) const {
-        return tile_cache_path(dir / "cache", *plan.provider, plan.zoom, x, y);
+        return tile_cache_path(dir / "cache", *plan.provider, server.url_template(), plan.zoom, x,
+                               y);
     }
 
     test::TempDir dir;
@@ -148,6 +149,60 @@ TEST_F(BasemapBuilderTest, FailuresNameTheUrl) {
         EXPECT_TRUE(std::string(e.what()).starts_with("Tile fetch failed (http://127.0.0.1:1/"))
             << e.what();
     }
+}
+
+// A redirect could lead anywhere (another host, plain http): it is a failed tile with its status.
+TEST_F(BasemapBuilderTest, ARedirectIsAFailedTileAndIsNotFollowed) {
+    server.answer_all(TileServer::Answer::Redirect);
+    try {
+        build(plan_basemap({0, 1, 0, 1}));
+        ADD_FAILURE() << "built";
+    } catch (const BasemapError& e) {
+        const std::string message = e.what();
+        EXPECT_TRUE(message.starts_with("Tile fetch failed (http://127.0.0.1:")) << message;
+        EXPECT_TRUE(message.ends_with("): HTTP status 302")) << message;
+    }
+    EXPECT_EQ(server.requests(), 1) << "the redirect's target was never asked";
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+// Qt connects to the host after an '@': such a template never makes a request.
+TEST_F(BasemapBuilderTest, UserInfoInTheTileUrlIsRefusedBeforeAnyRequest) {
+    const std::string port =
+        server.url_template().substr(17, server.url_template().find('/', 17) - 17);
+    for (const std::string& url :
+         std::vector<std::string>{"http://localhost:1@127.0.0.1:" + port + "/{z}/{x}/{y}.png",
+                                  "http://127.0.0.1:" + port + "@example.invalid/{z}/{x}/{y}.png",
+                                  "https://user:secret@mirror.example/{z}/{x}/{y}.png"}) {
+        SCOPED_TRACE(url);
+        setenv(TILE_URL_VARIABLE, url.c_str(), 1);
+        EXPECT_THROW(build(plan_basemap({0, 1, 0, 1})), BasemapError);
+    }
+    EXPECT_EQ(server.requests(), 0);
+    // Qt's own reading refuses what the text rule could miss.
+    EXPECT_THROW(check_tile_url_as_requested("http://localhost:1@example.invalid/{z}/{x}/{y}.png"),
+                 BasemapError);
+    EXPECT_THROW(check_tile_url_as_requested("http://example.invalid/{z}/{x}/{y}.png"),
+                 BasemapError);
+    EXPECT_NO_THROW(check_tile_url_as_requested("http://[::1]:8/{z}/{x}/{y}.png"));
+    EXPECT_NO_THROW(check_tile_url_as_requested("https://mirror.example/{z}/{x}/{y}.png"));
+}
+
+// A mirror's tiles are cached apart from another host's for the same provider and place.
+TEST_F(BasemapBuilderTest, TheCacheIsKeptPerHost) {
+    const BasemapPlan plan = plan_basemap({0, 1, 0, 1});
+    build(plan);
+    const int first = server.requests();
+    ASSERT_GT(first, 0);
+    TileServer mirror;
+    setenv(TILE_URL_VARIABLE, mirror.url_template().c_str(), 1);
+    build(plan);
+    EXPECT_EQ(mirror.requests(), first) << "the other host's cached tiles were not used";
+    EXPECT_EQ(server.requests(), first);
+    EXPECT_TRUE(std::filesystem::exists(cached(plan, plan.tx_min, plan.ty_min)));
+    EXPECT_TRUE(std::filesystem::exists(tile_cache_path(dir / "cache", *plan.provider,
+                                                        mirror.url_template(), plan.zoom,
+                                                        plan.tx_min, plan.ty_min)));
 }
 
 TEST_F(BasemapBuilderTest, CancellingATrickleReturnsSoonAndWritesNothing) {

@@ -435,13 +435,13 @@ TEST_F(GlyphComposerTest, TheFormShowsWhatItCanAndWritesBackWhatItShows) {
     EXPECT_EQ(mode->currentText(), "Linear (along axis)");
     EXPECT_EQ(field<QSpinBox>("composer_count")->value(), 200);
     EXPECT_EQ(field<QDoubleSpinBox>("composer_rotate_x")->value(), 360.0);
-    EXPECT_EQ(field<QDoubleSpinBox>("composer_scale_x")->value(), 0.46);
+    EXPECT_EQ(field<QDoubleSpinBox>("composer_scale_x")->value(), 0.457);
     composer->_save_params();
     const LevelSpec& level = composer->recipe().levels[0];
     EXPECT_EQ(level.dist_mode, "linear");
     EXPECT_EQ(level.count, 200);
     EXPECT_EQ(level.rotate_x, 360.0);
-    EXPECT_EQ(level.scale_x, 0.46);
+    EXPECT_EQ(level.scale_x, 0.457);
 
     // Only the chosen mode's settings show.
     mode->setCurrentIndex(mode->findText("Grid (world XY)"));
@@ -453,6 +453,45 @@ TEST_F(GlyphComposerTest, TheFormShowsWhatItCanAndWritesBackWhatItShows) {
     composer->_save_params();
     EXPECT_EQ(composer->recipe().levels[0].dist_mode, "grid");
     EXPECT_EQ(composer->recipe().levels[0].dist_grid_cols, 7);
+}
+
+// A template may scale a level down to 0.001: the boxes show it, and keep it when written back.
+TEST_F(GlyphComposerTest, ScaleBoxesGoDownToAThousandthWithThreeDecimals) {
+    GlyphRecipe small = row_of_three();
+    small.levels[0].scale_x = 0.001;
+    small.levels[0].scale_y = 0.0125;
+    small.levels[0].scale_z = 0.0004;  // below what a template allows: the box's least
+    ASSERT_TRUE(composer->_load_template_from(template_file(small)));
+    for (const char* name : {"composer_scale_x", "composer_scale_y", "composer_scale_z"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(field<QDoubleSpinBox>(name)->minimum(), 0.001);
+        EXPECT_EQ(field<QDoubleSpinBox>(name)->decimals(), 3);
+    }
+    EXPECT_EQ(field<QDoubleSpinBox>("composer_scale_x")->value(), 0.001);
+    EXPECT_EQ(field<QDoubleSpinBox>("composer_scale_y")->value(), 0.013);
+    composer->_save_params();
+    EXPECT_EQ(composer->recipe().levels[0].scale_x, 0.001);
+    EXPECT_EQ(composer->recipe().levels[0].scale_z, 0.001);
+}
+
+// Enter inserts the glyph, whichever button had the focus last, never another level.
+TEST_F(GlyphComposerTest, EnterPressesInsertIntoScene) {
+    composer->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(composer.get()));
+    EXPECT_TRUE(button("Insert into Scene")->isDefault());
+    const QStringList levels = rows();
+    for (const char* focused :
+         std::vector<const char*>{"+ Add Level", "− Remove", "Reset View", nullptr}) {
+        SCOPED_TRACE(focused == nullptr ? "the name box" : focused);
+        const std::size_t before = window.nodes()->size();
+        QWidget* target = focused == nullptr
+                              ? static_cast<QWidget*>(field<QLineEdit>("composer_name"))
+                              : button(focused);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(rows(), levels);
+        EXPECT_EQ(window.nodes()->size(), before + recipe_node_count(default_recipe()));
+    }
 }
 
 TEST_F(GlyphComposerTest, TopologyScaleControlsStoreWhatTheyShowAndOrtavoExactly) {

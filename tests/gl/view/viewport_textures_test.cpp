@@ -134,5 +134,35 @@ TEST_F(ViewportTexturesTest, VideosPlayWhileANodeShowsThemAndPauseWhenNoneDoes) 
     EXPECT_FALSE(view.is_animating());
 }
 
+// A lines-only grid draws no surface, so its texture's video is shown nowhere: it must not play
+// (nor be heard) until the grid shows a surface.
+TEST_F(ViewportTexturesTest, AWireGridLeavesItsTexturesVideoPaused) {
+    test::write_video(media / "clip.webm", RED, 64, 48, 3.0);
+    ASSERT_EQ(view.load_texture_folder(media.path()), 1);
+    NodePtr grid = make_node(1, {0, 0, 0}, GEO_GRID_WIRE, {255, 255, 255});
+    grid->type = NODE_TYPE_GRID;
+    grid->scale_x = grid->scale_y = grid->scale_z = 20.0;
+    grid->texture_id = 1;
+    load({grid});
+    const QMediaPlayer* player = view.media().videos().player(1);
+    ASSERT_NE(player, nullptr);
+    // Immediate, compiled and replayed frames alike.
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        (void)frame();
+        EXPECT_NE(player->playbackState(), QMediaPlayer::PlayingState);
+    }
+    EXPECT_GT(view.frame_stats().replayed_frames, 0u);
+
+    grid->geometry = GEO_GRID;
+    view.scene_touch();
+    (void)frame();
+    EXPECT_EQ(player->playbackState(), QMediaPlayer::PlayingState);
+    grid->geometry = GEO_GRID_WIRE;
+    view.scene_touch();
+    (void)frame();
+    EXPECT_EQ(player->playbackState(), QMediaPlayer::PausedState);
+}
+
 }  // namespace
 }  // namespace solvane

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "core/editing/scene_history.h"
+#include "core/files/media_folder.h"
 #include "gl/dialogs/basemap_fetch_dialog.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
@@ -96,6 +98,82 @@ TEST_F(BasemapCommandTest, TheMapBecomesTheGridsTextureAndWindowAndLaterIdsMoveU
     window.basemap()._on_fetch_basemap();
     EXPECT_EQ(node(7).texture_id, 4);
     EXPECT_EQ(node(5).texture_id, 3);
+}
+
+// The new file and the id shift are one step: after undo the folder's numbering is the one the
+// ids went back to, after redo the map is back at its id, and a scene closed unsaved finds its
+// folder as it was saved.
+TEST_F(BasemapCommandTest, UndoTakesTheMapOutOfTheFolderAndRedoPutsItBack) {
+    open_with_media(dir / "media");
+    const auto map = dir / "media" / "zz_basemap_grid5.png";
+    const auto parked = parked_file_path(map);
+    select_grid();
+    window.basemap()._on_fetch_basemap();
+    ASSERT_TRUE(std::filesystem::exists(map));
+    ASSERT_EQ(node(7).texture_id, 4);
+
+    window._undo();
+    EXPECT_FALSE(std::filesystem::exists(map));
+    EXPECT_TRUE(std::filesystem::exists(parked));
+    EXPECT_EQ(node(7).texture_id, 3);
+    EXPECT_EQ(media_image_index(dir / "media", "zzz.png"), 3) << "glyph 7 shows zzz.png again";
+    EXPECT_EQ(window.viewport()->texture_count(), 3);
+
+    window._redo();
+    EXPECT_TRUE(std::filesystem::exists(map));
+    EXPECT_FALSE(std::filesystem::exists(parked));
+    EXPECT_EQ(node(7).texture_id, 4);
+    EXPECT_EQ(node(5).texture_id, 3);
+    EXPECT_EQ(media_image_index(dir / "media", "zz_basemap_grid5.png"), 3);
+    EXPECT_EQ(window.viewport()->texture_count(), 4);
+
+    // Closed without saving: the saved scene knows no map, so the folder holds none.
+    window.document().replace({});
+    EXPECT_FALSE(std::filesystem::exists(map));
+    EXPECT_FALSE(std::filesystem::exists(parked));
+}
+
+TEST_F(BasemapCommandTest, ASavedMapStaysWhateverHappensAfterTheSave) {
+    struct Case {
+        const char* name;
+        bool undo_after_save;
+    };
+    for (const Case& c : {Case{"closed right after the save", false},
+                          Case{"undone after the save, then closed", true}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "media");
+        open_with_media(dir / "media");
+        const auto map = dir / "media" / "zz_basemap_grid5.png";
+        select_grid();
+        window.basemap()._on_fetch_basemap();
+        ASSERT_TRUE(std::filesystem::exists(map));
+        window.document().mark_saved();
+        if (c.undo_after_save) {
+            window._undo();
+            EXPECT_FALSE(std::filesystem::exists(map));
+        }
+        window.document().replace({});
+        EXPECT_TRUE(std::filesystem::exists(map));
+        EXPECT_FALSE(std::filesystem::exists(parked_file_path(map)));
+    }
+}
+
+// A fetch that replaced an existing map shifted nothing: its undo leaves the file.
+TEST_F(BasemapCommandTest, UndoOfARefetchKeepsTheFile) {
+    open_with_media(dir / "media");
+    const auto map = dir / "media" / "zz_basemap_grid5.png";
+    select_grid();
+    window.basemap()._on_fetch_basemap();
+    window.document().edit(
+        {find_node(*window.nodes(), 5)}, [](Node& grid) { grid.texture_id = 0; }, EditKind::Look,
+        "Texture");
+    select_grid();
+    window.basemap()._on_fetch_basemap();
+    ASSERT_EQ(node(5).texture_id, 3);
+    window._undo();
+    EXPECT_EQ(node(5).texture_id, 0);
+    EXPECT_TRUE(std::filesystem::exists(map));
+    EXPECT_EQ(node(7).texture_id, 4);
 }
 
 TEST_F(BasemapCommandTest, TheButtonPutsTheMapOnScreen) {

@@ -9,10 +9,15 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
+
+#include <GL/gl.h>
 
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
+#include "gl/window/messages_dock.h"
 #include "support/media_files.h"
 #include "support/window_fixture.h"
 
@@ -164,6 +169,56 @@ TEST_F(MediaCommandsTest, AudioTracksFollowTheComboOrTheSelection) {
     media().solo_box()->setChecked(false);  // back to the combo's choice
     EXPECT_EQ(muted(2), (std::vector<bool>{true, false}));
     EXPECT_TRUE(media().audio_combo()->isEnabled());
+}
+
+// An image wider than GL takes and a video that does not decode are each reported in the
+// Messages dock and counted nowhere: not in the texture row, not among the audio tracks.
+TEST_F(MediaCommandsTest, TexturesThatCannotBeUsedAreReportedAndLeftOutOfTheCounts) {
+    window.viewport()->resize(200, 150);
+    (void)window.viewport()->grabFramebuffer();  // a context, whose limits are not known yet
+    GLint largest = 0;
+    window.viewport()->makeCurrent();
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    window.viewport()->doneCurrent();
+    ASSERT_GT(largest, 0);
+    test::write_solid_image(dir / "media/a.png", Qt::red);
+    QImage wide(largest + 1, 2, QImage::Format_RGB32);
+    wide.fill(Qt::green);
+    ASSERT_TRUE(wide.save(QString::fromStdString((dir / "media/b_wide.png").string())));
+    test::write_video(dir / "media/c.webm", Qt::blue);
+    dir.write("media/d_broken.mp4", "this is no video at all");
+
+    media()._apply_texture_folder(dir / "media");
+    const auto usable = [&] { return window.viewport()->texture_count() == 2; };
+    for (int i = 0; i < 200 && !usable(); ++i) {
+        (void)window.viewport()->grabFramebuffer();
+        QTest::qWait(50);
+    }
+    QTest::qWait(50);  // the queued notice
+    EXPECT_EQ(window.viewport()->texture_count(), 2);
+    EXPECT_EQ(label(), "2 texture(s) from media/");
+    const std::vector<AudioTrack> tracks = window.viewport()->list_audio_tracks();
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0].texture_id, 3);
+    EXPECT_EQ(tracks[0].name, "c.webm");
+    EXPECT_FALSE(window.viewport()->is_video_texture(4));
+
+    const QStringList messages = window.messages().texts();
+    const auto any = [&](const QString& start) {
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const QString& text) { return text.startsWith(start); });
+    };
+    EXPECT_TRUE(any(QString("[TextureManager] Could not upload 'b_wide.png': %1x2 px is larger "
+                            "than the %2 px the GPU allows")
+                        .arg(largest + 1)
+                        .arg(largest)))
+        << messages.join("\n").toStdString();
+    EXPECT_TRUE(any("[VideoManager] Failed to load 'd_broken.mp4' (texture_id 4): "))
+        << messages.join("\n").toStdString();
+    EXPECT_FALSE(any("[VideoManager] Loaded 'd_broken.mp4'"));
+
+    // Now that the limit is known, loading the folder again leaves the image out at once.
+    EXPECT_EQ(media()._apply_texture_folder(dir / "media", true), 3);
 }
 
 }  // namespace

@@ -139,6 +139,14 @@ TEST_F(WorldGridTest, AddedGridsAreEditedFromTheGroupAndSaved) {
 }
 
 // The group follows the grid wherever it changes: the inspector's geometry, undo.
+TEST_F(WorldGridTest, TheCellBoxesSayWhatTheyCount) {
+    for (const char* name : {"gridCellsX", "gridCellsY"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(named<QSpinBox>(name)->toolTip(),
+                  "Grid cell counts (Ortavo segments_x/y). 1 = plain rectangle outline.");
+    }
+}
+
 TEST_F(WorldGridTest, GroupFollowsShapeChangesMadeElsewhere) {
     ASSERT_TRUE(open(write_scene("grids.csv", GRID_SCENE)));
     window.selection().select_one(11);
