@@ -225,6 +225,32 @@ TEST(ImportData, JsonNewickAndDotRoundTrip) {
     }
 }
 
+TEST(ImportData, TheForceLayoutPlacesAGraphAndKeepsItsEdges) {
+    test::TempDir dir;
+    ImportOptions options;
+    options.input = fs::path(SOLVANE_TEST_DATA) / "campus_network.gv";
+    options.layout = ImportLayout::Force;
+    options.seed = 7;
+    const ImportGraph input = read_import_graph(options, ImportFormat::Dot);
+    ImportResult result;
+    const NodeList nodes = import_save_reopen(options, dir, &result);
+    EXPECT_TRUE(result.laid_out);
+    test::expect_scene_holds_graph(input, nodes);
+    // Every glyph has a place of its own.
+    const SceneTransforms transforms = compute_world_transforms(nodes, DEFAULT_BASE_SCALE);
+    for (std::size_t a = 0; a < nodes.size(); ++a)
+        for (std::size_t b = a + 1; b < nodes.size(); ++b)
+            if (nodes[a]->type == NODE_TYPE_GLYPH && nodes[b]->type == NODE_TYPE_GLYPH) {
+                EXPECT_GT((transforms.world_pos[a] - transforms.world_pos[b]).norm(), 1e-6)
+                    << nodes[a]->id << " " << nodes[b]->id;
+            }
+    // The same seed gives the same scene.
+    const ImportResult again = import_data(options);
+    ASSERT_EQ(again.nodes.size(), result.nodes.size());
+    for (std::size_t row = 0; row < again.nodes.size(); ++row)
+        EXPECT_EQ(*again.nodes[row], *result.nodes[row]);
+}
+
 TEST(ImportData, AFolderTreeRoundTrips) {
     test::TempDir dir;
     // In the shape of a package's documentation folder.

@@ -9,10 +9,9 @@ namespace solvane {
 
 enum class ImportLayout { None, Tree, Force };
 
-// Spreads the roots of an imported scene (several trees of a forest) over a square grid on the
-// ground plane, far enough apart that neither their glyphs nor their children's meet, then lays
-// out every parent's children. False when `progress` cancelled; the nodes may then be partly
-// placed.
+// Lays out an imported scene: every parent's children over its topology, and the roots of a
+// forest apart from each other, or the whole scene force-directed. False when `progress`
+// cancelled, and then no node was moved.
 [[nodiscard]] bool lay_out_scene(NodeList& nodes, ImportLayout layout, std::uint64_t seed,
                                  const ImportProgress& progress = {});
 
