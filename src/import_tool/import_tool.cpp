@@ -50,12 +50,24 @@ std::optional<std::int64_t> code_of(std::string_view word,
     return std::nullopt;
 }
 
+// "0 Cube Wire, 1 Cube, ..." in lines of the help's width, each after the options' indent.
 template <std::size_t N>
 std::string names_of(const std::array<std::string_view, N>& labels) {
-    std::string names;
+    constexpr std::size_t indent = 24, width = 92;
+    std::string names(indent, ' ');
+    std::size_t line = indent;
     for (std::size_t i = 0; i < N; ++i) {
-        if (i > 0) names += ", ";
-        names += std::to_string(i) + " " + std::string(labels[i]);
+        const std::string name =
+            std::to_string(i) + " " + std::string(labels[i]) + (i + 1 < N ? "," : "");
+        if (line > indent && line + 1 + name.size() > width) {
+            names += "\n" + std::string(indent, ' ');
+            line = indent;
+        } else if (line > indent) {
+            names += ' ';
+            ++line;
+        }
+        names += name;
+        line += name.size();
     }
     return names;
 }
@@ -101,12 +113,11 @@ std::string import_tool_help() {
         "  --layout KIND         tree (default: children spread over their parent's topology),\n"
         "                        force (force-directed, for graphs), none (everything at the\n"
         "                        origin)\n"
-        "  --shape SHAPE         the glyphs' shape, by code or name (default: Sphere):\n"
-        "                        " +
+        "  --shape SHAPE         the glyphs' shape, by code or name (default: Sphere):\n" +
         names_of(GEO_LABELS) +
         "\n"
         "  --topology TOPO       how each node lays out its children, by code or name (default:\n"
-        "                        Sphere): " +
+        "                        Sphere):\n" +
         names_of(TOPO_LABELS) +
         "\n"
         "  --seed N              the seed of the force layout (default: 1)\n"
