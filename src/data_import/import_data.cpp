@@ -73,7 +73,10 @@ ImportFormat resolved(const ImportOptions& options) {
 TableRoles table_roles(const TextTable& table, const TableRoles& given, bool edges) {
     const TableRoles suggested = suggest_table_roles(table.header);
     TableRoles roles = given;
-    const bool wants_edges = edges || given.is_edge_list();
+    // An edge list when asked for, when the given roles name an end, or when they name no tree
+    // and the header reads as one.
+    const bool wants_edges =
+        edges || given.is_edge_list() || (!given.id && !given.parent && suggested.is_edge_list());
     if (wants_edges) {
         roles.id.reset();
         roles.parent.reset();
@@ -84,14 +87,12 @@ TableRoles table_roles(const TextTable& table, const TableRoles& given, bool edg
             roles.source = table.header[0];
             roles.target = table.header[1];
         }
-    } else if (!roles.id && !roles.parent && suggested.is_edge_list() && !given.label) {
-        return suggested;
     } else {
         if (!roles.id) roles.id = suggested.id;
         if (!roles.parent) roles.parent = suggested.parent;
     }
     if (!roles.label) roles.label = suggested.label;
-    // A label that is the id or an end names no column of its own.
+    // A label that is an end or the parent is no label of its own (the id may be one).
     if (roles.label && (roles.label == roles.source || roles.label == roles.target ||
                         (roles.label == roles.parent)))
         roles.label.reset();

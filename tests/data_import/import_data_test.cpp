@@ -92,6 +92,8 @@ TEST(ImportData, SniffAndPreviewForADialog) {
     EXPECT_EQ(sniff.roles, (TableRoles{"Node", "Parent_ID", {}, {}, "Title"}));
     EXPECT_EQ(sniff_import(table, ImportFormat::Edges).roles,
               (TableRoles{{}, {}, "Node", "Parent_ID", "Title"}));
+    const fs::path edges = dir.write("e.csv", "Source,Target,Kind\na,b,x\n");
+    EXPECT_EQ(sniff_import(edges).roles, (TableRoles{{}, {}, "Source", "Target", {}}));
 
     ImportOptions options;
     options.input = table;
@@ -157,6 +159,10 @@ TEST(ImportData, TablesRoundTripWithTheirRoles) {
          {},
          ImportFormat::Auto},
         {"pairs.csv", "a,b\nx,y\ny,z\nz,x\nx,x\n", {}, ImportFormat::Edges},
+        {"named.csv",
+         "From,To,Caption,w\nx,y,first,1\ny,z,second,2\n",
+         {{}, {}, {}, {}, "Caption"},
+         ImportFormat::Auto},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
