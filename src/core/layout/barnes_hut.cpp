@@ -29,6 +29,7 @@ std::uint64_t spread_bits(std::uint64_t v) {
 
 void BarnesHutTree::build(std::span<const Vec3> points) {
     cells_.clear();
+    leaves_.clear();
     const std::size_t n = points.size();
     order_.resize(n);
     codes_.resize(n);
@@ -69,6 +70,10 @@ void BarnesHutTree::build(std::span<const Vec3> points) {
     cells_.push_back(
         {.side = static_cast<float>(side), .begin = 0, .end = static_cast<std::uint32_t>(n)});
     split(0, CODE_BITS - 1);
+    // Leaves in the order of their points, so that consecutive leaves are neighbours.
+    std::sort(leaves_.begin(), leaves_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return cells_[a].begin < cells_[b].begin;
+    });
 }
 
 void BarnesHutTree::split(std::uint32_t root, int root_level) {
@@ -118,6 +123,7 @@ void BarnesHutTree::split(std::uint32_t root, int root_level) {
             for (std::uint32_t c = 0; c < cell.child_count; ++c)
                 stack.push_back({cell.first_child + c, level - 1});
         }
+        if (cell.first_child == 0) leaves_.push_back(index);
         Vec3 sum = Vec3::Zero();
         for (std::uint32_t i = cell.begin; i < cell.end; ++i)
             sum += points_[order_[i]].cast<double>();
@@ -126,37 +132,66 @@ void BarnesHutTree::split(std::uint32_t root, int root_level) {
     }
 }
 
-Vec3 BarnesHutTree::repulsion(std::size_t self, double theta) const {
-    Point force = Point::Zero();
-    if (cells_.empty()) return Vec3::Zero();
-    const Point p = points_[self];
-    const auto theta_squared = static_cast<float>(theta * theta);
+void BarnesHutTree::leaf_repulsion(std::size_t leaf, double theta, std::span<Vec3> out) const {
+    const Cell& group = cells_[leaves_[leaf]];
+    const std::uint32_t count = group.end - group.begin;
+    // The group's points, their pushes, and the ball that holds them.
+    std::array<Point, MAX_GROUP> p;
+    std::array<Point, MAX_GROUP> force;
+    const std::uint32_t members = std::min(count, MAX_GROUP);
+    Point low = points_[order_[group.begin]], high = low;
+    for (std::uint32_t k = 0; k < members; ++k) {
+        p[k] = points_[order_[group.begin + k]];
+        force[k] = Point::Zero();
+        low = low.cwiseMin(p[k]);
+        high = high.cwiseMax(p[k]);
+    }
+    const Point centre = 0.5f * (low + high);
+    const float radius = 0.5f * (high - low).norm();
+    const auto theta_f = static_cast<float>(theta);
+
+    auto push_from_point = [&](const Point& q) {
+        for (std::uint32_t k = 0; k < members; ++k) {
+            const Point e = p[k] - q;
+            const float e2 = e.squaredNorm();
+            if (e2 > 0.0f) force[k] += e / e2;
+        }
+    };
     std::array<std::uint32_t, 512> stack;
     std::size_t top = 0;
     stack[top++] = 0;
     while (top > 0) {
-        const Cell& cell = cells_[stack[--top]];
-        const Point d = p - cell.centre_of_mass;
-        const float distance_squared = d.squaredNorm();
-        if (cell.first_child == 0 || cell.side * cell.side < theta_squared * distance_squared) {
-            if (cell.first_child != 0 || cell.mass > LEAF_POINTS) {
-                if (distance_squared > 0.0f)
-                    force += d * (static_cast<float>(cell.mass) / distance_squared);
-                continue;
+        const std::uint32_t index = stack[--top];
+        const Cell& cell = cells_[index];
+        // The nearest any member can be to the cell's centre of mass: when even that is far
+        // enough, the cell acts on every member as one point. Cells are runs of the points, so
+        // the cells holding the leaf (which would push its members by themselves) are the runs
+        // around its first point; those are always opened.
+        const bool holds_group = cell.begin <= group.begin && group.begin < cell.end;
+        const float reach = (cell.centre_of_mass - centre).norm() - radius;
+        if (!holds_group && reach > 0.0f && cell.side < theta_f * reach) {
+            const auto mass = static_cast<float>(cell.mass);
+            for (std::uint32_t k = 0; k < members; ++k) {
+                const Point d = p[k] - cell.centre_of_mass;
+                force[k] += d * (mass / d.squaredNorm());
             }
-            for (std::uint32_t i = cell.begin; i < cell.end; ++i) {
-                const std::uint32_t q = order_[i];
-                if (q == self) continue;
-                const Point e = p - points_[q];
-                const float e2 = e.squaredNorm();
-                if (e2 > 0.0f) force += e / e2;
-            }
+            continue;
+        }
+        if (cell.first_child == 0) {
+            // Points of a leaf one by one (a point on top of a member pushes by nothing).
+            for (std::uint32_t i = cell.begin; i < cell.end; ++i)
+                push_from_point(points_[order_[i]]);
             continue;
         }
         for (std::uint32_t c = 0; c < cell.child_count && top < stack.size(); ++c)
             stack[top++] = cell.first_child + c;
     }
-    return force.cast<double>();
+    for (std::uint32_t k = 0; k < members; ++k)
+        out[order_[group.begin + k]] = force[k].cast<double>();
+    // Points past MAX_GROUP only share a leaf when they share a spot to 21 bits a coordinate:
+    // they are as good as on top of each other, and pushed by the rest as the first ones are.
+    for (std::uint32_t k = members; k < count; ++k)
+        out[order_[group.begin + k]] = force[0].cast<double>();
 }
 
 }  // namespace solvane

@@ -19,14 +19,15 @@ class BarnesHutTree {
     // build); storage is reused from build to build.
     void build(std::span<const Vec3> points);
 
-    // The sum over every other point q of strength * (p - q) / |p - q|^2, the far ones taken
-    // by cell when a cell's side is below `theta` times its distance. `self` is the index of p
-    // among the points, left out of the sum. Points on top of p push by nothing.
-    [[nodiscard]] Vec3 repulsion(std::size_t self, double theta) const;
+    // Leaves of the tree, each a group of up to about eight points close together.
+    [[nodiscard]] std::size_t leaf_count() const { return leaves_.size(); }
 
-    // Point indices in the order of the tree's leaves: neighbours in space are near in it, so
-    // visiting points in this order keeps the tree's cells in cache.
-    [[nodiscard]] std::span<const std::uint32_t> order() const { return order_; }
+    // For every point p of this leaf, the sum over every other point q of (p - q) / |p - q|^2,
+    // into out[p]: a cell whose side is below `theta` times its distance from the whole leaf is
+    // taken as one point of its count at its centre of mass. The leaf's points walk the tree
+    // together, which costs a fraction of walking it point by point. Points on top of each
+    // other push each other by nothing.
+    void leaf_repulsion(std::size_t leaf, double theta, std::span<Vec3> out) const;
 
   private:
     // Single precision, relative to the tree's corner: half the memory to walk, and a layout
@@ -48,6 +49,8 @@ class BarnesHutTree {
     std::vector<std::uint64_t> codes_;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed_, scratch_;
     std::vector<Cell> cells_;
+    std::vector<std::uint32_t> leaves_;
+    static constexpr std::uint32_t MAX_GROUP = 64;
 };
 
 }  // namespace solvane

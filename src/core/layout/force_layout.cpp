@@ -20,6 +20,7 @@ constexpr double STEP_RATIO = 0.9;
 // Done when the points moved less than this many spring lengths each, on average.
 constexpr double SETTLED = 0.005;
 constexpr std::size_t POINTS_PER_BLOCK = 1024;
+constexpr std::size_t LEAVES_PER_BLOCK = 128;
 
 struct Adjacency {
     std::vector<std::size_t> begin;
@@ -71,28 +72,27 @@ std::optional<std::vector<Vec3>> simulate_forces(const ForceGraph& graph, std::s
     int calm = 0;
     for (std::size_t round = 0; round < iterations && n > 1; ++round) {
         tree.build(positions);
-        const std::span<const std::uint32_t> order = tree.order();
-        // Blocks handed out as threads free up: a loaded core takes fewer.
-        const std::size_t blocks = (n + POINTS_PER_BLOCK - 1) / POINTS_PER_BLOCK;
-        parallel_each(blocks, [&](std::size_t block) {
-            const std::size_t end = std::min(n, (block + 1) * POINTS_PER_BLOCK);
-            for (std::size_t o = block * POINTS_PER_BLOCK; o < end; ++o) {
-                const std::uint32_t i = order[o];
-                if (!is_fixed(i)) forces[i] = REPULSION * k * k * tree.repulsion(i, THETA);
-            }
+        // Leaves handed out in blocks as threads free up: a loaded core takes fewer.
+        const std::size_t leaf_blocks =
+            (tree.leaf_count() + LEAVES_PER_BLOCK - 1) / LEAVES_PER_BLOCK;
+        parallel_each(leaf_blocks, [&](std::size_t block) {
+            const std::size_t end = std::min(tree.leaf_count(), (block + 1) * LEAVES_PER_BLOCK);
+            for (std::size_t leaf = block * LEAVES_PER_BLOCK; leaf < end; ++leaf)
+                tree.leaf_repulsion(leaf, THETA, forces);
         });
+        const std::size_t blocks = (n + POINTS_PER_BLOCK - 1) / POINTS_PER_BLOCK;
         // Springs in list order, where a graph's neighbours mostly lie close together, rather
         // than in the tree's, where they would be fetched from all over memory.
         parallel_each(blocks, [&](std::size_t block) {
             const std::size_t end = std::min(n, (block + 1) * POINTS_PER_BLOCK);
             for (std::size_t i = block * POINTS_PER_BLOCK; i < end; ++i) {
                 if (is_fixed(i)) continue;
-                Vec3 f = Vec3::Zero();
+                Vec3 f = REPULSION * k * k * forces[i];
                 for (std::size_t e = links.begin[i]; e < links.begin[i + 1]; ++e) {
                     const Vec3 d = positions[links.neighbours[e]] - positions[i];
                     f += d * (d.norm() / k);
                 }
-                forces[i] += f;
+                forces[i] = f;
             }
         });
         double energy = 0.0, moved = 0.0;
