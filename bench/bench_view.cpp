@@ -23,6 +23,7 @@ WithApplication::WithApplication() {
 }
 
 BenchViewport::BenchViewport() {
+    set_document(&document);
     setMinimumSize(1, 1);
     resize(VIEW_WIDTH, VIEW_HEIGHT);
     // Full frames unless a benchmark asks for interactive ones.
@@ -38,7 +39,14 @@ void BenchViewport::frame() {
 }
 
 void BenchViewport::load(int nodes) {
-    set_nodes(std::make_shared<NodeList>(clone_nodes(scene_records(nodes))));
+    show(clone_nodes(scene_records(nodes)));
+}
+
+void BenchViewport::change(EditKind kind) {
+    const NodeList& nodes = document.nodes();
+    if (nodes.empty()) return;
+    document.edit(
+        {nodes.front()}, [](Node&) {}, kind, "Benchmark");
 }
 
 }  // namespace solvane::bench

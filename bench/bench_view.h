@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/records/node.h"
+#include "core/spatial/scene.h"
+#include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
 
 namespace solvane::bench {
@@ -16,14 +18,29 @@ struct WithApplication {
     WithApplication();
 };
 
+// The document a benchmark's view shows, made before the view and gone after it.
+struct WithDocument {
+    SceneDocument document;
+};
+
 // A VIEW_WIDTH × VIEW_HEIGHT view with its GL context, never shown; frames without the
 // readback and composition of a grab. Fast Interaction is off: every frame is a full one.
-class BenchViewport : private WithApplication, public Viewport {
+class BenchViewport : private WithApplication, public WithDocument, public Viewport {
   public:
     BenchViewport();
     void frame();
     // A copy of the shared scene, framed as after loading a file.
     void load(int nodes);
+    // Hands these records over as a new scene, framed as after loading a file.
+    void show(NodeList nodes) { document.replace(std::move(nodes)); }
+    // A change of one record's look (or placement) through the document, as an edit makes it:
+    // the next frame draws the scene anew instead of replaying it.
+    void touch() { change(EditKind::Look); }
+    void invalidate() { change(EditKind::Placement); }
+    [[nodiscard]] Scene& scene() { return *document.scene(); }
+
+  private:
+    void change(EditKind kind);
 };
 
 }  // namespace solvane::bench

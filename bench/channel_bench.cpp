@@ -48,14 +48,14 @@ struct AnimatedScene {
         }
         engine.load({ChannelMapEntry{1, {{1, "translate_x"}, {2, "color_r"}}}}, tracks,
                     view.nodes());
-        view.set_channel_dynamic_nodes(engine.bound_node_ids(), engine.transform_bound_node_ids());
+        view.document.set_animated(engine.bound_node_ids(), engine.transform_bound_node_ids());
         view.frame();
         view.frame();  // the retained list of the static nodes
     }
     // Apply the next frame and refresh what it moved.
     void step() {
         engine.apply_frame(static_cast<std::int64_t>(frame++ % FRAMES));
-        view.channel_frame_update();
+        view.document.notify_frame();
     }
 
     BenchViewport view;
@@ -67,7 +67,7 @@ struct AnimatedScene {
 void channel_frame_cpu(benchmark::State& state, int nodes) {
     AnimatedScene scene(nodes);
     for (auto _ : state) scene.step();
-    state.counters["animated"] = static_cast<double>(scene.view.channel_dynamic_ids().size());
+    state.counters["animated"] = static_cast<double>(scene.view.document.animated().drawn.size());
 }
 
 void BM_channel_frame_cpu_10k_of_100k(benchmark::State& state) {

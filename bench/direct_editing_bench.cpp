@@ -65,7 +65,7 @@ void BM_gizmo_drag_step_1000(benchmark::State& state) {
         offset = offset > 0 ? 0 : 3;  // back and forth along the arrow
         const ScreenPoint at = grab + along * offset;
         send_mouse(view, QEvent::MouseMove, {at.x(), at.y()}, Qt::LeftButton);
-        benchmark::DoNotOptimize(view.scene().transforms());
+        benchmark::DoNotOptimize(window->document().scene()->transforms());
     }
     send_mouse(view, QEvent::MouseButtonRelease, {grab.x(), grab.y()}, Qt::NoButton);
 }

@@ -127,7 +127,7 @@ void BM_frame_immediate_100k(benchmark::State& state) {
     view.load(100000);
     for (auto _ : state) {
         state.PauseTiming();
-        view.scene_touch();  // every frame follows a change
+        view.touch();  // every frame follows a change
         state.ResumeTiming();
         view.frame();
     }
@@ -150,7 +150,7 @@ void BM_frame_compile_100k(benchmark::State& state) {
     view.load(100000);
     for (auto _ : state) {
         state.PauseTiming();
-        view.scene_touch();
+        view.touch();
         view.frame();  // the immediate frame after the change
         state.ResumeTiming();
         view.frame();  // compiles and calls the list
@@ -170,13 +170,13 @@ void BM_frame_zoomed_100k(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) {
         const double mid = std::sqrt(near * far);
         view.set_camera(std::nullopt, std::nullopt, mid);
-        view.scene_touch();
+        view.touch();
         view.frame();
         (view.frame_stats().last_drawn > all / 10.0 ? far : near) = mid;
     }
     for (auto _ : state) {
         state.PauseTiming();
-        view.scene_touch();
+        view.touch();
         state.ResumeTiming();
         view.frame();
     }
@@ -226,16 +226,16 @@ void first_frame(benchmark::State& state, int nodes) {
     double hand_over_ms = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto list = std::make_shared<NodeList>(clone_nodes(records));
+        NodeList list = clone_nodes(records);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        view.set_nodes(list);
+        view.show(std::move(list));
         hand_over_ms +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
         view.frame();
     }
-    state.counters["set_nodes_ms"] = hand_over_ms / static_cast<double>(state.iterations());
+    state.counters["hand_over_ms"] = hand_over_ms / static_cast<double>(state.iterations());
     state.counters["peak_rss_MB"] = peak_rss_bytes() / (1024.0 * 1024.0);
 }
 

@@ -54,7 +54,7 @@ void load_textured_scene(BenchViewport& view, bool textured) {
     for (const NodePtr& node : view.nodes())
         node->texture_id = textured ? i++ % SCENE_TEXTURES + 1 : 0;
     view.load_texture_folder(image_folder(SCENE_TEXTURES, 256));
-    view.scene_invalidate();
+    view.invalidate();
     view.frame();  // uploads
 }
 
@@ -63,7 +63,7 @@ void frame_10k(benchmark::State& state, bool textured) {
     load_textured_scene(view, textured);
     for (auto _ : state) {
         state.PauseTiming();
-        view.scene_touch();  // every frame follows a change: drawn node by node
+        view.touch();  // every frame follows a change: drawn node by node
         state.ResumeTiming();
         view.frame();
     }

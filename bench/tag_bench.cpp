@@ -39,7 +39,7 @@ class TagPassRun {
     TagPassRun(bool show_tags, std::size_t pinned) {
         view.load(100000);
         tag_every_node(view.nodes(), pinned);
-        view.scene_touch();
+        view.touch();
         filter.show_tags = show_tags;
         view.makeCurrent();
         load_eye_matrices(view.camera(), view.settings().stereo_separation_pct, VIEW_WIDTH,
@@ -112,7 +112,7 @@ void BM_frame_replay_tags_100k(benchmark::State& state) {
     BenchViewport view;
     view.load(100000);
     tag_every_node(view.nodes(), 0);
-    view.scene_touch();
+    view.touch();
     view.set_display(DisplayToggle::Tags, true);
     view.frame();
     view.frame();

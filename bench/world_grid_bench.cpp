@@ -110,13 +110,13 @@ void BM_frame_grids_100k(benchmark::State& state) {
     const auto grids = static_cast<int>(state.range(0));
     const bool replay = state.range(1) != 0;
     BenchViewport view;
-    view.set_nodes(scene_on_grids(grids));
+    view.show(std::move(*scene_on_grids(grids)));
     view.frame();
     view.frame();
     for (auto _ : state) {
         if (!replay) {
             state.PauseTiming();
-            view.scene_touch();
+            view.touch();
             state.ResumeTiming();
         }
         view.frame();

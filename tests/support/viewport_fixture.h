@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 
+#include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
 
 namespace solvane::test {
@@ -65,6 +66,7 @@ inline NodePtr make_world(std::int64_t id, Rgb background) {
 class ViewportTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        view.set_document(&document);
         view.resize(400, 300);
         view.set_display(DisplayToggle::Axes, false);
         view.set_display(DisplayToggle::Grid, false);
@@ -74,9 +76,15 @@ class ViewportTest : public ::testing::Test {
     }
 
     void load(NodeList list) {
-        nodes = std::make_shared<NodeList>(std::move(list));
-        view.set_nodes(nodes);
+        document.replace(std::move(list));
+        nodes = document.shared_nodes();
         look_from_x(100.0);
+    }
+
+    // Changes records through the document, as the window's units do.
+    void edit(const NodeList& targets, const std::function<void(Node&)>& change,
+              EditKind kind = EditKind::Look) {
+        document.edit(targets, change, kind, "test");
     }
 
     void look_from_x(double distance, Point3 target = {0, 0, 0}) {
@@ -125,6 +133,7 @@ class ViewportTest : public ::testing::Test {
         QApplication::sendEvent(&view, &event);
     }
 
+    SceneDocument document;  // outlives the view, which observes it
     Viewport view;
     std::shared_ptr<NodeList> nodes;
 };

@@ -14,6 +14,8 @@
 
 #include "core/files/csv_reader.h"
 #include "core/files/csv_writer.h"
+#include "core/spatial/scene.h"
+#include "gl/document/scene_document.h"
 #include "gl/window/main_window.h"
 #include "support/temp_dir.h"
 

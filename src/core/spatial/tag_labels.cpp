@@ -1,4 +1,5 @@
 #include "core/spatial/tag_labels.h"
+#include "core/spatial/visibility.h"
 
 #include <Eigen/Core>
 #include <algorithm>
@@ -68,8 +69,7 @@ void collect_tags(Scene& scene, std::span<const std::size_t> link_rows, const Ta
     std::int64_t counted = 0;
     for (std::size_t row = 0; row < list.size(); ++row) {
         const Node& node = *list[row];
-        if (is_non_visual_type(node.type) || node.type == NODE_TYPE_LINK) continue;
-        if (node.hide != 0 && !filter.show_hidden) continue;
+        if (!counts_toward_draw_limit(node, filter.show_hidden)) continue;
         // Counted before the label test, as the node loop counts what it draws.
         if (filter.draw_limit && counted >= *filter.draw_limit) break;
         ++counted;
@@ -82,7 +82,7 @@ void collect_tags(Scene& scene, std::span<const std::size_t> link_rows, const Ta
     for (std::size_t row : link_rows) {
         if (row >= list.size()) continue;
         const Node& link = *list[row];
-        if ((link.hide != 0 && !filter.show_hidden) || !wants_label(link, filter)) continue;
+        if (!is_shown(link, filter.show_hidden) || !wants_label(link, filter)) continue;
         if (const auto anchor = link_anchor(scene, link))
             add_label(tags, row, *anchor, link, node_colours);
     }

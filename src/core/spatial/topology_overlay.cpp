@@ -1,4 +1,5 @@
 #include "core/spatial/topology_overlay.h"
+#include "core/spatial/visibility.h"
 
 #include <Eigen/Geometry>
 #include <algorithm>
@@ -63,7 +64,7 @@ void overlay_points(const NodeList& nodes, const SceneTransforms& transforms,
     for (std::size_t row : rows) {
         if (row >= nodes.size()) continue;
         const Node& n = *nodes[row];
-        if (n.hide != 0 && !show_hidden) continue;
+        if (!is_shown(n, show_hidden)) continue;
         Point3 position{n.translate_x, n.translate_y, n.translate_z};
         if (row < transforms.world_pos.size()) {
             const Vec3& p = transforms.world_pos[row];

@@ -10,7 +10,7 @@
 
 #include "core/files/csv_writer.h"
 #include "gl/basemap/http_fetch.h"
-#include "gl/files/save_file.h"
+#include "gl/common/save_file.h"
 
 namespace solvane {
 

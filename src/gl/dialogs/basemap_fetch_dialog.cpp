@@ -104,11 +104,16 @@ BasemapFetchDialog::BasemapFetchDialog(const Node& grid, const NodeList& nodes,
         fit_->setEnabled(false);
         fit_->setToolTip("This grid has no children yet.");
     }
-    connect(style_, &QComboBox::currentIndexChanged, this, [this] { _refresh_plan(); });
+    // Failures of the dialog's own steps show in its status line, like the fetch's.
+    guard_.set_report([this](const QString& message) { status_->setText(message); });
+    const auto refresh = [this] { guard_.run("plan", [this] { _refresh_plan(); }); };
+    connect(style_, &QComboBox::currentIndexChanged, this, refresh);
     for (QDoubleSpinBox* box : {lon_min_, lon_max_, lat_min_, lat_max_})
-        connect(box, &QDoubleSpinBox::valueChanged, this, [this] { _refresh_plan(); });
-    connect(fit_, &QPushButton::clicked, this, [this] { _fit_to_children(); });
-    connect(buttons_, &QDialogButtonBox::accepted, this, [this] { _on_fetch(); });
+        connect(box, &QDoubleSpinBox::valueChanged, this, refresh);
+    connect(fit_, &QPushButton::clicked, this,
+            [this] { guard_.run("fit", [this] { _fit_to_children(); }); });
+    connect(buttons_, &QDialogButtonBox::accepted, this,
+            [this] { guard_.run("fetch", [this] { _on_fetch(); }); });
     connect(buttons_, &QDialogButtonBox::rejected, this, &BasemapFetchDialog::reject);
     _refresh_plan();
 }
@@ -183,8 +188,10 @@ void BasemapFetchDialog::_on_fetch() {
     connect(worker_, &BasemapWorker::progress, this, [this](int done, int total) {
         status_->setText(QString("Fetching tile %1 / %2…").arg(done).arg(total));
     });
-    connect(worker_, &BasemapWorker::done, this, &BasemapFetchDialog::_on_done);
-    connect(worker_, &BasemapWorker::failed, this, &BasemapFetchDialog::_on_failed);
+    connect(worker_, &BasemapWorker::done, this,
+            [this](const QString& path) { guard_.run("fetch", [&] { _on_done(path); }); });
+    connect(worker_, &BasemapWorker::failed, this,
+            [this](const QString& message) { guard_.run("fetch", [&] { _on_failed(message); }); });
     worker_->start();
 }
 

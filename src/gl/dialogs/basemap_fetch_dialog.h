@@ -7,6 +7,7 @@
 
 #include "core/import/basemap_plan.h"
 #include "core/records/node.h"
+#include "gl/common/command_guard.h"
 
 class QComboBox;
 class QDialogButtonBox;
@@ -69,6 +70,7 @@ class BasemapFetchDialog : public QDialog {
     QPushButton* fit_ = nullptr;
     QLabel* preview_ = nullptr;
     QLabel* status_ = nullptr;
+    CommandGuard guard_{"[Basemap]"};
     QDialogButtonBox* buttons_ = nullptr;
 
     std::optional<std::filesystem::path> result_path_;

@@ -16,15 +16,15 @@
 
 #include "core/base/error.h"
 #include "core/glyphs/recipe_limits.h"
-#include "gl/dialogs/bold_label.h"
+#include "gl/common/bold_label.h"
+#include "gl/common/command_context.h"
+#include "gl/common/qt_paths.h"
+#include "gl/common/wait_cursor.h"
 #include "gl/dialogs/composer_levels.h"
 #include "gl/dialogs/glyph_insertion.h"
 #include "gl/dialogs/glyph_preview.h"
-#include "gl/dialogs/wait_cursor.h"
+#include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
-#include "gl/window/command_context.h"
-#include "gl/window/draw_commands.h"
-#include "gl/window/qt_paths.h"
 
 namespace solvane {
 
@@ -42,9 +42,8 @@ const char* const TEMPLATE_FILTER = "Glyph Template (*.json)";
 
 }  // namespace
 
-GlyphComposerDialog::GlyphComposerDialog(const GlyphDialogHost& host, DrawCommands& draw,
-                                         QWidget* parent)
-    : QDialog(parent != nullptr ? parent : host.context.dialog_parent()), host_(host), draw_(draw) {
+GlyphComposerDialog::GlyphComposerDialog(const GlyphDialogHost& host, QWidget* parent)
+    : QDialog(parent != nullptr ? parent : host.context.dialog_parent()), host_(host) {
     setWindowTitle("Glyph Composer");
     resize(WIDTH, HEIGHT);
     preview_timer_.setSingleShot(true);
@@ -93,7 +92,7 @@ void GlyphComposerDialog::_build() {
     heading->addWidget(reset);
     layout->addLayout(heading);
 
-    preview_ = new_preview_viewport();
+    preview_ = new_preview_viewport(preview_glyph_);
     preview_->setMinimumHeight(PREVIEW_MIN_HEIGHT);
     preview_->setMaximumHeight(PREVIEW_MAX_HEIGHT);
     preview_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -284,12 +283,12 @@ void GlyphComposerDialog::_do_preview(bool reset_camera) {
     std::optional<CameraState> kept;
     if (camera_framed_ && !reset_camera) kept = preview_->camera_state();
     const auto count = static_cast<int>(nodes->size());
-    preview_->set_nodes(std::move(nodes));
+    preview_glyph_.replace(std::move(*nodes));
     if (kept) {
-        // set_nodes framed the new glyph; the user's zoom and orbit win.
+        // The new glyph was framed; the user's zoom and orbit win.
         preview_->restore_camera_state(*kept);
     } else {
-        frame_on_glyph(*preview_);
+        frame_on_glyph(*preview_, preview_glyph_);
         camera_framed_ = true;
     }
     emit previewRegenerated(count);
@@ -378,9 +377,7 @@ void GlyphComposerDialog::_insert_into_scene() {
 void GlyphComposerDialog::_use_as_draw_brush() {
     _save_params();
     if (_refused("No brush made")) return;
-    // The brush is a copy of its own (a recipe holds values only): later edits stay here.
-    const GlyphRecipe brush = recipe_;
-    draw_.set_draw_stamp_recipe(brush);
+    emit drawBrushChosen(recipe_);
     host_.viewport->set_draw_mode(true);
     host_.context.show(
         QString("Draw brush: \"%1\" — Draw Mode is on, click / drag in the viewer to paint it.")

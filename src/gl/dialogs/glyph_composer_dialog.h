@@ -10,6 +10,7 @@
 #include "core/glyphs/glyph_recipe.h"
 #include "gl/dialogs/glyph_dialog_host.h"
 #include "gl/dialogs/glyph_level_form.h"
+#include "gl/document/scene_document.h"
 
 class QCheckBox;
 class QLabel;
@@ -20,7 +21,6 @@ class QScrollArea;
 
 namespace solvane {
 
-class DrawCommands;
 class Viewport;
 
 // Tools > Glyph Composer: a glyph recipe built level by level, with a preview that regenerates
@@ -35,7 +35,7 @@ class GlyphComposerDialog : public QDialog {
     static constexpr int PREVIEW_DEBOUNCE_MS = 350;
     static constexpr int FIRST_PREVIEW_MS = 250;
 
-    GlyphComposerDialog(const GlyphDialogHost& host, DrawCommands& draw, QWidget* parent = nullptr);
+    explicit GlyphComposerDialog(const GlyphDialogHost& host, QWidget* parent = nullptr);
     ~GlyphComposerDialog() override;
 
     [[nodiscard]] const GlyphRecipe& recipe() const { return recipe_; }
@@ -68,6 +68,8 @@ class GlyphComposerDialog : public QDialog {
   signals:
     // A preview was generated and handed to the preview view.
     void previewRegenerated(int node_count);
+    // "Use as Draw Brush": the recipe becomes Draw Mode's brush (a copy: later edits stay here).
+    void drawBrushChosen(const GlyphRecipe& brush);
 
   private:
     void _build();
@@ -83,7 +85,6 @@ class GlyphComposerDialog : public QDialog {
     bool _refused(const QString& what);
 
     GlyphDialogHost host_;
-    DrawCommands& draw_;
     GlyphRecipe recipe_ = default_recipe();
     std::optional<std::size_t> current_level_;
     bool loading_ = false;  // while the list or a form is built, selection handlers do nothing
@@ -95,6 +96,7 @@ class GlyphComposerDialog : public QDialog {
     QScrollArea* form_area_ = nullptr;
     GlyphLevelForm* form_ = nullptr;
     QLabel* preview_note_ = nullptr;
+    SceneDocument preview_glyph_;  // what the preview shows: the glyph alone
     Viewport* preview_ = nullptr;
     QLineEdit* name_ = nullptr;
     QCheckBox* auto_preview_ = nullptr;

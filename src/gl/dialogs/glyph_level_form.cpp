@@ -11,8 +11,8 @@
 #include <QSlider>
 #include <QSpinBox>
 
-#include "gl/window/command_context.h"
-#include "gl/window/topo_scale_ui.h"
+#include "gl/common/command_context.h"
+#include "gl/common/topo_scale_ui.h"
 
 namespace solvane {
 

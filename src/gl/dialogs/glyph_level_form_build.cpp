@@ -13,11 +13,11 @@
 #include <span>
 
 #include "core/spatial/topology.h"
-#include "gl/dialogs/bold_label.h"
+#include "gl/common/bold_label.h"
 #include "gl/dialogs/composer_levels.h"
 #include "gl/dialogs/glyph_level_form.h"
-#include "gl/window/command_context.h"
-#include "gl/window/topo_scale_ui.h"
+#include "gl/common/command_context.h"
+#include "gl/common/topo_scale_ui.h"
 
 namespace solvane {
 

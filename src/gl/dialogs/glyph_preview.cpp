@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "core/spatial/scene.h"
+#include "core/spatial/visibility.h"
+#include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
 
 namespace solvane {
@@ -16,22 +18,23 @@ constexpr double MIN_FRAME_DISTANCE = 1.0;
 
 }  // namespace
 
-Viewport* new_preview_viewport(QWidget* parent) {
+Viewport* new_preview_viewport(SceneDocument& glyph, QWidget* parent) {
     auto* view = new Viewport(parent);
     view->set_display(DisplayToggle::Grid, false);
+    view->set_document(&glyph);
     return view;
 }
 
-void frame_on_glyph(Viewport& view) {
+void frame_on_glyph(Viewport& view, SceneDocument& glyph) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     Point3 lo{inf, inf, inf};
     Point3 hi{-inf, -inf, -inf};
     bool any = false;
     const double floor = view.enforce_scale_floor() ? DEFAULT_SCALE_FLOOR : 0.0;
-    Scene& scene = view.scene();
+    Scene& scene = *glyph.scene();
     for (const NodePtr& node : scene.nodes()) {
-        if (is_non_visual_type(node->type)) continue;
-        if (node->hide != 0 && !view.settings().show_hidden) continue;
+        if (is_non_visual_type(node->type) || !is_shown(*node, view.settings().show_hidden))
+            continue;
         const std::optional<Point3> p = view.world_position(node->id);
         if (!p) continue;
         Point3 scale{node->scale_x, node->scale_y, node->scale_z};

@@ -15,11 +15,12 @@
 #include <memory>
 
 #include "core/glyphs/recipe_limits.h"
+#include "gl/common/command_context.h"
+#include "gl/common/qt_paths.h"
 #include "gl/dialogs/glyph_insertion.h"
 #include "gl/dialogs/glyph_preview.h"
+#include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
-#include "gl/window/command_context.h"
-#include "gl/window/qt_paths.h"
 #include "hyperglyph_lab/hyperglyph.h"
 
 namespace solvane {
@@ -109,7 +110,7 @@ void HyperglyphGeneratorDialog::_build() {
     font.setBold(true);
     preview_label->setFont(font);
     layout->addWidget(preview_label);
-    preview_ = new_preview_viewport();
+    preview_ = new_preview_viewport(preview_glyph_);
     preview_->setMinimumHeight(PREVIEW_MIN_HEIGHT);
     preview_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(preview_, 1);
@@ -171,7 +172,7 @@ void HyperglyphGeneratorDialog::_regenerate() {
 
     const std::size_t count = design.nodes.size();
     preview_->set_base_scale(host_.viewport->base_scale());
-    preview_->set_nodes(std::make_shared<NodeList>(std::move(design.nodes)));
+    preview_glyph_.replace(std::move(design.nodes));
 
     QString info =
         QString(

@@ -8,6 +8,7 @@
 
 #include "core/glyphs/glyph_recipe.h"
 #include "gl/dialogs/glyph_dialog_host.h"
+#include "gl/document/scene_document.h"
 
 class QCheckBox;
 class QLabel;
@@ -63,6 +64,7 @@ class HyperglyphGeneratorDialog : public QDialog {
     QSpinBox* seed_box_ = nullptr;
     QCheckBox* idle_motion_ = nullptr;
     QLabel* info_ = nullptr;
+    SceneDocument preview_glyph_;  // what the preview shows: the glyph alone
     Viewport* preview_ = nullptr;
     QCheckBox* capture_ = nullptr;
     QPushButton* save_ = nullptr;

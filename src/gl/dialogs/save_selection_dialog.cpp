@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "gl/window/text_lines.h"
+#include "gl/common/text_lines.h"
 
 namespace solvane {
 

@@ -59,6 +59,9 @@ void SceneDocument::replace(NodeList nodes, DocumentFile file) {
         scene_, std::make_shared<Scene>(nodes_, scene_->base_scale(), scene_->scale_floor()));
     history_.clear();
     last_entry_fresh_ = false;
+    animated_bound_.clear();
+    animated_roots_.clear();
+    animated_ = AnimatedNodes{.revision = animated_.revision + 1};
     emit replaced();
     emit historyChanged();
     // The old records go on the next turn of the event loop, after the new scene's first frame.
@@ -100,7 +103,7 @@ void SceneDocument::append(const NodeList& added, const QString& label, const QS
         _open_gesture(label, gesture).insertions.push_back(std::move(change.steps.front()));
         emit historyChanged();
     }
-    emit changed(DocumentChange{false, added, {}, {}});
+    _announce(DocumentChange{false, added, {}, {}});
 }
 
 std::unordered_set<std::int64_t> SceneDocument::remove_subtrees(
@@ -117,7 +120,7 @@ std::unordered_set<std::int64_t> SceneDocument::remove_subtrees(
     apply_change(*nodes_, change);
     scene_->invalidate();
     _record(std::move(change));
-    emit changed(DocumentChange{true, {}, {}, {}});
+    _announce(DocumentChange{true, {}, {}, {}});
     return doomed;
 }
 
@@ -292,9 +295,44 @@ void SceneDocument::_apply_history_step(const SceneChange& change,
             }
     }
     announced.moved_files = change.written_files;
-    emit changed(announced);
+    _announce(announced);
     if (selection_ != nullptr) selection_->select(select, SelectMode::Replace);
     emit historyChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Animation
+// ---------------------------------------------------------------------------------------------
+
+void SceneDocument::set_animated(std::optional<std::vector<std::int64_t>> bound,
+                                 std::optional<std::vector<std::int64_t>> moved) {
+    animated_bound_ = bound.value_or(std::vector<std::int64_t>{});
+    animated_roots_.clear();
+    if (!animated_bound_.empty() && moved) animated_roots_.insert(moved->begin(), moved->end());
+    _update_animated();
+}
+
+void SceneDocument::_update_animated() {
+    AnimatedNodes next{.revision = animated_.revision};
+    if (!animated_bound_.empty()) {
+        next.moved = descendants_of(*nodes_, animated_roots_);
+        next.drawn.insert(animated_bound_.begin(), animated_bound_.end());
+        next.drawn.insert(next.moved.begin(), next.moved.end());
+    }
+    if (next.drawn == animated_.drawn && next.moved == animated_.moved) return;
+    ++next.revision;
+    animated_ = std::move(next);
+    emit animatedChanged();
+}
+
+void SceneDocument::notify_frame() {
+    emit frameWritten();
+}
+
+void SceneDocument::_announce(const DocumentChange& change) {
+    if ((change.structure || !change.appended.empty()) && !animated_bound_.empty())
+        _update_animated();
+    emit changed(change);
 }
 
 bool SceneDocument::is_modified() const {

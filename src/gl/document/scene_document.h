@@ -56,6 +56,16 @@ struct DocumentChange {
     [[nodiscard]] bool shows_in_table() const { return !kind || *kind != EditKind::Text; }
 };
 
+// The nodes an animation (the channels) writes every frame. Not part of the scene's content:
+// neither recorded nor saved. `drawn` are drawn apart from the retained picture each frame;
+// `moved` holds the nodes whose placement the animation writes with every node below them,
+// whose world transforms each frame refreshes.
+struct AnimatedNodes {
+    std::unordered_set<std::int64_t> drawn{};
+    std::unordered_set<std::int64_t> moved{};
+    std::uint64_t revision = 0;  // bumped whenever either set changes
+};
+
 // The file the scene came from and where saves go.
 struct DocumentFile {
     std::optional<std::filesystem::path> path;
@@ -120,6 +130,16 @@ class SceneDocument : public QObject {
     std::size_t pause_rates();
     void resume_rates();
 
+    // Channel animation. `bound` are the nodes its tracks write, `moved` those whose placement
+    // they write; absent or empty `bound`: nothing animates. The sets follow structural edits
+    // (a node added under a moved parent moves with it) until the scene is replaced.
+    void set_animated(std::optional<std::vector<std::int64_t>> bound,
+                      std::optional<std::vector<std::int64_t>> moved);
+    [[nodiscard]] const AnimatedNodes& animated() const { return animated_; }
+    // An animation frame was written into the records (or every animated field put back):
+    // observers redraw what it changed. Never recorded for undo, never marks the scene modified.
+    void notify_frame();
+
     // The undo history.
     [[nodiscard]] bool can_undo() const;
     [[nodiscard]] bool can_redo() const;
@@ -137,6 +157,8 @@ class SceneDocument : public QObject {
     void fileChanged();
     // The undo texts, their availability or the modified flag may have changed.
     void historyChanged();
+    void animatedChanged();
+    void frameWritten();
 
   private:
     // The undo entry of a gesture still going on: what it appended and the first states of the
@@ -159,6 +181,9 @@ class SceneDocument : public QObject {
     void _record(SceneChange change);
     void _apply_history_step(const SceneChange& change, const std::vector<std::int64_t>& select);
     void _note_issued(const NodeList& added);
+    // Structural edits may put nodes under (or take them from below) a moved node.
+    void _update_animated();
+    void _announce(const DocumentChange& change);
 
     std::shared_ptr<NodeList> nodes_;
     std::shared_ptr<Scene> scene_;
@@ -167,6 +192,9 @@ class SceneDocument : public QObject {
     std::uint64_t serial_ = 0;
     std::int64_t issued_high_ = 0;
     std::optional<TakenRates> paused_rates_;  // while the rate animation is paused
+    std::vector<std::int64_t> animated_bound_;
+    std::unordered_set<std::int64_t> animated_roots_;
+    AnimatedNodes animated_;
     SceneHistory history_;
     std::optional<OpenEdit> open_edit_;
     // The last entry was just recorded: the selection now is the one its change ended with.

@@ -2,12 +2,10 @@
 
 #include <QItemSelectionModel>
 
-#include "gl/window/node_table.h"
-
 namespace solvane {
 
-Selection::Selection(NodeTableView* table, QObject* parent) : QObject(parent), table_(table) {
-    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+Selection::Selection(SelectionTable* table, QObject* parent) : QObject(parent), table_(table) {
+    connect(table_->selection_model(), &QItemSelectionModel::selectionChanged, this,
             &Selection::reload);
 }
 

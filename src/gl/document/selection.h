@@ -7,9 +7,9 @@
 
 #include "core/records/node.h"
 
-namespace solvane {
+class QItemSelectionModel;
 
-class NodeTableView;
+namespace solvane {
 
 enum class SelectMode {
     Replace,  // exactly these
@@ -17,14 +17,31 @@ enum class SelectMode {
     Toggle,   // flip each
 };
 
-// The application's selection, read and changed in one place. The node table's selection model
+// The widget users select in (the node table), as the selection drives it. It lives in the
+// window layer; the selection knows it only through this interface, so that nothing here depends
+// on the window.
+class SelectionTable {
+  public:
+    virtual ~SelectionTable() = default;
+
+    // The model whose every change is one change of the selection.
+    [[nodiscard]] virtual QItemSelectionModel* selection_model() const = 0;
+    // The selected records in table order.
+    [[nodiscard]] virtual NodeList selected_nodes() const = 0;
+    virtual void select_by_id(std::int64_t id) = 0;
+    virtual void select_toggle_id(std::int64_t id) = 0;
+    virtual void select_by_ids(const QSet<qint64>& ids) = 0;
+    virtual void select_add_ids(const QSet<qint64>& ids) = 0;
+};
+
+// The application's selection, read and changed in one place. The table's selection model
 // stays its single owner; this unit is the interface the window's units use, and announces
 // every change once, whoever made it (a click in the view, the table, a command, undo).
 class Selection : public QObject {
     Q_OBJECT
 
   public:
-    explicit Selection(NodeTableView* table, QObject* parent = nullptr);
+    explicit Selection(SelectionTable* table, QObject* parent = nullptr);
 
     // The selected records in table order, refreshed on every change.
     [[nodiscard]] const NodeList& nodes() const { return nodes_; }
@@ -47,7 +64,7 @@ class Selection : public QObject {
     void changed();
 
   private:
-    NodeTableView* table_;
+    SelectionTable* table_;
     NodeList nodes_;
 };
 

@@ -14,9 +14,9 @@
 #include <exception>
 
 #include "core/channels/channel_loader.h"
+#include "gl/common/command_context.h"
 #include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
-#include "gl/window/command_context.h"
 
 namespace solvane {
 
@@ -110,7 +110,7 @@ QGroupBox* ChannelPlayback::build_group() {
 void ChannelPlayback::_drop_channels() {
     group_->setVisible(false);
     engine_.reset();
-    viewport_->set_channel_dynamic_nodes(std::nullopt, std::nullopt);
+    document_.set_animated(std::nullopt, std::nullopt);
     _ch_unload_audio();
 }
 
@@ -128,8 +128,7 @@ std::optional<QString> ChannelPlayback::_ch_load_from_csv(const std::filesystem:
             return std::nullopt;
         }
         engine_ = std::move(engine);
-        viewport_->set_channel_dynamic_nodes(engine_->bound_node_ids(),
-                                             engine_->transform_bound_node_ids());
+        document_.set_animated(engine_->bound_node_ids(), engine_->transform_bound_node_ids());
         frame_ = 0;
         {
             const QSignalBlocker blocked(slider_);
@@ -204,7 +203,7 @@ void ChannelPlayback::_ch_stop() {
         slider_->setValue(0);
     }
     label_->setText(QString("Frame: 0 / %1").arg(engine_->frame_count() - 1));
-    viewport_->scene_invalidate();
+    document_.notify_frame();
 }
 
 void ChannelPlayback::_ch_tick() {
@@ -243,7 +242,7 @@ void ChannelPlayback::_show_frame(std::int64_t frame) {
     frame_ = frame;
     engine_->apply_frame(frame);
     label_->setText(QString("Frame: %1 / %2").arg(frame).arg(engine_->frame_count() - 1));
-    viewport_->channel_frame_update();
+    document_.notify_frame();
 }
 
 void ChannelPlayback::_ch_apply_and_show_frame(std::int64_t frame) {

@@ -13,7 +13,7 @@
 #include "core/editing/gizmo_drag.h"
 #include "gl/render/camera_matrices.h"
 #include "gl/render/frame_stats.h"
-#include "gl/view/view_settings.h"
+#include "gl/common/view_settings.h"
 
 namespace solvane {
 

@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/spatial/link_ends.h"
 #include "core/spatial/link_geometry.h"
 #include "core/spatial/scene.h"
+#include "core/spatial/visibility.h"
 #include "gl/media/media_textures.h"
 #include "gl/render/frame_context.h"
 #include "gl/render/geometry.h"
 #include "gl/render/gl_debug.h"
-#include "core/spatial/link_ends.h"
 #include "gl/render/node_paint.h"
 #include "gl/render/scene_scan.h"
 
@@ -58,7 +59,7 @@ void LinkPass::draw(const FrameContext& frame) {
     LightingTracker lighting;
     for (std::size_t row : rows) {
         const Node& link = *list[row];
-        if (link.hide != 0 && !frame.settings.show_hidden) continue;
+        if (!is_shown(link, frame.settings.show_hidden)) continue;
         const auto ends = link_ends(frame.scene, link);
         if (!ends) continue;
         const auto& [a, b] = *ends;

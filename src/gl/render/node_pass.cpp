@@ -7,6 +7,7 @@
 
 #include "core/spatial/geometry_data.h"
 #include "core/spatial/scene.h"
+#include "core/spatial/visibility.h"
 #include "gl/media/media_textures.h"
 #include "gl/render/frame_context.h"
 #include "gl/render/geometry.h"
@@ -71,10 +72,6 @@ class ListCompilation {
     ListCompilation& operator=(const ListCompilation&) = delete;
 };
 
-bool drawable(const Node& n, bool show_hidden) {
-    return !is_non_visual_type(n.type) && n.type != NODE_TYPE_LINK && (n.hide == 0 || show_hidden);
-}
-
 bool culled(const FrameContext& frame, std::size_t row, const std::array<Plane, 6>* planes) {
     if (planes == nullptr) return false;
     const DrawArrays& data = frame.scene.draw_data();
@@ -99,7 +96,7 @@ void for_each_drawn(const FrameContext& frame, const std::array<Plane, 6>* plane
     std::int64_t counted = 0;
     for (std::size_t row = 0; row < rows; ++row) {
         const Node& n = *list[row];
-        if (!drawable(n, frame.settings.show_hidden) || (row < skip.size() && skip[row] != 0))
+        if (!is_drawn_glyph(n, frame.settings.show_hidden) || (row < skip.size() && skip[row] != 0))
             continue;
         // The limit decimates in scene order, whatever is on screen.
         if (limit && counted >= *limit) break;
@@ -183,7 +180,7 @@ void NodePass::draw_dynamic(const FrameContext& frame, const std::array<Plane, 6
     for (std::size_t row : frame.dynamic->rows) {
         if (row >= list.size() || row >= data.size()) continue;
         const Node& n = *list[row];
-        if (!drawable(n, frame.settings.show_hidden) || culled(frame, row, planes)) continue;
+        if (!is_drawn_glyph(n, frame.settings.show_hidden) || culled(frame, row, planes)) continue;
         draw_node(frame, n, data.gl_matrix(row).data());
         ++frame.stats.last_dynamic_drawn;
     }

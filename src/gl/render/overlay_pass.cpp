@@ -5,6 +5,7 @@
 #include "core/spatial/scene.h"
 #include "core/spatial/topology.h"
 #include "core/spatial/topology_overlay.h"
+#include "core/spatial/visibility.h"
 #include "gl/render/frame_context.h"
 #include "gl/render/gl_debug.h"
 #include "gl/render/node_paint.h"
@@ -19,7 +20,7 @@ void vertex(const Point3& p) {
 }
 
 bool shown(const Node& node, const FrameContext& frame) {
-    return node.hide == 0 || frame.settings.show_hidden;
+    return is_shown(node, frame.settings.show_hidden);
 }
 
 }  // namespace

@@ -8,12 +8,13 @@
 #include <cmath>
 
 #include "core/spatial/geometry_data.h"
+#include "core/spatial/link_ends.h"
 #include "core/spatial/link_geometry.h"
 #include "core/spatial/scene.h"
+#include "core/spatial/visibility.h"
 #include "gl/render/frame_context.h"
 #include "gl/render/geometry.h"
 #include "gl/render/gl_debug.h"
-#include "core/spatial/link_ends.h"
 #include "gl/render/scene_scan.h"
 #include "gl/render/world_grid_drawing.h"
 
@@ -219,8 +220,7 @@ void PickPass::draw_nodes(const FrameContext& frame, const Culling& culling) {
     std::vector<Candidate> candidates;
     for (std::size_t row = 0; row < list.size() && row < data.size(); ++row) {
         const Node& n = *list[row];
-        if (is_non_visual_type(n.type) || n.type == NODE_TYPE_LINK) continue;
-        if (n.hide != 0 && !show_hidden) continue;
+        if (!counts_toward_draw_limit(n, show_hidden)) continue;
         // Counting comes before culling, as in the frame: the limit decimates in scene order.
         const bool within_limit = !limit || counted < *limit;
         if (within_limit) ++counted;
@@ -341,7 +341,7 @@ void PickPass::draw_links(const FrameContext& frame) {
     };
     for (std::size_t row : frame.scan.link_rows) {
         const Node& link = *list[row];
-        if (link.hide != 0 && !frame.settings.show_hidden) continue;
+        if (!is_drawn_link(link, frame.settings.show_hidden)) continue;
         const auto ends = link_ends(frame.scene, link);
         if (!ends) continue;
         const auto& [a, b] = *ends;

@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/spatial/link_ends.h"
 #include "core/spatial/link_geometry.h"
 #include "core/spatial/scene.h"
+#include "core/spatial/visibility.h"
 #include "gl/render/frame_context.h"
 #include "gl/render/gl_debug.h"
-#include "core/spatial/link_ends.h"
 
 namespace solvane {
 
@@ -54,12 +55,10 @@ void draw_selection_box(const float* gl_matrix, double lower_z, double upper_z) 
 void SelectionPass::draw(const FrameContext& frame) {
     const ViewSettings& settings = frame.settings;
     if (!settings.show_selection_box || settings.selected_node_ids.empty()) return;
-    auto shown = [&](const Node& n) { return n.hide == 0 || settings.show_hidden; };
 
     for (std::int64_t id : settings.selected_node_ids) {
         const NodePtr link = frame.scene.node_by_id(id);
-        if (!link || link->type != NODE_TYPE_LINK || !shown(*link) ||
-            !is_glyph_link(link->geometry))
+        if (!link || !is_drawn_link(*link, settings.show_hidden) || !is_glyph_link(link->geometry))
             continue;
         const auto ends = link_ends(frame.scene, *link);
         if (!ends) continue;
@@ -80,15 +79,15 @@ void SelectionPass::draw(const FrameContext& frame) {
         std::int64_t counted = 0;
         for (const NodePtr& n : frame.scene.nodes()) {
             if (counted >= *frame.draw_limit) break;
-            if (is_non_visual_type(n->type) || n->type == NODE_TYPE_LINK || !shown(*n)) continue;
+            if (!counts_toward_draw_limit(*n, settings.show_hidden)) continue;
             drawn->insert(n->id);
             ++counted;
         }
     }
     for (std::int64_t id : settings.selected_node_ids) {
         const NodePtr node = frame.scene.node_by_id(id);
-        if (!node || is_non_visual_type(node->type) || node->type == NODE_TYPE_LINK ||
-            !shown(*node) || (drawn && !drawn->contains(id)))
+        if (!node || !is_drawn_glyph(*node, settings.show_hidden) ||
+            (drawn && !drawn->contains(id)))
             continue;
         const DrawData data = frame.scene.node_draw_data(*node);
         draw_selection_box(data.gl_matrix.data(), -SELECTION_BOX_HALF, SELECTION_BOX_HALF);

@@ -13,8 +13,8 @@
 #include "core/import/isolated_mesh_loader.h"
 #include "core/spatial/rate_animation.h"
 #include "core/spatial/scene.h"
+#include "gl/common/save_file.h"
 #include "gl/document/scene_document.h"
-#include "gl/files/save_file.h"
 #include "gl/render/axes_pass.h"
 #include "gl/render/gizmo_pass.h"
 #include "gl/render/node_pass.h"
@@ -82,18 +82,6 @@ void Viewport::_with_context(const std::function<void()>& action) {
     doneCurrent();
 }
 
-bool Viewport::_run_guarded(const char* what, const std::function<void()>& action) {
-    try {
-        action();
-        return true;
-    } catch (const std::exception& e) {
-        std::cerr << "[Viewport] " << what << " failed: " << e.what() << '\n';
-    } catch (...) {
-        std::cerr << "[Viewport] " << what << " failed\n";
-    }
-    return false;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Settings
 // ---------------------------------------------------------------------------------------------
@@ -142,17 +130,11 @@ const NodeList& Viewport::nodes() const {
     return scene_->nodes();
 }
 
-void Viewport::set_nodes(std::shared_ptr<NodeList> nodes) {
-    if (!nodes) nodes = std::make_shared<NodeList>();
-    set_scene(std::make_shared<Scene>(std::move(nodes), base_scale_,
-                                      enforce_scale_floor_ ? DEFAULT_SCALE_FLOOR : NO_SCALE_FLOOR));
-}
-
-void Viewport::set_scene(std::shared_ptr<Scene> scene) {
+void Viewport::_show_scene(std::shared_ptr<Scene> scene) {
     draw_limit_.reset();
     ++assets_revision_;
     scene_ = std::move(scene);
-    _forget_channel_dynamics();
+    playback_.reset();
     // The display scale belongs to the view; a scene that already has it is not invalidated.
     const double floor = enforce_scale_floor_ ? DEFAULT_SCALE_FLOOR : NO_SCALE_FLOOR;
     if (scene_->base_scale() != base_scale_) scene_->set_base_scale(base_scale_);
@@ -165,34 +147,17 @@ void Viewport::set_scene(std::shared_ptr<Scene> scene) {
     _frame_on_load();
 }
 
-void Viewport::register_node(const NodePtr& node) {
-    scene_->register_node(node);
-    _update_timer();
-    update();
+void Viewport::_forget_removed_selection() {
+    std::unordered_set<std::int64_t>& selected = settings_.selected_node_ids;
+    if (selected.empty()) return;
+    std::unordered_set<std::int64_t> kept;
+    for (const NodePtr& node : scene_->nodes())
+        if (selected.contains(node->id)) kept.insert(node->id);
+    selected = std::move(kept);
 }
 
-void Viewport::register_nodes(const NodeList& nodes) {
-    scene_->register_nodes(nodes);
-    _update_timer();
-    update();
-}
-
-void Viewport::remove_nodes(const std::unordered_set<std::int64_t>& ids) {
-    std::erase_if(scene_->nodes(), [&](const NodePtr& n) { return !n || ids.contains(n->id); });
-    for (std::int64_t id : ids) settings_.selected_node_ids.erase(id);
-    scene_->invalidate();
-    _update_timer();
-    update();
-}
-
-void Viewport::scene_invalidate() {
-    scene_->invalidate();
-    update();
-}
-
-void Viewport::scene_touch() {
-    scene_->touch();
-    update();
+void Viewport::reset_view() {
+    _show_scene(scene_);
 }
 
 std::optional<Point3> Viewport::world_position(std::int64_t id) {
@@ -204,19 +169,24 @@ std::optional<Point3> Viewport::world_position(std::int64_t id) {
 void Viewport::set_document(SceneDocument* document) {
     if (document_ != nullptr) disconnect(document_, nullptr, this, nullptr);
     document_ = document;
-    set_scene(document_->scene());
+    _show_scene(document_->scene());
     connect(document_, &SceneDocument::replaced, this,
-            [this] { _run_guarded("new scene", [this] { set_scene(document_->scene()); }); });
+            [this] { _run_guarded("new scene", [this] { _show_scene(document_->scene()); }); });
     connect(document_, &SceneDocument::changed, this, [this](const DocumentChange& change) {
         _run_guarded("scene change", [&] {
+            if (change.structure) _forget_removed_selection();
             if (change.may_change_motion()) _update_timer();
             update();
         });
     });
-}
-
-void Viewport::refresh_animation_state() {
-    _update_timer();
+    connect(document_, &SceneDocument::animatedChanged, this, [this] {
+        _run_guarded("channel nodes", [this] {
+            playback_.reset();
+            update();
+        });
+    });
+    connect(document_, &SceneDocument::frameWritten, this,
+            [this] { _run_guarded("channel frame", [this] { _channel_frame_written(); }); });
 }
 
 void Viewport::set_base_scale(double value) {

@@ -27,6 +27,8 @@
 #include "core/editing/gizmo_drag.h"
 #include "core/import/mesh_loader.h"
 #include "core/records/node.h"
+#include "gl/common/command_guard.h"
+#include "gl/common/view_settings.h"
 #include "gl/media/media_textures.h"
 #include "gl/render/camera_matrices.h"
 #include "gl/render/frame_stats.h"
@@ -35,7 +37,6 @@
 #include "gl/render/tag_pass.h"
 #include "gl/view/view_bindings.h"
 #include "gl/view/view_camera.h"
-#include "gl/view/view_settings.h"
 
 namespace solvane {
 
@@ -43,6 +44,7 @@ class PickPass;
 class RenderPass;
 class Scene;
 class SceneDocument;
+struct AnimatedNodes;
 struct DocumentChange;
 struct FrameContext;
 struct GizmoHandles;
@@ -71,38 +73,17 @@ class Viewport : public QOpenGLWidget {
     // The longest full frame still drawn while the view moves (100 ms unless set).
     void set_interactive_budget_ms(double budget) { pacing_.set_budget_ms(budget); }
 
-    // The scene to show. The window hands over its document's scene (shared, not copied) and
-    // the document itself, through which drags edit nodes; a view without a document (tests,
-    // benchmarks) builds its own scene over a list and edits it directly. Either starts the
-    // view over: framing, default cameras, no draw limit.
-    void set_scene(std::shared_ptr<Scene> scene);
-    void set_nodes(std::shared_ptr<NodeList> nodes);
-    // Shows the document's scene and follows its changes from now on.
+    // The scene to show: the document's, followed through its changes from now on. The view
+    // never changes the scene's records itself except through the document (drags).
     void set_document(SceneDocument* document);
-    void register_node(const NodePtr& node);
-    void register_nodes(const NodeList& nodes);
-    void remove_nodes(const std::unordered_set<std::int64_t>& ids);
-    void scene_invalidate();
-    void scene_touch();
+    // Where a failing gesture, key or timer of the view is reported besides the console (the
+    // window's status bar and Messages).
+    void set_failure_report(CommandGuard::Report report) { guard_.set_report(std::move(report)); }
+    // Starts over on the same scene: framing, default cameras with "Main" active, no draw limit.
+    void reset_view();
     [[nodiscard]] const NodeList& nodes() const;
-    [[nodiscard]] Scene& scene() { return *scene_; }
+    [[nodiscard]] const Scene& scene() const { return *scene_; }
     [[nodiscard]] std::optional<Point3> world_position(std::int64_t id);
-    void refresh_animation_state();
-
-    // The nodes a channel animation can change: `bound` are drawn directly every frame, and
-    // `transform` with every node below them also get their world transforms refreshed. Absent
-    // or empty `bound`: no animation.
-    void set_channel_dynamic_nodes(std::optional<std::vector<std::int64_t>> bound,
-                                   std::optional<std::vector<std::int64_t>> transform);
-    // After a channel frame was written into the nodes: refreshes what it moved and repaints,
-    // leaving the retained list of everything else alone.
-    void channel_frame_update();
-    [[nodiscard]] const std::unordered_set<std::int64_t>& channel_dynamic_ids() const {
-        return dynamic_ids_;
-    }
-    [[nodiscard]] const std::unordered_set<std::int64_t>& channel_transform_ids() const {
-        return transform_ids_;
-    }
 
     [[nodiscard]] double base_scale() const { return base_scale_; }
     void set_base_scale(double value);
@@ -272,11 +253,21 @@ class Viewport : public QOpenGLWidget {
     // Rates a channel wrote into animated nodes the scan did not find; their transforms are
     // refreshed in place. Whether any moved.
     bool _animate_channel_rates(double dt_ms);
-    // Runs an entry point's work; a failure is logged and reported as false.
-    bool _run_guarded(const char* what, const std::function<void()>& action);
+    // Runs an entry point's work through the view's guard; false when it failed.
+    bool _run_guarded(const char* what, const std::function<void()>& action) {
+        return guard_.run(what, action);
+    }
     // The dynamic rows of the current scene and set, rebuilt when either moved on.
     void _ensure_playback_cache();
-    void _forget_channel_dynamics();
+    // What the channels animate: the document's sets (none before a document).
+    [[nodiscard]] const AnimatedNodes& _animated() const;
+    // After a channel frame was written into the nodes: refreshes what it moved and repaints,
+    // leaving the retained list of everything else alone.
+    void _channel_frame_written();
+    // Removed nodes leave the highlighted selection at once.
+    void _forget_removed_selection();
+    // The scene to show, started over: framing, default cameras, no draw limit.
+    void _show_scene(std::shared_ptr<Scene> scene);
     // Runs GL work outside a frame with the context current, when there is one yet.
     void _with_context(const std::function<void()>& action);
 
@@ -342,6 +333,7 @@ class Viewport : public QOpenGLWidget {
     ViewSettings settings_;
     std::shared_ptr<Scene> scene_;
     SceneDocument* document_ = nullptr;
+    CommandGuard guard_{"[Viewport]", {}, " failed: "};
     double base_scale_ = 1.0;
     bool enforce_scale_floor_ = false;
     std::optional<SceneScan> scan_;
@@ -365,9 +357,6 @@ class Viewport : public QOpenGLWidget {
         std::vector<std::size_t> transform_rows;
         std::vector<char> dynamic_flags;
     };
-    std::unordered_set<std::int64_t> dynamic_ids_;
-    std::unordered_set<std::int64_t> transform_ids_;
-    std::uint64_t dynamic_revision_ = 0;
     std::optional<PlaybackCache> playback_;
 
     QElapsedTimer clock_;

@@ -88,10 +88,14 @@ std::span<const ViewKeyBinding> Viewport::key_bindings() {
 }
 
 const ViewKeyBinding* Viewport::key_binding_for(int key, Qt::KeyboardModifiers modifiers) {
-    // Shift and Alt choose between a key's commands; any other modifier held along is ignored.
+    // Ctrl, Alt and Meta must be held exactly as a binding names them, so that a chord the view
+    // does not bind (Ctrl+J, Ctrl+O) goes on to the window's shortcuts instead of running the
+    // bare key's command. Shift may come along with a key that needs it to be typed ('|').
+    constexpr Qt::KeyboardModifiers CHORD = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     const ViewKeyBinding* best = nullptr;
     for (const ViewKeyBinding& binding : key_bindings()) {
         if (binding.key != key || (binding.modifiers & ~modifiers) != Qt::NoModifier) continue;
+        if ((binding.modifiers & CHORD) != (modifiers & CHORD)) continue;
         if (best == nullptr ||
             std::popcount(binding.modifiers.toInt()) > std::popcount(best->modifiers.toInt()))
             best = &binding;

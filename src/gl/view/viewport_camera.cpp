@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "core/spatial/scene.h"
+#include "core/spatial/visibility.h"
 #include "gl/view/viewport.h"
 
 namespace solvane {
@@ -142,8 +143,7 @@ double Viewport::bound_radius(const Node& node) {
         if (it == children.end()) continue;
         for (const Node* child : it->second) {
             if (!visited.insert(child).second) continue;
-            if (is_non_visual_type(child->type) || child->type == NODE_TYPE_LINK) continue;
-            if (child->hide != 0 && !settings_.show_hidden) continue;
+            if (!is_drawn_glyph(*child, settings_.show_hidden)) continue;
             if (const auto p = world_position(child->id); p && finite(*p) && finite(centre)) {
                 const Point3 r = _rendered_radii(*child);
                 radius =

@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "core/spatial/scene.h"
+#include "gl/document/scene_document.h"
 #include "gl/render/axes_pass.h"
 #include "gl/render/camera_matrices.h"
 #include "gl/render/frame_context.h"
@@ -177,9 +178,10 @@ void Viewport::_end_paced_frame(bool interactive, double took_ms) {
 FrameContext Viewport::_frame_context(QSize eye_size, std::optional<bool> left_eye,
                                       bool interactive) {
     std::optional<DynamicRows> dynamic;
-    if (!dynamic_ids_.empty() && !draw_limit_) {
+    if (!_animated().drawn.empty() && !draw_limit_) {
         _ensure_playback_cache();
-        dynamic = DynamicRows{dynamic_revision_, playback_->dynamic_rows, playback_->dynamic_flags};
+        dynamic =
+            DynamicRows{_animated().revision, playback_->dynamic_rows, playback_->dynamic_flags};
     }
     return {.scene = *scene_,
             .scan = _scan(),
@@ -239,7 +241,7 @@ std::vector<TagEye> Viewport::_draw_eyes(bool interactive) {
 bool Viewport::_tags_to_draw() {
     if (settings_.show_tags || _scan().has_pinned_tag) return true;
     // Channels may pin a label without a scene revision.
-    if (dynamic_ids_.empty()) return false;
+    if (_animated().drawn.empty()) return false;
     _ensure_playback_cache();
     const NodeList& list = scene_->nodes();
     return std::any_of(playback_->dynamic_rows.begin(), playback_->dynamic_rows.end(),

@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "core/spatial/scene.h"
+#include "core/spatial/visibility.h"
 #include "gl/document/scene_document.h"
 #include "gl/render/frame_context.h"
 #include "gl/view/viewport.h"
@@ -21,7 +22,7 @@ ScreenPoint as_screen(QPoint p) {
 }
 
 bool moved_by_transform(const Node& node) {
-    return !is_non_visual_type(node.type) && node.type != NODE_TYPE_LINK;
+    return is_glyph(node);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/editing/draw_stamp.h"
 #include "core/editing/manipulation.h"
 #include "core/spatial/scene.h"
+#include "core/spatial/visibility.h"
 #include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
 
@@ -131,7 +132,7 @@ bool Viewport::_key(QKeyEvent* e) {
 void Viewport::_step_draw_limit(double factor) {
     std::int64_t total = 0;
     for (const NodePtr& n : scene_->nodes())
-        if (!is_non_visual_type(n->type) && (settings_.show_hidden || n->hide == 0)) ++total;
+        if (counts_toward_draw_limit(*n, settings_.show_hidden)) ++total;
     if (total == 0) return;
     draw_limit_ = next_draw_limit(draw_limit_, total, factor);
     emit drawLimitChanged(as_signal_count(draw_limit_.value_or(total)), as_signal_count(total));

@@ -5,7 +5,7 @@
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/window/command_context.h"
+#include "gl/common/command_context.h"
 #include "gl/window/inspector_panel.h"
 
 namespace solvane {

@@ -7,7 +7,7 @@
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/window/command_context.h"
+#include "gl/common/command_context.h"
 #include "gl/window/media_commands.h"
 
 namespace solvane {

@@ -16,8 +16,8 @@
 #include "core/camera/camera_smoothing.h"
 #include "gl/view/viewport.h"
 #include "gl/window/camera_toolbar.h"
-#include "gl/window/command_context.h"
-#include "gl/window/text_lines.h"
+#include "gl/common/command_context.h"
+#include "gl/common/text_lines.h"
 
 namespace solvane {
 

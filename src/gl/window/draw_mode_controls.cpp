@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gl/window/text_lines.h"
+#include "gl/common/text_lines.h"
 
 namespace solvane {
 

@@ -10,12 +10,12 @@
 #include <algorithm>
 
 #include "core/editing/node_editing.h"
+#include "gl/common/command_context.h"
+#include "gl/common/text_lines.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/window/command_context.h"
 #include "gl/window/create_panel.h"
-#include "gl/window/text_lines.h"
 
 namespace solvane {
 
@@ -260,12 +260,6 @@ void EditCommands::_nav_next_sibling() {
 void EditCommands::_nav_prev_sibling() {
     if (const NodePtr single = selection_.single())
         _nav_to(sibling_target(document_.nodes(), single, -1));
-}
-
-// The view starts over on the same scene: framing, default cameras with "Main" active, no
-// draw limit.
-void EditCommands::_reset_camera() {
-    viewport_->set_scene(document_.scene());
 }
 
 }  // namespace solvane

@@ -47,7 +47,6 @@ class EditCommands : public QObject {
     void _nav_child();
     void _nav_next_sibling();
     void _nav_prev_sibling();
-    void _reset_camera();
     // The single way a new node enters the scene; shows what was created.
     void _add_node_to_scene(const NodePtr& node, bool select);
 

@@ -22,11 +22,11 @@
 #include "gl/document/selection.h"
 #include "gl/playback/channel_playback.h"
 #include "gl/view/viewport.h"
-#include "gl/window/command_context.h"
+#include "gl/common/command_context.h"
 #include "gl/window/media_commands.h"
-#include "gl/window/qt_paths.h"
+#include "gl/common/qt_paths.h"
 #include "gl/window/scene_info_panel.h"
-#include "gl/window/text_lines.h"
+#include "gl/common/text_lines.h"
 
 namespace solvane {
 

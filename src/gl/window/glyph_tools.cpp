@@ -2,10 +2,11 @@
 
 #include <QMenu>
 
+#include "gl/common/command_context.h"
+#include "gl/common/text_lines.h"
 #include "gl/dialogs/glyph_composer_dialog.h"
 #include "gl/dialogs/hyperglyph_generator_dialog.h"
-#include "gl/window/command_context.h"
-#include "gl/window/text_lines.h"
+#include "gl/window/draw_commands.h"
 
 namespace solvane {
 
@@ -32,8 +33,13 @@ void GlyphTools::build_menu(QMenu* tools) {
 }
 
 std::unique_ptr<GlyphComposerDialog> GlyphTools::make_composer() const {
-    return std::make_unique<GlyphComposerDialog>(
-        GlyphDialogHost{document_, selection_, viewport_, context_}, draw_);
+    auto composer = std::make_unique<GlyphComposerDialog>(
+        GlyphDialogHost{document_, selection_, viewport_, context_});
+    QObject::connect(composer.get(), &GlyphComposerDialog::drawBrushChosen, composer.get(),
+                     context_.guard("Use as Draw Brush", [this](const GlyphRecipe& brush) {
+                         draw_.set_draw_stamp_recipe(brush);
+                     }));
+    return composer;
 }
 
 std::unique_ptr<HyperglyphGeneratorDialog> GlyphTools::make_hyperglyph_generator() const {

@@ -10,7 +10,7 @@
 
 #include "core/base/version.h"
 #include "gl/view/viewport.h"
-#include "gl/window/command_context.h"
+#include "gl/common/command_context.h"
 
 namespace solvane {
 

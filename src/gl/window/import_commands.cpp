@@ -17,14 +17,14 @@
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/window/command_context.h"
+#include "gl/common/command_context.h"
 #include "gl/window/create_panel.h"
 #include "gl/window/edit_commands.h"
 #include "gl/window/file_commands.h"
 #include "gl/window/inspector_panel.h"
 #include "gl/window/media_commands.h"
 #include "gl/window/mesh_combo_entry.h"
-#include "gl/window/qt_paths.h"
+#include "gl/common/qt_paths.h"
 #include "gl/window/scene_info_panel.h"
 
 namespace solvane {

@@ -20,10 +20,10 @@
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 #include "gl/window/color_swatch.h"
-#include "gl/window/command_context.h"
+#include "gl/common/command_context.h"
 #include "gl/window/inspector_fields.h"
 #include "gl/window/mesh_combo_entry.h"
-#include "gl/window/topo_scale_ui.h"
+#include "gl/common/topo_scale_ui.h"
 
 namespace solvane {
 

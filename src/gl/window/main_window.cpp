@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "core/files/app_folder.h"
+#include "gl/common/wheel_guard.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/playback/channel_playback.h"
@@ -41,7 +42,6 @@
 #include "gl/window/selection_commands.h"
 #include "gl/window/selection_save_command.h"
 #include "gl/window/visibility_commands.h"
-#include "gl/window/wheel_guard.h"
 #include "gl/window/world_grid_panel.h"
 
 namespace solvane {
@@ -105,6 +105,7 @@ void MainWindow::_build_units() {
     document_ = new SceneDocument(this);
     viewport_ = new Viewport(this);
     viewport_->set_document(document_);
+    viewport_->set_failure_report([this](const QString& message) { context_.show(message); });
     setCentralWidget(viewport_);
     table_ = new NodeTableView;
     table_->set_nodes(document_->nodes());
@@ -168,7 +169,7 @@ void MainWindow::_build_menus() {
     files_->build_pause_action(view);
     view->addSeparator();
     display_->build_camera_menu(view);
-    context_.add_action(view, "Reset &Camera", [this] { edits_->_reset_camera(); });
+    context_.add_action(view, "Reset &Camera", [this] { viewport_->reset_view(); });
 }
 
 void MainWindow::_build_toolbars() {
@@ -276,7 +277,7 @@ void MainWindow::_connect_document() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    _guarded("resize", [this] { selecting_->_update_status_message(); });
+    context_.guarded("resize", [this] { selecting_->_update_status_message(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -387,10 +388,6 @@ const Rgba& MainWindow::new_obj_color() const {
 }
 int MainWindow::_geo_combo_index(std::int64_t geometry, std::int64_t mesh_id) const {
     return inspector_->_geo_combo_index(geometry, mesh_id);
-}
-
-void MainWindow::_guarded(const char* what, const std::function<void()>& command) noexcept {
-    context_.guarded(what, command);
 }
 
 }  // namespace solvane

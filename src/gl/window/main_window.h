@@ -10,7 +10,7 @@
 
 #include "core/editing/node_editing.h"
 #include "core/records/node.h"
-#include "gl/window/command_context.h"
+#include "gl/common/command_context.h"
 
 class QResizeEvent;
 
@@ -57,6 +57,7 @@ class MainWindow : public QMainWindow {
     ~MainWindow() override;
 
     [[nodiscard]] SceneDocument& document() const { return *document_; }
+    [[nodiscard]] const CommandContext& context() const { return context_; }
     [[nodiscard]] Selection& selection() const { return *selection_; }
     // The document's list, which the view's scene is built over.
     [[nodiscard]] const std::shared_ptr<NodeList>& nodes() const;
@@ -132,8 +133,6 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] double _placement_z(bool is_child) const;
     [[nodiscard]] const Rgba& new_obj_color() const;
     [[nodiscard]] int _geo_combo_index(std::int64_t geometry, std::int64_t mesh_id) const;
-
-    void _guarded(const char* what, const std::function<void()>& command) noexcept;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -5,8 +5,8 @@
 
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/window/command_context.h"
-#include "gl/window/text_lines.h"
+#include "gl/common/command_context.h"
+#include "gl/common/text_lines.h"
 
 namespace solvane {
 

@@ -11,6 +11,7 @@
 
 #include "core/records/id_row_map.h"
 #include "core/records/node.h"
+#include "gl/document/selection.h"
 
 namespace solvane {
 
@@ -52,7 +53,7 @@ class NodeTableModel : public QAbstractTableModel {
 
 // The node table: read-only, and the single owner of the application's selection. Every
 // selection operation here is one change of the selection model.
-class NodeTableView : public QTableView {
+class NodeTableView : public QTableView, public SelectionTable {
     Q_OBJECT
 
   public:
@@ -66,12 +67,13 @@ class NodeTableView : public QTableView {
     void append_nodes(const NodeList& nodes) { model_->append_nodes(nodes); }
 
     [[nodiscard]] NodePtr selected_node() const;
-    [[nodiscard]] NodeList selected_nodes() const;
+    [[nodiscard]] QItemSelectionModel* selection_model() const override { return selectionModel(); }
+    [[nodiscard]] NodeList selected_nodes() const override;
 
-    void select_by_id(std::int64_t id);
-    void select_toggle_id(std::int64_t id);
-    void select_by_ids(const QSet<qint64>& ids);
-    void select_add_ids(const QSet<qint64>& ids);
+    void select_by_id(std::int64_t id) override;
+    void select_toggle_id(std::int64_t id) override;
+    void select_by_ids(const QSet<qint64>& ids) override;
+    void select_add_ids(const QSet<qint64>& ids) override;
 
     void refresh_node(std::int64_t id);
     template <typename Ids>

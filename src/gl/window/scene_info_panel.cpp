@@ -4,10 +4,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/spatial/visibility.h"
+#include "gl/common/command_context.h"
+#include "gl/common/text_lines.h"
 #include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
-#include "gl/window/command_context.h"
-#include "gl/window/text_lines.h"
 
 namespace solvane {
 
@@ -56,7 +57,7 @@ void SceneInfoPanel::refresh() {
     const NodeList& nodes = document_.nodes();
     std::size_t visible = 0;
     for (const NodePtr& node : nodes)
-        if (node->hide == 0 && !is_non_visual_type(node->type)) ++visible;
+        if (counts_as_visible(*node)) ++visible;
     if (const auto& path = document_.file().path)
         file_label_->setText("File: " + QString::fromStdString(path->filename().string()));
     nodes_label_->setText("Nodes: " + QString::number(nodes.size()));

@@ -14,10 +14,10 @@
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/window/command_context.h"
+#include "gl/common/command_context.h"
 #include "gl/window/display_panel.h"
 #include "gl/window/selection_commands.h"
-#include "gl/window/text_lines.h"
+#include "gl/common/text_lines.h"
 
 namespace solvane {
 

@@ -15,8 +15,8 @@
 #include "gl/dialogs/save_selection_dialog.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
-#include "gl/window/command_context.h"
-#include "gl/window/qt_paths.h"
+#include "gl/common/command_context.h"
+#include "gl/common/qt_paths.h"
 
 namespace solvane {
 

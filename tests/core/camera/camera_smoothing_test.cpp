@@ -67,12 +67,5 @@ TEST(CameraSmoothing, StepAfterIdlingIsClampedTo100Milliseconds) {
     EXPECT_EQ(ease_rig(live, goal, 16.0, 0.0), goal);
 }
 
-TEST(CameraSmoothing, Constants) {
-    EXPECT_EQ(TAU_OFF, 0.0);
-    EXPECT_EQ(TAU_MAX, 0.6);
-    EXPECT_EQ(SCOPES[0], "combo");
-    EXPECT_EQ(SCOPES[1], "all");
-}
-
 }  // namespace
 }  // namespace solvane

@@ -27,7 +27,7 @@
 #include "gl/window/draw_mode_controls.h"
 #include "gl/window/glyph_tools.h"
 #include "gl/window/node_table.h"
-#include "gl/window/topo_scale_ui.h"
+#include "gl/common/topo_scale_ui.h"
 #include "support/modal_answer.h"
 #include "support/window_fixture.h"
 

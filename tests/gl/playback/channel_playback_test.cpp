@@ -1,4 +1,5 @@
 #include "gl/playback/channel_playback.h"
+#include "gl/document/scene_document.h"
 
 #include <gtest/gtest.h>
 
@@ -59,11 +60,11 @@ TEST_F(ChannelPlaybackTest, OpeningASceneWithChannelsShowsTheGroupAndDeclaresWha
     EXPECT_FALSE(group()->isHidden());
     EXPECT_EQ(label(), "Frame: 0 / 2");
     // The scale binding cascades: glyph 3 under glyph 2 moves with it.
-    EXPECT_EQ(window.viewport()->channel_dynamic_ids(), (std::unordered_set<std::int64_t>{2, 3}));
+    EXPECT_EQ(window.document().animated().drawn, (std::unordered_set<std::int64_t>{2, 3}));
 
     ASSERT_TRUE(open(write_scene()));  // no channel files: the group goes
     EXPECT_TRUE(group()->isHidden());
-    EXPECT_TRUE(window.viewport()->channel_dynamic_ids().empty());
+    EXPECT_TRUE(window.document().animated().drawn.empty());
 }
 
 TEST_F(ChannelPlaybackTest, TicksApplyFramesLoopAndStopRestoresTheFileValues) {

@@ -16,8 +16,8 @@ using test::make_world;
 class ViewportCameraTest : public test::ViewportTest {
   protected:
     void load_framed(NodeList list) {
-        nodes = std::make_shared<NodeList>(std::move(list));
-        view.set_nodes(nodes);
+        document.replace(std::move(list));
+        nodes = document.shared_nodes();
     }
 };
 

@@ -44,43 +44,43 @@ TEST_F(ViewportChannelsTest, OnlyCascadingBindingsPutDescendantsInTheTransformSe
     load({parent, child, grandchild, make_node(4, {0, -20, 0})});
     using Ids = std::unordered_set<std::int64_t>;
 
-    view.set_channel_dynamic_nodes(std::vector<std::int64_t>{1}, std::vector<std::int64_t>{});
-    EXPECT_EQ(view.channel_dynamic_ids(), (Ids{1}));  // a colour binding: drawn, not moved
-    EXPECT_TRUE(view.channel_transform_ids().empty());
+    document.set_animated(std::vector<std::int64_t>{1}, std::vector<std::int64_t>{});
+    EXPECT_EQ(document.animated().drawn, (Ids{1}));  // a colour binding: drawn, not moved
+    EXPECT_TRUE(document.animated().moved.empty());
 
-    view.set_channel_dynamic_nodes(std::vector<std::int64_t>{1}, std::vector<std::int64_t>{1});
-    EXPECT_EQ(view.channel_dynamic_ids(), (Ids{1, 2, 3}));  // a scale binding moves the subtree
-    EXPECT_EQ(view.channel_transform_ids(), (Ids{1, 2, 3}));
+    document.set_animated(std::vector<std::int64_t>{1}, std::vector<std::int64_t>{1});
+    EXPECT_EQ(document.animated().drawn, (Ids{1, 2, 3}));  // a scale binding moves the subtree
+    EXPECT_EQ(document.animated().moved, (Ids{1, 2, 3}));
 
-    view.set_channel_dynamic_nodes(std::nullopt, std::nullopt);
-    EXPECT_TRUE(view.channel_dynamic_ids().empty());
-    view.set_channel_dynamic_nodes(std::vector<std::int64_t>{4}, std::nullopt);
+    document.set_animated(std::nullopt, std::nullopt);
+    EXPECT_TRUE(document.animated().drawn.empty());
+    document.set_animated(std::vector<std::int64_t>{4}, std::nullopt);
     load({make_node(1, {0, 0, 0})});  // a new scene forgets the animation
-    EXPECT_TRUE(view.channel_dynamic_ids().empty());
+    EXPECT_TRUE(document.animated().drawn.empty());
 }
 
 TEST_F(ViewportChannelsTest, AFrameRedrawsOnlyTheAnimatedNodesOverTheRetainedList) {
     NodePtr still = make_node(1, {0, -20, 0}, GEO_POINT, {0, 0, 255});
     NodePtr moving = make_node(2, {0, 0, 0}, GEO_POINT, {255, 0, 0});
     load({still, moving});
-    view.set_channel_dynamic_nodes(std::vector<std::int64_t>{2}, std::vector<std::int64_t>{2});
+    document.set_animated(std::vector<std::int64_t>{2}, std::vector<std::int64_t>{2});
     (void)frame();  // immediate
     (void)frame();  // compiles the list without node 2
-    const std::uint64_t revision = view.scene().revision();
+    const std::uint64_t revision = document.scene()->revision();
     const FrameStats before = view.frame_stats();
 
     for (int step = 1; step <= 3; ++step) {
         SCOPED_TRACE(step);
         moving->translate_y = 10.0 * step;
         moving->color_g = 80 * step;
-        view.channel_frame_update();
+        document.notify_frame();
         const QImage image = frame();
         EXPECT_EQ(image.pixelColor(project({0, 10.0 * step, 0})), QColor(255, 80 * step, 0));
         EXPECT_EQ(image.pixelColor(project({0, 10.0 * (step - 1), 0})), BACKGROUND);
         EXPECT_EQ(image.pixelColor(project({0, -20, 0})), QColor(0, 0, 255));
         EXPECT_EQ(view.frame_stats().last_dynamic_drawn, 1u);
     }
-    EXPECT_EQ(view.scene().revision(), revision);
+    EXPECT_EQ(document.scene()->revision(), revision);
     EXPECT_EQ(view.frame_stats().compiled_frames, before.compiled_frames);
     EXPECT_EQ(view.frame_stats().immediate_frames, before.immediate_frames);
     EXPECT_EQ(view.frame_stats().replayed_frames, before.replayed_frames + 3);
@@ -98,7 +98,7 @@ TEST_F(ViewportChannelsTest, TextureAndScaleBindingsChangeWhatTheFrameShows) {
     load({cube, make_node(2, {0, -30, 0}, GEO_POINT, {0, 0, 255})});
     // Frame 1: the second image, twice as wide.
     ChannelEngine engine = channel_engine(*nodes, {"texture_id", "scale_y"}, {1, 8, 2, 16});
-    view.set_channel_dynamic_nodes(engine.bound_node_ids(), engine.transform_bound_node_ids());
+    document.set_animated(engine.bound_node_ids(), engine.transform_bound_node_ids());
     const QPoint centre = project({0, 0, 0}), beside = project({0, 9, 0});
     (void)frame();
     QImage image = frame();
@@ -108,7 +108,7 @@ TEST_F(ViewportChannelsTest, TextureAndScaleBindingsChangeWhatTheFrameShows) {
     const int compiled = view.frame_stats().compiled_frames;
 
     engine.apply_frame(1);
-    view.channel_frame_update();
+    document.notify_frame();
     image = frame();
     EXPECT_GT(image.pixelColor(centre).green(), 60);
     EXPECT_LT(image.pixelColor(centre).red(), 30);
@@ -121,12 +121,12 @@ TEST_F(ViewportChannelsTest, RatesAChannelWritesMoveTheNodeWithoutRecompiling) {
     spinner->extras.set("ch_input_id", std::int64_t{1});
     load({spinner, make_node(2, {0, -30, 0}, GEO_POINT, {0, 0, 255})});
     ChannelEngine engine = channel_engine(*nodes, {"translate_rate_y"}, {0.5});
-    view.set_channel_dynamic_nodes(engine.bound_node_ids(), engine.transform_bound_node_ids());
+    document.set_animated(engine.bound_node_ids(), engine.transform_bound_node_ids());
     (void)frame();
     (void)frame();
     const int compiled = view.frame_stats().compiled_frames;
     engine.apply_frame(0);
-    view.channel_frame_update();
+    document.notify_frame();
     (void)frame();
     QTest::qWait(100);
     (void)frame();
@@ -138,15 +138,15 @@ TEST_F(ViewportChannelsTest, RatesAChannelWritesMoveTheNodeWithoutRecompiling) {
 TEST_F(ViewportChannelsTest, UnderADrawLimitAFrameRedrawsTheWholeScene) {
     NodePtr moving = make_node(1, {0, 0, 0});
     load({moving, make_node(2, {0, -30, 0}, GEO_POINT, {0, 0, 255})});
-    view.set_channel_dynamic_nodes(std::vector<std::int64_t>{1}, std::vector<std::int64_t>{1});
+    document.set_animated(std::vector<std::int64_t>{1}, std::vector<std::int64_t>{1});
     QTest::keyClick(&view, Qt::Key_Backslash);  // halves the drawn nodes: a draw limit
     ASSERT_TRUE(view.draw_limit());
     (void)frame();
     (void)frame();
-    const std::uint64_t revision = view.scene().revision();
+    const std::uint64_t revision = document.scene()->revision();
     moving->translate_y = 10.0;
-    view.channel_frame_update();
-    EXPECT_NE(view.scene().revision(), revision);  // invalidated: drawn anew, limit and all
+    document.notify_frame();
+    EXPECT_NE(document.scene()->revision(), revision);  // invalidated: drawn anew, limit and all
     EXPECT_EQ(*view.world_position(1), (Point3{0, 10, 0}));
 }
 

@@ -83,13 +83,13 @@ TEST_F(ViewportGizmoTest, RotateRingFollowsTheCursorAroundIt) {
 
 TEST_F(ViewportGizmoTest, SizeBarKeepsAMirroredScaleAndItsFloor) {
     const NodePtr node = show_node(GizmoMode::Size);
-    node->scale_y = -2.0;  // the Y bar points left, the way the mirrored field acts
-    view.scene_invalidate();
+    // The Y bar points left, the way the mirrored field acts.
+    edit(
+        {node}, [](Node& n) { n.scale_y = -2.0; }, EditKind::Placement);
     (void)frame();
     handle_drag(centre + QPoint(-60, 0), {centre + QPoint(-110, 0)});
     EXPECT_DOUBLE_EQ(node->scale_y, -2.0 * (1 + 50 * SIZE_PER_PIXEL));
     EXPECT_EQ(node->scale_x, 1.0);
-    view.scene_invalidate();
     (void)frame();
     // Back past the origin, far enough for a factor below zero.
     handle_drag(centre + QPoint(-60, 0), {centre + QPoint(199, 0)});

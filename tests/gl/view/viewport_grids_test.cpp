@@ -97,7 +97,7 @@ class ViewportGridsTest : public test::ViewportTest {
   protected:
     // Where a point of a grid's ±1 local square (or unit globe) lands in the image.
     QPoint local(std::size_t row, Point3 p) {
-        const Mat34& m = view.scene().draw_data().matrix[row];
+        const Mat34& m = document.scene()->draw_data().matrix[row];
         const Vec3 world = m.leftCols<3>() * Vec3(p[0], p[1], p[2]) + m.col(3);
         return project({world.x(), world.y(), world.z()});
     }
@@ -235,8 +235,7 @@ TEST_F(ViewportGridsTest, PlotConnectsItsShownChildrenInOrder) {
     EXPECT_EQ(image.pixelColor(project({0, -30, 10}) + QPoint(0, 6)), BACKGROUND);
 
     // One child shown: nothing to connect.
-    list[2]->hide = list[3]->hide = 1;
-    view.scene_touch();
+    edit({list[2], list[3]}, [](Node& n) { n.hide = 1; });
     EXPECT_EQ(count_pixels(frame(), differs), 0);
     view.set_display(DisplayToggle::Hidden, true);
     EXPECT_TRUE(shows_near(frame(), project({0, 15, 20}), QColor(255, 0, 0)));
@@ -253,17 +252,17 @@ TEST_F(ViewportGridsTest, AChannelThatMakesAPlotParentDrawsItsLineAtOnce) {
     plot->topo = TOPO_PLOT;
     load({parent, make_child(2, 1, {0, -30, 10}, {255, 0, 0}),
           make_child(3, 1, {0, 30, 10}, {255, 0, 0}), plot});
-    view.set_channel_dynamic_nodes(std::vector<std::int64_t>{1}, std::vector<std::int64_t>{});
+    document.set_animated(std::vector<std::int64_t>{1}, std::vector<std::int64_t>{});
     const Point3 a = *view.world_position(2), b = *view.world_position(3);
     const QPoint middle = project({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2});
     EXPECT_EQ(frame().pixelColor(middle), BACKGROUND);
 
     const std::int64_t topology = parent->topo;
     parent->topo = TOPO_PLOT;
-    view.channel_frame_update();
+    document.notify_frame();
     EXPECT_TRUE(shows_near(frame(), middle, QColor(255, 0, 0)));
     parent->topo = topology;
-    view.channel_frame_update();
+    document.notify_frame();
     EXPECT_EQ(frame().pixelColor(middle), BACKGROUND);
 }
 
@@ -285,8 +284,7 @@ TEST_F(ViewportGridsTest, SurfaceDrawsTheCellsOfItsLattice) {
         EXPECT_TRUE(differs(image.pixelColor(project(cell))));
     EXPECT_EQ(image.pixelColor(project({0, 35, 0})), BACKGROUND);
 
-    list[5]->hide = 1;  // the centre: no cell keeps its four corners
-    view.scene_touch();
+    edit({list[5]}, [](Node& n) { n.hide = 1; });  // the centre: no cell keeps its four corners
     EXPECT_EQ(count_pixels(frame(), differs), 0);
 }
 

@@ -100,13 +100,14 @@ const std::map<QString, QString> KEY_EFFECTS{
 struct KeyView {
     KeyView() {
         view.resize(400, 300);
-        view.set_nodes(
-            std::make_shared<NodeList>(NodeList{make_node(1, {0, 0, 0}), make_node(2, {0, 1, 0}),
-                                                make_node(3, {0, 2, 0}), make_node(4, {0, 3, 0})}));
+        view.set_document(&document);
+        document.replace(NodeList{make_node(1, {0, 0, 0}), make_node(2, {0, 1, 0}),
+                                  make_node(3, {0, 2, 0}), make_node(4, {0, 3, 0})});
     }
     QStringList press(Qt::Key key, Qt::KeyboardModifiers mods) {
         return emitted(view, [&] { QTest::keyClick(&view, key, mods); });
     }
+    SceneDocument document;
     Viewport view;
 };
 
@@ -125,25 +126,30 @@ TEST(ViewKeyTable, EveryBindingRunsItsCommandThroughARealKeyPress) {
     EXPECT_EQ(checked.size(), KEY_EFFECTS.size()) << "an expected key the table lost";
 }
 
-// Shift and Alt choose a key's command; other modifiers held along change nothing.
-TEST(ViewKeyTable, ModifiersABindingDoesNotAskForAreIgnored) {
+// Ctrl, Alt and Meta must be held as a binding names them: a chord the view does not bind runs
+// nothing here and goes on to the window. Shift and the keypad may come along with a key.
+TEST(ViewKeyTable, ChordsTheViewDoesNotBindRunNothing) {
     struct Case {
         Qt::Key key;
         Qt::KeyboardModifiers mods;
-        QString expected;
+        QStringList expected;
     };
     const std::vector<Case> cases{
-        {Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier, "navParent()"},
-        {Qt::Key_Down, Qt::ShiftModifier, "navChild()"},
-        {Qt::Key_N, Qt::ShiftModifier | Qt::AltModifier, "createChildNode()"},
-        {Qt::Key_Equal, Qt::ShiftModifier | Qt::AltModifier, "paletteCycleRequested(1)"},
-        {Qt::Key_Bar, Qt::ShiftModifier, "drawLimitChanged(4, 4)"},
-        {Qt::Key_B, Qt::KeypadModifier, "bgToggleRequested()"},
+        {Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier, {}},
+        {Qt::Key_J, Qt::ControlModifier, {}},  // not the topology cycle of J
+        {Qt::Key_D, Qt::ControlModifier, {}},  // not Draw Mode
+        {Qt::Key_O, Qt::ControlModifier, {}},  // File > Open, not the geometry cycle
+        {Qt::Key_N, Qt::ShiftModifier | Qt::AltModifier, {}},
+        {Qt::Key_C, Qt::MetaModifier, {}},
+        {Qt::Key_Down, Qt::ShiftModifier, {"navChild()"}},
+        {Qt::Key_Equal, Qt::ShiftModifier | Qt::AltModifier, {"paletteCycleRequested(1)"}},
+        {Qt::Key_Bar, Qt::ShiftModifier, {"drawLimitChanged(4, 4)"}},
+        {Qt::Key_B, Qt::KeypadModifier, {"bgToggleRequested()"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QKeySequence(QKeyCombination(c.mods, c.key)).toString().toStdString());
         KeyView fresh;
-        EXPECT_EQ(fresh.press(c.key, c.mods), QStringList{c.expected});
+        EXPECT_EQ(fresh.press(c.key, c.mods), c.expected);
     }
     KeyView fresh;
     EXPECT_TRUE(fresh.press(Qt::Key_Z, Qt::NoModifier).isEmpty());

@@ -29,9 +29,9 @@ class InteractiveFrameTest : public test::ViewportTest {
     void SetUp() override {
         ViewportTest::SetUp();
         view.set_interactive_budget_ms(0.0);
-        nodes = std::make_shared<NodeList>(
+        document.replace(
             load_node_csv(std::filesystem::path(SOLVANE_TEST_DATA) / "synthetic_node.csv"));
-        view.set_nodes(nodes);
+        nodes = document.shared_nodes();
         view.set_camera(std::nullopt, std::nullopt, view.camera().distance * 2.0);
         (void)frame();  // a new scene's first frame is an interactive one
     }
@@ -44,12 +44,14 @@ class InteractiveFrameTest : public test::ViewportTest {
 
     // The same scene and camera drawn by a view that never draws interactive frames.
     QImage plain_frame() {
+        SceneDocument same_scene;  // the same records, in a scene of its own
         Viewport plain;
+        plain.set_document(&same_scene);
         plain.resize(view.size());
         plain.set_display(DisplayToggle::Axes, false);
         plain.set_display(DisplayToggle::Grid, false);
         plain.set_display(DisplayToggle::FastInteraction, false);
-        plain.set_nodes(nodes);
+        same_scene.replace(NodeList(*nodes));
         const CameraRig& rig = view.camera();
         plain.set_camera(rig.azimuth, rig.elevation, rig.distance, rig.target);
         return plain.grabFramebuffer();
@@ -177,11 +179,11 @@ TEST_F(InteractiveFrameTest, ALargeNewSceneShowsAnInteractiveFrameFirst) {
     // Enough nodes that, at the assumed cost per node, the full frame overruns the budget.
     const auto count =
         static_cast<std::size_t>(INTERACTIVE_BUDGET_MS / ASSUMED_FULL_FRAME_MS_PER_NODE) + 100;
-    auto many = std::make_shared<NodeList>();
+    NodeList many;
     for (std::size_t i = 0; i < count; ++i)
-        many->push_back(test::make_node(static_cast<std::int64_t>(i) + 1,
-                                        {0.0, double(i % 100), double(i / 100)}, GEO_SPHERE));
-    view.set_nodes(many);
+        many.push_back(test::make_node(static_cast<std::int64_t>(i) + 1,
+                                       {0.0, double(i % 100), double(i / 100)}, GEO_SPHERE));
+    document.replace(std::move(many));
     (void)frame();
     EXPECT_TRUE(view.interactive_frame_shown());
 }

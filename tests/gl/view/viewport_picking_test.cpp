@@ -212,10 +212,11 @@ TEST_F(ViewportPickingTest, SolidWorldGridHidesWhatIsBehindIt) {
 }
 
 TEST_F(ViewportPickingTest, EmptySceneOrNoContextFindsNothing) {
+    SceneDocument fresh_scene;
     Viewport fresh;  // never drawn: no context
     fresh.resize(400, 300);
-    auto list = std::make_shared<NodeList>(NodeList{make_cube(1, {0, 0, 0})});
-    fresh.set_nodes(list);
+    fresh.set_document(&fresh_scene);
+    fresh_scene.replace(NodeList{make_cube(1, {0, 0, 0})});
     EXPECT_EQ(fresh._pick_node(200, 150), nullptr);
     EXPECT_TRUE(fresh._pick_nodes_in_rect(0, 0, 399, 299).isEmpty());
 

@@ -103,8 +103,7 @@ TEST_F(ViewportTagsTest, TheCapKeepsPinnedLabelsAndEachStereoEyeHasItsOwn) {
     view.set_display(DisplayToggle::Tags, true);
     EXPECT_EQ(painted(), 510u);
 
-    for (const NodePtr& node : list) node->show_text = 0;
-    view.scene_touch();
+    edit(list, [](Node& n) { n.show_text = 0; });
     view.set_display(DisplayToggle::Stereo, true);
     EXPECT_EQ(painted(), 2 * TAG_LABEL_CAP);
 }
@@ -194,10 +193,10 @@ TEST_F(ViewportTagsTest, ScenesDrawAndPickAsBeforeAfterLabelsWerePainted) {
 TEST_F(ViewportTagsTest, ANodeAChannelPinsIsLabelled) {
     load({tagged(1, {0, 0, 0}, "playing", false)});
     EXPECT_EQ(painted(), 0u);
-    view.set_channel_dynamic_nodes(std::vector<std::int64_t>{1}, std::nullopt);
+    document.set_animated(std::vector<std::int64_t>{1}, std::nullopt);
     // A channel writes show_text without a scene revision.
     (*nodes)[0]->show_text = 1;
-    view.channel_frame_update();
+    document.notify_frame();
     EXPECT_EQ(painted(), 1u);
 }
 

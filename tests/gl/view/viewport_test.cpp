@@ -66,7 +66,7 @@ TEST_F(FramePipelineTest, RetainedListPolicy) {
     (void)frame();
     expect_stats(2, 1, 2);
 
-    view.scene_touch();
+    edit({nodes->front()}, [](Node&) {});  // a change that leaves the records as they were
     (void)frame();
     (void)frame();
     (void)frame();
@@ -233,8 +233,8 @@ TEST_F(FramePipelineTest, RateNodesKeepTheTimerRunningUnlessFrozen) {
     load({moving});
     EXPECT_TRUE(view.is_animating());
 
-    moving->extras.set("freeze", 1);
-    view.refresh_animation_state();
+    edit(
+        {moving}, [](Node& n) { n.extras.set("freeze", 1); }, EditKind::Rates);
     EXPECT_FALSE(view.is_animating());
 
     load({make_node(2, {0, 0, 0})});
@@ -259,16 +259,15 @@ TEST_F(FramePipelineTest, RateMotionCarriesTheSubtreeAndRetiresTheList) {
     EXPECT_EQ(at(image, project({0, 0, 20})), RED);
 }
 
-TEST_F(FramePipelineTest, RegisterAndRemoveNodes) {
+TEST_F(FramePipelineTest, NodesAppendedAndRemovedThroughTheDocumentShowAtOnce) {
     load({make_node(1, {0, 0, 0})});
     (void)frame();
     auto added = make_node(2, {0, 20, 0}, GEO_POINT, {0, 255, 0});
-    nodes->push_back(added);
-    view.register_node(added);
+    document.append({added}, "Add");
     EXPECT_EQ(at(frame(), project({0, 20, 0})), QColor(0, 255, 0));
 
     view.set_selected_ids({1, 2});
-    view.remove_nodes({1});
+    (void)document.remove_subtrees({1}, [](std::size_t) { return QString("Delete"); });
     EXPECT_EQ(nodes->size(), 1u);
     EXPECT_EQ(view.settings().selected_node_ids, (std::unordered_set<std::int64_t>{2}));
     const QImage image = frame();

@@ -114,8 +114,7 @@ TEST_F(ViewportTexturesTest, VideosPlayWhileANodeShowsThemAndPauseWhenNoneDoes) 
     EXPECT_GT(view.frame_stats().replayed_frames, 0u);
     EXPECT_EQ(player->playbackState(), QMediaPlayer::PlayingState);
 
-    nodes->front()->texture_id = 0;
-    view.scene_touch();
+    edit({nodes->front()}, [](Node& n) { n.texture_id = 0; });
     (void)frame();
     EXPECT_EQ(player->playbackState(), QMediaPlayer::PausedState);
     QTest::qWait(100);
@@ -123,8 +122,7 @@ TEST_F(ViewportTexturesTest, VideosPlayWhileANodeShowsThemAndPauseWhenNoneDoes) 
     QTest::qWait(300);
     EXPECT_LE(std::abs(player->position() - paused_at), 60);
 
-    nodes->front()->texture_id = 1;
-    view.scene_touch();
+    edit({nodes->front()}, [](Node& n) { n.texture_id = 1; });
     (void)frame();
     EXPECT_EQ(player->playbackState(), QMediaPlayer::PlayingState);
     QTest::qWait(300);
@@ -154,12 +152,10 @@ TEST_F(ViewportTexturesTest, AWireGridLeavesItsTexturesVideoPaused) {
     }
     EXPECT_GT(view.frame_stats().replayed_frames, 0u);
 
-    grid->geometry = GEO_GRID;
-    view.scene_touch();
+    edit({grid}, [](Node& n) { n.geometry = GEO_GRID; });
     (void)frame();
     EXPECT_EQ(player->playbackState(), QMediaPlayer::PlayingState);
-    grid->geometry = GEO_GRID_WIRE;
-    view.scene_touch();
+    edit({grid}, [](Node& n) { n.geometry = GEO_GRID_WIRE; });
     (void)frame();
     EXPECT_EQ(player->playbackState(), QMediaPlayer::PausedState);
 }

@@ -94,7 +94,7 @@ TEST_F(EditingTest, NCreatesRootsAlongTheLatticeAndChildrenUnderChildLevelNodes)
                               .color_a = 255,
                               .geometry = GEO_OCTA,
                               .topo = 7}));
-    EXPECT_EQ(view()->scene().node_by_id(1), node(1));  // registered with the view
+    EXPECT_EQ(window.document().scene()->node_by_id(1), node(1));  // registered with the view
     EXPECT_EQ(window.node_table()->table_model()->rowCount(), 1);
 
     emit view()->createNode();  // a root is selected: another root
@@ -249,7 +249,7 @@ TEST_F(EditingTest, CopyAndPasteAsARootGiveFreshIdsAtTheNextRootPosition) {
         EXPECT_EQ(node(e.id)->parent_id, e.parent);
         EXPECT_EQ(node(e.id)->branch_level, e.level);
         EXPECT_EQ(node(e.id)->translate_x, e.x);
-        EXPECT_EQ(view()->scene().node_by_id(e.id), node(e.id));
+        EXPECT_EQ(window.document().scene()->node_by_id(e.id), node(e.id));
     }
     EXPECT_NE(widget<QLabel>("Nodes: 12"), nullptr);
 

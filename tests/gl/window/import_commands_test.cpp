@@ -172,7 +172,7 @@ TEST_F(ImportTest, APdbBecomesABallAndStickSceneWithoutAFile) {
     EXPECT_FALSE(action("&Save")->isEnabled());
     EXPECT_FALSE(window.document().can_undo());
     EXPECT_TRUE(channels_group()->isHidden());
-    EXPECT_TRUE(window.viewport()->channel_dynamic_ids().empty());
+    EXPECT_TRUE(window.document().animated().drawn.empty());
 
     EXPECT_FALSE(
         imports()._load_pdb_path(QString::fromStdString(dir.write("bad.pdb", "").string())));

@@ -22,6 +22,7 @@
 #include "core/records/color_palette.h"
 #include "core/spatial/scene.h"
 #include "core/spatial/topology.h"
+#include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
 #include "gl/window/inspector_fields.h"
 #include "gl/window/inspector_panel.h"
@@ -361,7 +362,7 @@ TEST_F(InspectorTest, TopologyChangeHintsAtScatteredChildren) {
             EXPECT_FALSE(status().contains("children are now"));
             continue;
         }
-        const PlacementRatio worst = window.viewport()->scene().worst_child_placement_ratio({2});
+        const PlacementRatio worst = window.document().scene()->worst_child_placement_ratio({2});
         ASSERT_GE(worst.ratio, InspectorPanel::_TOPO_SCALE_HINT_RATIO);
         EXPECT_EQ(status(), QString("Node 2: children are now %1x its own radius away — lower its "
                                     "Topo Scale (try the Ortavo preset, 0.0056) to bring them "

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
@@ -481,11 +483,53 @@ TEST_F(MainWindowTest, GlobalScaleAndCameraSmoothingControls) {
 
 TEST_F(MainWindowTest, AFailingCommandIsLoggedAndShownButNeverEscapes) {
     ::testing::internal::CaptureStderr();
-    window._guarded("probe", [] { throw std::runtime_error("disk on fire"); });
-    window._guarded("probe", [] { throw 42; });
+    window.context().guarded("probe", [] { throw std::runtime_error("disk on fire"); });
+    window.context().guarded("probe", [] { throw 42; });
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(log, "[MainWindow] probe: disk on fire\n[MainWindow] probe: unknown failure\n");
     EXPECT_EQ(status(), "Error: unknown failure");
+}
+
+// Every menu shortcut typed while the view has focus runs the menu's command, never a view key
+// that shares its letter (Ctrl+O once cycled the selected node's geometry).
+TEST_F(MainWindowTest, MenuShortcutsTypedInTheViewReachTheWindow) {
+    ASSERT_TRUE(open(write_scene()));
+    window.selection().select_one(2);
+    const std::int64_t geometry = window._node_by_id(2)->geometry;
+    const std::int64_t topology = window._node_by_id(2)->topo;
+    window.show();
+    QApplication::setActiveWindow(&window);  // shortcuts are the active window's
+    window.viewport()->setFocus();
+    int checked = 0;
+    for (QAction* action : window.menuBar()->findChildren<QAction*>()) {
+        const QKeySequence shortcut = action->shortcut();
+        if (shortcut.isEmpty() || !action->isEnabled()) continue;
+        SCOPED_TRACE(shortcut.toString().toStdString());
+        // What each command does is tested elsewhere; here only who receives the keys.
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        QObject::disconnect(action, &QAction::toggled, nullptr, nullptr);
+        QSignalSpy triggered(action, &QAction::triggered);
+        const QKeyCombination chord = shortcut[0];
+        QTest::keyClick(window.viewport(), chord.key(), chord.keyboardModifiers());
+        EXPECT_EQ(triggered.count(), 1);
+        ++checked;
+    }
+    EXPECT_GE(checked, 16);  // every menu shortcut there is today
+    EXPECT_EQ(window._node_by_id(2)->geometry, geometry);
+    EXPECT_EQ(window._node_by_id(2)->topo, topology);
+    EXPECT_FALSE(window.viewport()->draw_mode());
+}
+
+// The view's own guard reports where the window's does, not only on the console.
+TEST_F(MainWindowTest, AFailingViewGestureReachesTheStatusBar) {
+    QObject::connect(window.viewport(), &Viewport::drawLimitChanged,
+                     [](int, int) { throw std::runtime_error("no room to draw"); });
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(open(write_scene()));
+    QTest::keyClick(window.viewport(), Qt::Key_Backslash);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[Viewport] key failed: no room to draw"), std::string::npos);
+    EXPECT_EQ(status(), "Error: no room to draw");
 }
 
 TEST_F(MainWindowTest, ModeButtonsFollowTheSelection) {

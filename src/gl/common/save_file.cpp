@@ -1,4 +1,4 @@
-#include "gl/files/save_file.h"
+#include "gl/common/save_file.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "gl/window/wheel_guard.h"
+#include "gl/common/wheel_guard.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>

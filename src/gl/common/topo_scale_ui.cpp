@@ -1,4 +1,4 @@
-#include "gl/window/topo_scale_ui.h"
+#include "gl/common/topo_scale_ui.h"
 
 #include <algorithm>
 #include <cmath>

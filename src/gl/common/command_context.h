@@ -5,6 +5,8 @@
 #include <functional>
 #include <type_traits>
 
+#include "gl/common/command_guard.h"
+
 class QAction;
 class QMainWindow;
 class QMenu;
@@ -23,8 +25,7 @@ class CommandContext {
     using ColorPicker =
         std::function<QColor(const QColor& initial, const QString& title, bool with_alpha)>;
 
-    CommandContext(QMainWindow* window, const ColorPicker& pick_color)
-        : window_(window), pick_color_(pick_color) {}
+    CommandContext(QMainWindow* window, const ColorPicker& pick_color);
 
     [[nodiscard]] QWidget* dialog_parent() const;
     [[nodiscard]] QStatusBar* status_bar() const;
@@ -38,7 +39,11 @@ class CommandContext {
 
     // Runs a command from a Qt entry point: a failure is logged with a bracketed prefix and
     // shown in the status bar, never rethrown.
-    void guarded(const char* what, const std::function<void()>& command) const noexcept;
+    void guarded(const char* what, const std::function<void()>& command) const noexcept {
+        (void)guard_.run(what, command);
+    }
+    // A guard of another unit's own (the view's) that reports where this context does.
+    [[nodiscard]] CommandGuard make_guard(const QString& prefix) const;
     // A slot that runs `handler` through guarded(), with the signal's arguments when it takes
     // them (a handler may ignore them all, as Qt's own connections allow).
     template <typename Handler>
@@ -62,6 +67,7 @@ class CommandContext {
   private:
     QMainWindow* window_;
     const ColorPicker& pick_color_;
+    CommandGuard guard_;
 };
 
 }  // namespace solvane

@@ -1,14 +1,15 @@
-#include "gl/window/command_context.h"
+#include "gl/common/command_context.h"
 
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <exception>
-#include <iostream>
 
 namespace solvane {
+
+CommandContext::CommandContext(QMainWindow* window, const ColorPicker& pick_color)
+    : window_(window), pick_color_(pick_color), guard_(make_guard("[MainWindow]")) {}
 
 QWidget* CommandContext::dialog_parent() const {
     return window_;
@@ -26,17 +27,8 @@ void CommandContext::show(const QString& message, int timeout_ms) const {
     window_->statusBar()->showMessage(message, timeout_ms);
 }
 
-void CommandContext::guarded(const char* what,
-                             const std::function<void()>& command) const noexcept {
-    try {
-        command();
-    } catch (const std::exception& e) {
-        std::cerr << "[MainWindow] " << what << ": " << e.what() << '\n';
-        show(QString("Error: ") + QString::fromUtf8(e.what()));
-    } catch (...) {
-        std::cerr << "[MainWindow] " << what << ": unknown failure\n";
-        show("Error: unknown failure");
-    }
+CommandGuard CommandContext::make_guard(const QString& prefix) const {
+    return CommandGuard(prefix, [this](const QString& message) { show(message); });
 }
 
 QAction* CommandContext::add_action(QMenu* menu, const QString& text, std::function<void()> command,

@@ -1,0 +1,46 @@
+# Fails when a file of src/gl (or src/app) includes a header of a layer above its own.
+# Run at build time: cmake -DSOURCE_DIR=<src> -DSTAMP=<file> -P check_layers.cmake
+cmake_minimum_required(VERSION 3.25)
+
+
+# The layers each layer may include, besides its own (the core and third-party headers are free).
+set(allowed_common "")
+set(allowed_document "common")
+set(allowed_media "common")
+set(allowed_render "common;media")
+set(allowed_view "common;document;media;render")
+set(allowed_playback "common;document;media;render;view")
+set(allowed_basemap "common")
+set(allowed_dialogs "common;document;media;render;view;basemap")
+set(allowed_window "common;document;media;render;view;playback;basemap;dialogs")
+set(allowed_app "common;document;media;render;view;playback;basemap;dialogs;window")
+
+file(GLOB_RECURSE sources "${SOURCE_DIR}/gl/*.h" "${SOURCE_DIR}/gl/*.cpp" "${SOURCE_DIR}/app/*.h"
+     "${SOURCE_DIR}/app/*.cpp")
+set(faults "")
+foreach(source IN LISTS sources)
+    file(RELATIVE_PATH relative "${SOURCE_DIR}" "${source}")
+    if(relative MATCHES "^gl/([a-z_]+)/")
+        set(layer "${CMAKE_MATCH_1}")
+    else()
+        set(layer "app")
+    endif()
+    if(NOT DEFINED allowed_${layer})
+        list(APPEND faults "${relative}: folder gl/${layer} is not a known layer (cmake/check_layers.cmake)")
+        continue()
+    endif()
+    file(STRINGS "${source}" includes REGEX "^#include \"gl/")
+    foreach(line IN LISTS includes)
+        string(REGEX MATCH "\"gl/([a-z_]+)/" _ "${line}")
+        set(target "${CMAKE_MATCH_1}")
+        if(NOT target STREQUAL layer AND NOT target IN_LIST allowed_${layer})
+            list(APPEND faults "${relative}: ${line} reaches from gl/${layer} up to gl/${target}")
+        endif()
+    endforeach()
+endforeach()
+
+if(faults)
+    list(JOIN faults "\n  " report)
+    message(FATAL_ERROR "Includes that run upward:\n  ${report}")
+endif()
+file(WRITE "${STAMP}" "ok\n")
