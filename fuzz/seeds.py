@@ -102,6 +102,11 @@ def seeds_for(target: str) -> dict[str, bytes]:
         seeds.update(mesh_seeds())
     if target == "drop_router":
         seeds.update(drop_router_seeds())
+    # The importers' real test files.
+    real_files = {"import_table": ["apt_depends_graph.csv"], "import_newick": ["hominoidea.nwk"],
+                  "import_dot": ["build_pipeline.gv", "campus_network.gv"]}
+    for name in real_files.get(target, []):
+        seeds[name] = head(TESTS_DATA / name)
     return seeds
 
 

@@ -20,7 +20,7 @@ lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 \
   || { cat "$work/lintian.log"; echo "lintian rejects the package"; exit 1; }
 
 depends="$(dpkg-deb --field "$deb" Depends)"
-for library in libqt6widgets6 libqt6openglwidgets6 libqt6multimedia6 libassimp; do
+for library in libqt6widgets6 libqt6openglwidgets6 libqt6multimedia6 libassimp libcgraph6; do
   grep -q "$library" <<<"$depends" || { echo "Depends lacks $library: $depends"; exit 1; }
 done
 
@@ -45,7 +45,7 @@ grep -q "^License: BSD-3-Clause$" "$share/doc/solvane/copyright"
 grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$" \
   "$share/doc/solvane/copyright"
 zcat "$share/doc/solvane/changelog.gz" | head -n 1 | grep -q "^solvane ($version) "
-for program in solvane solvane-hyperglyph solvane-make-scene solvane-mesh-worker; do
+for program in solvane solvane-hyperglyph solvane-import solvane-make-scene solvane-mesh-worker; do
   zcat "$share/man/man1/$program.1.gz" | grep -q "^.TH ${program^^} 1 " \
     || { echo "no manual page for $program"; exit 1; }
   MANWIDTH=80 man --warnings -l "$share/man/man1/$program.1.gz" 2>&1 >/dev/null | (! grep .) \
@@ -83,9 +83,13 @@ test "$("$bin/solvane" --version)" = "Solvane $version"
 "$bin/solvane-make-scene" 300 "$work/made_node.csv" >/dev/null
 test "$(wc -l <"$work/made_node.csv")" -eq 301
 # The programs are stripped.
-for program in solvane solvane-hyperglyph solvane-make-scene solvane-mesh-worker; do
+for program in solvane solvane-hyperglyph solvane-import solvane-make-scene solvane-mesh-worker; do
   file "$bin/$program" | grep -q ", stripped" || { echo "$program is not stripped"; exit 1; }
 done
+# The importer turns a table into a scene that the application opens.
+printf 'id,parent,name\n1,,root\n2,1,leaf\n' >"$work/tree.csv"
+"$bin/solvane-import" "$work/tree.csv" --out "$work/tree_node.csv" >/dev/null
+test -s "$work/tree_node.csv" && test -s "$work/tree_tag.csv"
 # The mesh worker is installed beside the application, which starts it for every mesh file.
 printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n' >"$work/triangle.obj"
 test "$("$bin/solvane-mesh-worker" "$work/triangle.obj" | head -c 1)" = M

@@ -611,4 +611,10 @@ void save_tag_csv(const NodeList& nodes, const std::filesystem::path& path) {
     file.commit();
 }
 
+bool is_node_file_column(std::string_view name) {
+    if (find_node_field(name) != nullptr) return true;
+    return std::any_of(STANDARD_COLUMNS.begin(), STANDARD_COLUMNS.end(),
+                       [name](const ColumnSpec& column) { return column.name == name; });
+}
+
 }  // namespace solvane

@@ -20,6 +20,10 @@ void append_csv_cell(std::string& out, std::string_view cell);
 // shortest form, text quoted as needed, empty for nodes without one), CRLF rows.
 void save_node_csv(const NodeList& nodes, const std::filesystem::path& path);
 
+// Whether the node file gives a column of this name a meaning of its own (a record field or one
+// of the standard columns), so that an extra column of that name would not read back as itself.
+[[nodiscard]] bool is_node_file_column(std::string_view name);
+
 // Writes one tag row per node with a text or a link.
 void save_tag_csv(const NodeList& nodes, const std::filesystem::path& path);
 

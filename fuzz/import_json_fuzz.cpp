@@ -1,0 +1,17 @@
+// JSON trees and node-link graphs, on to a scene.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/base/error.h"
+#include "core/data/json_graph.h"
+#include "fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace solvane;
+    const auto path = fuzz::write_input("graph.json", std::span(data, size));
+    SOLVANE_FUZZ_READER({
+        ImportGraph graph = read_json_graph(path);
+        (void)graph_to_nodes(graph, {});
+    });
+    return 0;
+}
