@@ -18,6 +18,13 @@ const NodeList& scene_records(int nodes) {
     return it->second;
 }
 
+NodeList spheres_only(const NodeList& records) {
+    NodeList nodes = clone_nodes(records);
+    for (const NodePtr& n : nodes)
+        if (n->type == NODE_TYPE_GLYPH) n->geometry = GEO_SPHERE;
+    return nodes;
+}
+
 WithApplication::WithApplication() {
     ensure_application();
 }
@@ -39,6 +46,10 @@ void BenchViewport::frame() {
 
 void BenchViewport::load(int nodes) {
     set_nodes(std::make_shared<NodeList>(clone_nodes(scene_records(nodes))));
+}
+
+void BenchViewport::load_spheres(int nodes) {
+    set_nodes(std::make_shared<NodeList>(spheres_only(scene_records(nodes))));
 }
 
 }  // namespace solvane::bench
