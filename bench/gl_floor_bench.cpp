@@ -5,13 +5,13 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <vector>
 
 #include "bench_view.h"
 #include "core/spatial/scene.h"
 #include "core/spatial/shape_mesh.h"
 #include "fresh_context.h"
-#include "gl/render/geometry.h"
 
 namespace solvane::bench {
 namespace {
@@ -40,65 +40,34 @@ SphereRows sphere_rows(int nodes) {
     return rows;
 }
 
+// Per glyph a matrix, a colour and one indexed draw of the 16 x 12 sphere's shared vertices.
 void BM_gl_floor_spheres_100k(benchmark::State& state) {
     const SphereRows rows = sphere_rows(100000);
     FreshContext gl;
     const ShapeMesh sphere = shape_mesh(GEO_SPHERE);
-    const auto mode = state.range(0);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, sphere.positions.data());
     glNormalPointer(GL_FLOAT, 0, sphere.normals.data());
     const auto count = static_cast<GLsizei>(sphere.triangles.size());
-    const unsigned list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, sphere.triangles.data());
-    glEndList();
-    GeoRenderer old;
-    old.setup();
-    unsigned scene_list = 0;
-    auto issue = [&] {
+    for (auto _ : state) {
+        gl.begin_frame(rows.camera);
         for (std::size_t i = 0; i < rows.matrices.size(); ++i) {
             glPushMatrix();
             glMultMatrixf(rows.matrices[i].data());
             glColor4fv(rows.colours[i].data());
-            if (mode == 0)
-                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, sphere.triangles.data());
-            else if (mode >= 3)
-                old.draw(GEO_SPHERE, 1, 1, 1);
-            else
-                glCallList(list);
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, sphere.triangles.data());
             glPopMatrix();
         }
-    };
-    if (mode == 2 || mode == 4) {
-        scene_list = glGenLists(1);
-        glNewList(scene_list, GL_COMPILE);
-        issue();
-        glEndList();
-    }
-    for (auto _ : state) {
-        gl.begin_frame(rows.camera);
-        if (mode == 2 || mode == 4)
-            glCallList(scene_list);
-        else
-            issue();
         gl.end_frame();
     }
-    glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
-    glDeleteLists(list, 1);
-    if (scene_list != 0) glDeleteLists(scene_list, 1);
+    glDisableClientState(GL_VERTEX_ARRAY);
     state.counters["spheres"] = static_cast<double>(rows.matrices.size());
+    state.counters["vertices"] = static_cast<double>(sphere.vertex_count());
+    state.counters["triangles"] = static_cast<double>(count / 3);
 }
-BENCHMARK(BM_gl_floor_spheres_100k)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinWarmUpTime(0.0)
-    ->Iterations(3)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)->Arg(3)->Arg(4);
+BENCHMARK(BM_gl_floor_spheres_100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 }  // namespace solvane::bench
