@@ -187,6 +187,12 @@ unsigned GeoRenderer::ensure_torus_list(std::int64_t geo_id, bool textured, doub
 }
 
 void GeoRenderer::call_scaled(unsigned list, double rx, double ry, double rz) {
+    // Glyphs come at unit scale, their size in their matrix: a scaling by one would only cost
+    // every glyph a matrix product, a push and a pop.
+    if (rx == 1.0 && ry == 1.0 && rz == 1.0) {
+        glCallList(list);
+        return;
+    }
     glPushMatrix();
     glScaled(rx, ry, rz);
     glCallList(list);
