@@ -227,7 +227,8 @@ void NodePass::compile(const FrameContext& frame, const FrameKey& key) {
                 const std::size_t row = rows[k];
                 const Node& n = *list[row];
                 draw_node(frame, n, data.gl_matrix(row).data());
-                if (frame.media.is_video(n.texture_id)) baked_videos_.insert(n.texture_id);
+                if (frame.media.is_video(n.texture_id) && shows_texture(n))
+                    baked_videos_.insert(n.texture_id);
                 const Mat34& m = data.matrix[row];
                 bounds.add({m(0, 3), m(1, 3), m(2, 3)}, cull_radius(frame, row));
             }
