@@ -13,6 +13,11 @@ namespace solvane {
 // one mesh file and sends it back, so such a file costs only the worker.
 inline constexpr std::string_view MESH_WORKER_NAME = "solvane-mesh-worker";
 inline constexpr std::chrono::milliseconds MESH_WORKER_TIME_LIMIT = std::chrono::seconds(30);
+// The address space the worker may use, set in the worker before it reads (except in sanitizer
+// builds, whose own bookkeeping needs terabytes); past it the load fails with "the mesh reader
+// needed more than N GB". The variable sets another limit, in GB, for tests.
+inline constexpr double MESH_WORKER_MEMORY_GB = 4.0;
+inline constexpr std::string_view MESH_WORKER_MEMORY_VARIABLE = "SOLVANE_MESH_WORKER_MEMORY_GB";
 
 // Added to the worker's ASAN_OPTIONS: in a sanitized build the sanitizer's own handlers would
 // turn the library's bus errors, segfaults and aborts into sanitizer exits, which look like
