@@ -32,7 +32,8 @@ class ProgressGate {
         if (!progress_) return;
         if (!cancelled_.load(std::memory_order_relaxed)) {
             const std::scoped_lock lock(mutex_);
-            if (!progress_(done)) cancelled_.store(true, std::memory_order_relaxed);
+            if (!cancelled_.load(std::memory_order_relaxed) && !progress_(done))
+                cancelled_.store(true, std::memory_order_relaxed);
         }
         if (cancelled_.load(std::memory_order_relaxed)) throw LoadCancelled();
     }

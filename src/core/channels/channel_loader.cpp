@@ -10,6 +10,7 @@
 
 #include "core/base/error.h"
 #include "core/base/numeric.h"
+#include "core/base/path_text.h"
 #include "core/files/csv_reader.h"
 #include "core/files/csv_tokenizer.h"
 #include "core/files/csv_writer.h"
@@ -176,8 +177,9 @@ std::optional<fs::path> find_audio_file(const fs::path& node_csv) {
     // A device would feed the player for ever and a pipe would hang it; the node file is no sound.
     try {
         check_regular_file(audio);
-    } catch (const Error& e) {
-        throw Error(manifest->filename().string() + " names no audio file. " + e.what());
+    } catch (const FileRefused& refused) {
+        throw Error(manifest->filename().string() + " names '" + path_to_utf8(audio) +
+                    "': " + refused.reason());
     }
     if (fs::equivalent(audio, node_csv, ec)) {
         throw Error(manifest->filename().string() + " names the node file " +

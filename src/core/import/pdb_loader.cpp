@@ -158,7 +158,12 @@ std::size_t count_first_model_atoms(std::string_view text) {
 
 gemmi::Structure read_structure(const fs::path& path, const std::string& shown) {
     // The file is read once, through the checks every reader makes, and parsed from memory.
-    std::string text = read_regular_file(path, PDB_FILE_BUDGET);
+    std::string text;
+    try {
+        text = read_regular_file(path, PDB_FILE_BUDGET);
+    } catch (const FileRefused& refused) {
+        throw Error("Cannot read PDB file '" + shown + "': " + refused.reason());
+    }
     if (const std::size_t atoms = count_first_model_atoms(text); atoms > PDB_MAX_ATOMS) {
         throw Error("Too many atoms in '" + shown +
                     "': " + grouped_count(static_cast<std::int64_t>(atoms)) + ", more than the " +
