@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <sstream>
 #include <string_view>
 
@@ -314,6 +315,9 @@ MeshData load_mesh_file(const fs::path& path) {
     if (scene == nullptr) {
         // Validation rejects what parsed but is no usable mesh: no faces, indices out of range.
         const std::string reason = importer.GetErrorString();
+        // The reader turns a failed allocation into an error text; the worker reports it as the
+        // memory limit it is.
+        if (reason.find("bad_alloc") != std::string::npos) throw std::bad_alloc();
         if (reason.starts_with("Validation failed")) fail_unusable(shown);
         throw Error("Cannot read mesh file '" + shown + "': " + reason);
     }
