@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include "core/files/csv_reader.h"
 #include "gl/view/viewport.h"
 #include "support/temp_dir.h"
+#include "support/hostile_files.h"
 #include "support/window_fixture.h"
 
 namespace solvane {
@@ -108,6 +110,32 @@ TEST_F(MainWindowTest, FailedOpenKeepsThePreviousScene) {
         EXPECT_NE(status().find(c.name), std::string::npos) << status();
         EXPECT_EQ(window.nodes(), before);
         EXPECT_EQ((*window.nodes())[0], first);
+        EXPECT_EQ(window.current_path(), dir / "scene_node.csv");
+    }
+}
+
+// A pipe nobody writes to, or an endless device, under a node file's name: Open, Merge and a
+// watched reload answer at once with what it is, and the scene stays as it was.
+TEST_F(MainWindowTest, OpeningAPipeOrADeviceAnswersAtOnceAndKeepsTheScene) {
+    ASSERT_TRUE(open(write_scene()));
+    const auto before = window.nodes();
+    const path pipe = test::make_fifo(dir / "pipe_node.csv");
+    const path zero = test::link_to_zero(dir / "zero_node.csv");
+    struct Case {
+        path file;
+        std::string reason;
+    };
+    for (const Case& c : {Case{pipe, "it is a named pipe, not a file"},
+                          Case{zero, "it is a character device, not a file"}}) {
+        SCOPED_TRACE(c.file.string());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(open(c.file));
+        EXPECT_EQ(status(), "Error: Cannot read '" + c.file.string() + "': " + c.reason);
+        EXPECT_FALSE(merge(c.file));
+        EXPECT_EQ(status(), "Merge failed: Cannot read '" + c.file.string() + "': " + c.reason);
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(window.nodes(), before);
         EXPECT_EQ(window.current_path(), dir / "scene_node.csv");
     }
 }
