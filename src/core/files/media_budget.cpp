@@ -29,16 +29,15 @@ ImageDecodePlan plan_image_decoding(std::span<const ImageSize> sizes, std::uint6
     double total = 0.0;
     for (const ImageSize& size : sizes) total += static_cast<double>(decoded_bytes(size));
     // One factor for every side keeps the textures' relative detail.
-    const double factor = total > static_cast<double>(budget)
-                              ? std::sqrt(static_cast<double>(budget) / total)
-                              : 1.0;
+    const double factor =
+        total > static_cast<double>(budget) ? std::sqrt(static_cast<double>(budget) / total) : 1.0;
     std::uint64_t used = 0;
     for (const ImageSize& size : sizes) {
         ImageSize planned = size;
         if (factor < 1.0 && decoded_bytes(size) > 0) {
             const auto scaled = [&](int side) {
-                return std::min(side, std::max(MEDIA_MIN_SIDE,
-                                               static_cast<int>(std::floor(side * factor))));
+                return std::min(
+                    side, std::max(MEDIA_MIN_SIDE, static_cast<int>(std::floor(side * factor))));
             };
             planned = {scaled(size.width), scaled(size.height)};
         }

@@ -325,9 +325,10 @@ TEST_F(ChannelLoader, AudioManifestRefusesWhatIsNoRegularFile) {
         std::string message;
     };
     const Case cases[] = {
-        {"sound", manifest + " names '" + (dir_ / "sound").string() + "': it is a folder, not a file"},
-        {"pipe.wav",
-         manifest + " names '" + (dir_ / "pipe.wav").string() + "': it is a named pipe, not a file"},
+        {"sound",
+         manifest + " names '" + (dir_ / "sound").string() + "': it is a folder, not a file"},
+        {"pipe.wav", manifest + " names '" + (dir_ / "pipe.wav").string() +
+                         "': it is a named pipe, not a file"},
         {"/dev/zero", manifest + " names '/dev/zero': it is a character device, not a file"},
         {"scene_node.csv", manifest + " names the node file scene_node.csv, not an audio file"},
     };

@@ -294,8 +294,8 @@ TEST(LoadNodeCsv, APipeADeviceOrAFolderIsRefusedWithWhatItIs) {
 
 TEST(LoadNodeCsv, ANodeFilePastItsBudgetIsRefusedWithItsSize) {
     TempDir dir;
-    const fs::path path = test::sparse_file(dir / "huge_node.csv", std::uint64_t{5} << 30,
-                                            scene("", {REQUIRED_ROW}));
+    const fs::path path =
+        test::sparse_file(dir / "huge_node.csv", std::uint64_t{5} << 30, scene("", {REQUIRED_ROW}));
     try {
         (void)load_node_csv(path);
         ADD_FAILURE() << "loaded";
@@ -332,7 +332,7 @@ TEST(ReadNodeFile, ACompanionTagFileThatCannotBeReadIsNamedInTheNotes) {
         const NodeFileRead read = read_node_file(nodes);
         ASSERT_EQ(read.nodes.size(), 1u);
         EXPECT_EQ(read.notes, std::vector<std::string>{"tags not loaded: Cannot read '" +
-                                                        tags.string() + "': " + c.reason});
+                                                       tags.string() + "': " + c.reason});
     }
     fs::remove(dir / "scene_tag.csv");
     EXPECT_TRUE(read_node_file(nodes).notes.empty());
@@ -347,11 +347,11 @@ TEST(ReadNodeFile, ProgressRisesToTheEndAndCancelStopsTheRead) {
     for (std::size_t pieces : {1u, 4u}) {
         SCOPED_TRACE(pieces);
         std::vector<double> seen;
-        const NodeFileRead read = read_node_file(
-            path, {.pieces = pieces, .progress = [&](double done) {
-                       seen.push_back(done);
-                       return true;
-                   }});
+        const NodeFileRead read =
+            read_node_file(path, {.pieces = pieces, .progress = [&](double done) {
+                                      seen.push_back(done);
+                                      return true;
+                                  }});
         EXPECT_EQ(read.nodes.size(), 200'000u);
         ASSERT_FALSE(seen.empty());
         for (double done : seen) {

@@ -201,8 +201,8 @@ TEST(LoadMeshIsolated, TheWorkersMemoryIsLimited) {
     TempDir folder;
     // Five million triangles of zeros in a sparse file: the reader's arrays need well over 0.25 GB.
     constexpr std::uint32_t triangles = 5'000'000;
-    const fs::path mesh = test::sparse_file(folder / "big.stl", 84 + 50ull * triangles,
-                                            binary_stl_head(triangles));
+    const fs::path mesh =
+        test::sparse_file(folder / "big.stl", 84 + 50ull * triangles, binary_stl_head(triangles));
     const ScopedVariable limit(MESH_WORKER_MEMORY_VARIABLE, "0.25");
     EXPECT_EQ(load_error(mesh), "Cannot read mesh file '" + mesh.string() +
                                     "': the mesh reader needed more than 0.25 GB");

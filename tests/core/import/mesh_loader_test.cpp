@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -369,10 +369,10 @@ std::string little_endian(std::uint32_t value) {
 // Each ends at once with its reason: nothing is read to its claimed size.
 TEST(LoadMeshFile, PipesDevicesAndDeclaredSizesTheFileCannotHoldAreRefused) {
     TempDir folder;
-    const std::string glb_chunk = "glTF" + little_endian(2) + little_endian(22) +
-                                  little_endian(0xFFFFFFFFu) + "JSON" + "{}";
-    const std::string glb_total = "glTF" + little_endian(2) + little_endian(0xFFFFFFFFu) +
-                                  little_endian(2) + "JSON" + "{}";
+    const std::string glb_chunk =
+        "glTF" + little_endian(2) + little_endian(22) + little_endian(0xFFFFFFFFu) + "JSON" + "{}";
+    const std::string glb_total =
+        "glTF" + little_endian(2) + little_endian(0xFFFFFFFFu) + little_endian(2) + "JSON" + "{}";
     const std::string stl_head = std::string(80, '\0') + little_endian(11'000'000);
     struct Case {
         fs::path path;
@@ -394,7 +394,8 @@ TEST(LoadMeshFile, PipesDevicesAndDeclaredSizesTheFileCannotHoldAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.string());
-        EXPECT_EQ(load_error(c.path), "Cannot read mesh file '" + c.path.string() + "': " + c.reason);
+        EXPECT_EQ(load_error(c.path),
+                  "Cannot read mesh file '" + c.path.string() + "': " + c.reason);
     }
 }
 

@@ -376,7 +376,8 @@ TEST(LoadPdbFile, APipeADeviceOrAHugeFileIsRefusedBeforeParsing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.string());
-        EXPECT_EQ(message_of(c.path), "Cannot read PDB file '" + c.path.string() + "': " + c.reason);
+        EXPECT_EQ(message_of(c.path),
+                  "Cannot read PDB file '" + c.path.string() + "': " + c.reason);
     }
 }
 
@@ -412,8 +413,7 @@ TEST(LoadPdbFile, ProgressRisesAndCancelKeepsNothing) {
     EXPECT_GE(seen.back(), 0.9);
     // Stopped in the bond search: the first report past the parse says no.
     int calls = 0;
-    EXPECT_THROW((void)load_pdb_file(path, [&](double) { return ++calls < 3; }),
-                 LoadCancelled);
+    EXPECT_THROW((void)load_pdb_file(path, [&](double) { return ++calls < 3; }), LoadCancelled);
     EXPECT_EQ(calls, 3);
 }
 

@@ -185,7 +185,8 @@ TEST_F(ChannelPlaybackTest, AChannelWarningStaysVisibleBehindTheLoadMessage) {
     const QStringList texts = window.messages().texts();
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& text) {
         return text ==
-               "Channel load warning: hl_ch-tracks.csv line 3, column ch1: \"loud\" is not a number";
+               "Channel load warning: hl_ch-tracks.csv line 3, column ch1: \"loud\" is not a "
+               "number";
     })) << texts.join("\n").toStdString();
 }
 

@@ -28,8 +28,8 @@
 
 #include "core/files/csv_reader.h"
 #include "gl/view/viewport.h"
-#include "support/temp_dir.h"
 #include "support/hostile_files.h"
+#include "support/temp_dir.h"
 #include "support/window_fixture.h"
 
 namespace solvane {
