@@ -28,10 +28,6 @@ constexpr int STAMP_TEXT_ALPHA = 230;
 // percent of its size.
 constexpr int PNG_FAST_QUALITY = 80;
 
-QString qpath(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
-}
-
 QImage decode(const QByteArray& bytes) {
     QImage image;
     image.loadFromData(bytes);
