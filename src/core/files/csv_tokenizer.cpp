@@ -1,7 +1,5 @@
 #include "core/files/csv_tokenizer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cmath>
