@@ -284,6 +284,32 @@ TEST_F(MainWindowTest, FailedReloadKeepsTheSceneAndRetries) {
     EXPECT_EQ(status(), "Reloaded 4 nodes from scene_node.csv  [watching]");
 }
 
+// The watched file replaced by a pipe or a device: the reload answers at once and keeps the scene.
+TEST_F(MainWindowTest, AWatchedFileReplacedByAPipeOrADeviceKeepsTheScene) {
+    const path file = write_scene();
+    ASSERT_TRUE(open(file));
+    action("Watch and &Reload")->trigger();
+    const auto before = window.nodes();
+    struct Case {
+        const char* name;
+        std::string reason;
+    };
+    for (const Case& c : {Case{"pipe", "it is a named pipe, not a file"},
+                          Case{"device", "it is a character device, not a file"}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        if (std::string(c.name) == "pipe")
+            test::make_fifo(file);
+        else
+            test::link_to_zero(file);
+        // A link's time is its target's: the device's may be older than the scene.
+        EXPECT_FALSE(window._reload_current_csv());
+        EXPECT_EQ(status(), "Watch: reload failed, keeping current scene (Cannot read '" +
+                                file.string() + "': " + c.reason + ")");
+        EXPECT_EQ(window.nodes(), before);
+    }
+}
+
 TEST_F(MainWindowTest, SaveStampsOnceThenOverwritesTheStampedPair) {
     const path file = write_scene();
     ASSERT_TRUE(open(file));
