@@ -140,6 +140,18 @@ TEST_F(MainWindowTest, OpeningAPipeOrADeviceAnswersAtOnceAndKeepsTheScene) {
     }
 }
 
+// A tag file past its budget is not read; the load message says so, with its size.
+TEST_F(MainWindowTest, ATagFilePastItsBudgetIsNamedInTheLoadMessage) {
+    const path file = write_scene("plain_node.csv");  // no text column: tags come from beside
+    const path tags = dir / "plain_tag.csv";
+    test::sparse_file(tags, std::uint64_t{5} << 30, "record_id,table_id,title\n");
+    ASSERT_TRUE(open(file));
+    EXPECT_EQ(status(), "Loaded 4 nodes from plain_node.csv | tags not loaded: Cannot read '" +
+                            tags.string() +
+                            "': it is 5 GiB, more than the 256 MiB a tag file may hold");
+    EXPECT_TRUE((*window.nodes())[1]->text.empty());
+}
+
 TEST_F(MainWindowTest, MergeAppendsWithoutMovingRecordsAndSelectsTheMergedNodes) {
     ASSERT_TRUE(open(write_scene()));
     const auto list = window.nodes();
