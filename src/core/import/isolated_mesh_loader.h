@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "core/base/progress.h"
 #include "core/import/mesh_loader.h"
 
 namespace solvane {
@@ -38,8 +39,10 @@ struct MeshWorker {
 
 // load_mesh_file in a worker process: the same mesh, or an Error naming the file when the file
 // is refused, the worker fails, crashes (its signal is named) or runs past the time limit (it is
-// killed).
+// killed). `progress` hears the share of the time limit spent, every 100 ms while the worker
+// reads; when it asks to stop, the worker is killed and LoadCancelled thrown.
 [[nodiscard]] MeshData load_mesh_isolated(const std::filesystem::path& path,
-                                          const MeshWorker& worker = default_mesh_worker());
+                                          const MeshWorker& worker = default_mesh_worker(),
+                                          ProgressFn progress = {});
 
 }  // namespace solvane

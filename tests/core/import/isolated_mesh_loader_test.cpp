@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/base/error.h"
 #include "support/hostile_files.h"
@@ -225,6 +227,25 @@ TEST(LoadMeshIsolated, DeclaredSizesTheFileCannotHoldEndBeforeAWorkerStarts) {
                   "': the GLB header claims 4.0 GiB but the file holds 22 bytes");
     EXPECT_EQ(load_error(pipe, never),
               "Cannot read mesh file '" + pipe.string() + "': it is a named pipe, not a file");
+}
+
+TEST(LoadMeshIsolated, ACancelEndsTheWorkerAtOnce) {
+    TempDir folder;
+    const fs::path mesh = folder.write("cube.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const MeshWorker hung = script_worker(folder, "exec sleep 60");
+    std::vector<double> seen;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW((void)load_mesh_isolated(mesh, hung,
+                                          [&](double done) {
+                                              seen.push_back(done);
+                                              return seen.size() < 3;
+                                          }),
+                 LoadCancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GE(seen.front(), 0.0);
+    EXPECT_LT(seen.back(), 1.0);
 }
 
 }  // namespace
