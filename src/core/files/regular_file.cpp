@@ -33,6 +33,11 @@ std::string kind_of(mode_t mode) {
 
 RegularFile::RegularFile(const std::filesystem::path& path, std::optional<FileBudget> budget)
     : path_(path) {
+    // Opening some devices does something (a tape rewinds, a modem hangs up): what the name
+    // shows is checked first, without opening it.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
+        refuse(path, "it is " + kind_of(named.st_mode) + ", not a file");
     // O_NONBLOCK makes opening a pipe without a writer return at once instead of waiting for one;
     // the kind is then read from the descriptor itself, so a link swapped meanwhile changes
     // nothing.
