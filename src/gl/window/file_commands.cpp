@@ -144,7 +144,8 @@ NodeList FileCommands::_read_nodes(const std::filesystem::path& path) {
     context_.show(loading);
     context_.status_bar()->repaint();
 
-    auto pending = std::async(std::launch::async, [path] { return load_node_csv(path); });
+    read_notes_.clear();
+    auto pending = std::async(std::launch::async, [path] { return read_node_file(path); });
     if (pending.wait_for(PROGRESS_DELAY) != std::future_status::ready) {
         QProgressDialog progress(loading, QString(), 0, 0, context_.dialog_parent());
         progress.setWindowTitle("Solvane");
@@ -154,7 +155,9 @@ NodeList FileCommands::_read_nodes(const std::filesystem::path& path) {
         while (pending.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    return pending.get();
+    NodeFileRead read = pending.get();
+    for (const std::string& note : read.notes) read_notes_ += " | " + QString::fromStdString(note);
+    return std::move(read.nodes);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -196,11 +199,14 @@ bool FileCommands::_load_csv_path(const QString& path_text) {
         // The scene's own media folder; without one, the textures loaded before stay.
         const std::filesystem::path media = path.parent_path() / "media";
         std::error_code ec;
-        if (std::filesystem::is_directory(media, ec) && media_._apply_texture_folder(media, true))
+        if (std::filesystem::is_directory(media, ec) && media_._apply_texture_folder(media, true)) {
             message += QString(" | textures: %1 from …/media/").arg(viewport_->texture_count());
+            if (const std::string& note = viewport_->media().budget_note(); !note.empty())
+                message += " (" + QString::fromStdString(note) + ")";
+        }
         if (const std::optional<QString> channels = playback_._ch_load_from_csv(path))
             message += " | " + *channels;
-        context_.show(message);
+        context_.show(message + read_notes_);
         return true;
     } catch (const std::exception& e) {
         context_.show("Error: " + error_text(e));
@@ -249,7 +255,7 @@ bool FileCommands::_merge_csv_path(const QString& path_text) {
                           .arg(result.nodes.size())
                           .arg(name)
                           .arg(document_.nodes().size()) +
-                      QString::fromStdString(_merge_notes(result, path)));
+                      QString::fromStdString(_merge_notes(result, path)) + read_notes_);
         return true;
     } catch (const std::exception& e) {
         context_.show("Merge failed: " + error_text(e));
@@ -350,7 +356,7 @@ bool FileCommands::_reload_current_csv() {
         }
         context_.show(
             QString("Reloaded %1 nodes from %2").arg(count).arg(file_name(*document_.file().path)) +
-            (channels ? " | " + *channels : QString()) + "  [watching]");
+            (channels ? " | " + *channels : QString()) + read_notes_ + "  [watching]");
         return true;
     } catch (const std::exception& e) {
         context_.show("Error: " + error_text(e));
