@@ -116,6 +116,9 @@ class Viewport : public QOpenGLWidget {
     // throws an Error naming the file and the reason.
     void save_screenshot(const QString& path);
     void export_png(const QString& path, int width, int height);
+    // Another view's meshes (under the same ids) and texture folder, for a second view that
+    // draws the same document off screen.
+    void share_assets_of(const Viewport& other);
 
     [[nodiscard]] std::optional<std::int64_t> draw_limit() const { return draw_limit_; }
     [[nodiscard]] const FrameStats& frame_stats() const { return stats_; }

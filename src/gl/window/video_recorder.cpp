@@ -1,0 +1,123 @@
+#include "gl/window/video_recorder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <cmath>
+#include <span>
+
+#include "core/base/error.h"
+#include "core/export/video_encoder.h"
+#include "gl/document/scene_document.h"
+#include "gl/playback/channel_playback.h"
+#include "gl/view/viewport.h"
+
+namespace solvane {
+
+namespace {
+
+constexpr int AUDIO_LENGTH_WAIT_MS = 3000;
+
+// The sound's length once the player has read it; it reads the file in the background.
+std::optional<double> audio_seconds(const ChannelPlayback& playback) {
+    if (!playback.synced_to_audio()) return std::nullopt;
+    QElapsedTimer waited;
+    waited.start();
+    while (playback.audio().duration_ms() <= 0 && waited.elapsed() < AUDIO_LENGTH_WAIT_MS)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (playback.audio().duration_ms() <= 0) return std::nullopt;
+    return static_cast<double>(playback.audio().duration_ms()) / 1000.0;
+}
+
+// The hidden view: the window view's display choices, scale, assets and camera, at the
+// video's size in device pixels.
+void copy_view(Viewport& from, Viewport& to, SceneDocument& document, int width, int height) {
+    for (DisplayToggle toggle : {DisplayToggle::Axes, DisplayToggle::Grid, DisplayToggle::Hidden,
+                                 DisplayToggle::Tags, DisplayToggle::TagsSelectedOnly,
+                                 DisplayToggle::SelectionBox, DisplayToggle::GizmoHandles})
+        to.set_display(toggle, from.settings().*toggled_field(toggle));
+    to.set_display(DisplayToggle::FastInteraction, false);
+    to.set_selected_ids(from.settings().selected_node_ids);
+    to.set_gizmo_mode(from.settings().gizmo_mode);
+    // Before the document: a view puts its own scale on the scene it shows.
+    to.set_base_scale(from.base_scale());
+    to.set_enforce_scale_floor(from.enforce_scale_floor());
+    to.share_assets_of(from);
+    to.set_document(&document);
+    to.set_camera_smoothing(0.0);
+    to.restore_camera_state(from.camera_state());
+    double dpr = to.devicePixelRatioF();
+    if (!(dpr > 0.0)) dpr = 1.0;
+    to.resize(std::max(1, static_cast<int>(std::lround(width / dpr))),
+              std::max(1, static_cast<int>(std::lround(height / dpr))));
+}
+
+}  // namespace
+
+bool record_video(SceneDocument& document, Viewport& view, ChannelPlayback& playback,
+                  const RecordOptions& options, const RecordProgress& progress) {
+    if (options.width < 2 || options.height < 2 || options.width > 8192 || options.height > 8192)
+        throw Error("Record Video: the size must be from 2x2 to 8192x8192 pixels");
+    const bool channels = options.channels && playback.frame_count() > 0;
+    RecordRequest request{.fps = options.fps.value_or(channels ? playback.fps() : 30.0),
+                          .channel_frames = channels ? playback.frame_count() : 0,
+                          .orbit = options.orbit};
+    std::optional<std::filesystem::path> audio;
+    if (channels && playback.audio_file()) {
+        request.audio_seconds = audio_seconds(playback);
+        if (request.audio_seconds) audio = playback.audio_file();
+    }
+    const std::vector<RecordFrame> frames = plan_recording(request);
+
+    VideoEncoder encoder(options.target, VideoSettings{.width = options.width,
+                                                       .height = options.height,
+                                                       .fps = request.fps,
+                                                       .pixels = FramePixels::Rgba,
+                                                       .audio = audio});
+    const bool was_playing = playback.playing();
+    if (was_playing) playback._ch_toggle_play();
+    const std::int64_t shown_frame = playback.frame();
+    // The window's frame comes back however the recording ends.
+    struct FrameBack {
+        ChannelPlayback& playback;
+        std::int64_t frame;
+        bool channels;
+        ~FrameBack() {
+            if (channels) playback._ch_apply_and_show_frame(frame);
+        }
+    } frame_back{playback, shown_frame, channels};
+
+    Viewport hidden;
+    copy_view(view, hidden, document, options.width, options.height);
+    const CameraRig start = hidden.camera();
+    const auto total = static_cast<int>(frames.size());
+    for (int i = 0; i < total; ++i) {
+        if (progress && !progress(i, total)) {
+            encoder.cancel();
+            return false;
+        }
+        const RecordFrame& frame = frames[static_cast<std::size_t>(i)];
+        if (frame.channel_frame) playback._ch_apply_and_show_frame(*frame.channel_frame);
+        if (options.orbit) hidden.set_camera(start.azimuth + frame.azimuth_offset);
+        QImage image = hidden.grabFramebuffer();
+        if (image.isNull()) throw Error("Record Video: the view could not draw a frame");
+        if (image.size() != QSize(options.width, options.height))
+            image = image.scaled(options.width, options.height, Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation);
+        image = image.convertToFormat(QImage::Format_RGBA8888);
+        const std::size_t row = static_cast<std::size_t>(options.width) * 4;
+        if (static_cast<std::size_t>(image.bytesPerLine()) == row) {
+            encoder.write_frame({image.constBits(), encoder.frame_bytes()});
+        } else {
+            std::vector<std::uint8_t> packed(encoder.frame_bytes());
+            for (int y = 0; y < options.height; ++y)
+                std::copy_n(image.constScanLine(y), row, packed.begin() + y * row);
+            encoder.write_frame(packed);
+        }
+    }
+    if (progress) (void)progress(total, total);
+    encoder.finish();
+    return true;
+}
+
+}  // namespace solvane
