@@ -62,8 +62,8 @@ std::string help_text() {
            "  --demo               launch with a small built-in scene instead of an empty window\n"
            "  --check              print an environment/OpenGL report and exit (no window)\n"
            "  --screenshot PATH    render the start scene (csv or --demo) to a PNG file and exit\n"
-           "  --size WIDTHxHEIGHT  size of the --screenshot image or --record video (default "
-           "1280x800)\n"
+           "  --size WIDTHxHEIGHT  size of the --screenshot image (default 1280x800)\n"
+           "                       or of the --record video\n"
            "  --record PATH        record the start scene's channel animation (with its audio) "
            "and/or\n"
            "                       --orbit to an .mp4 or .webm video and exit (needs ffmpeg)\n"
@@ -151,7 +151,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
                                std::to_string(MAX_IMAGE_SIDE) + ", got '" + *size_text + "'");
         }
         if (!options.screenshot && !options.record)
-            return usage_error("argument --size: needs --screenshot or --record");
+            return usage_error("argument --size: needs --screenshot");
         options.width = size->first;
         options.height = size->second;
     }

@@ -29,14 +29,14 @@ std::size_t frames_for(double seconds, double fps) {
 
 std::vector<RecordFrame> plan_recording(const RecordRequest& request) {
     if (!(request.fps > 0.0) || request.fps > 240.0 || !std::isfinite(request.fps))
-        throw Error("Record Video: the frame rate must be above 0 and at most 240 fps");
+        throw Error("The frame rate of a video must be above 0 and at most 240 fps");
     if (request.channel_frames == 0 && !request.orbit)
         throw Error(
-            "Record Video: nothing to record: the scene has no channel animation and no "
+            "Nothing to record: the scene has no channel animation and no "
             "orbit was asked for");
     if (request.orbit && (!(request.orbit->seconds > 0.0) || request.orbit->seconds > MAX_SECONDS ||
                           !std::isfinite(request.orbit->degrees)))
-        throw Error("Record Video: the orbit must last more than 0 and at most 3600 seconds");
+        throw Error("An orbit must last more than 0 and at most 3600 seconds");
 
     const bool synced =
         request.channel_frames > 0 && request.audio_seconds && *request.audio_seconds > 0.0;

@@ -46,6 +46,8 @@ void copy_view(Viewport& from, Viewport& to, SceneDocument& document, int width,
     to.set_document(&document);
     to.set_camera_smoothing(0.0);
     to.restore_camera_state(from.camera_state());
+    // The view's own minimum suits a window, not a small video.
+    to.setMinimumSize(1, 1);
     double dpr = to.devicePixelRatioF();
     if (!(dpr > 0.0)) dpr = 1.0;
     to.resize(std::max(1, static_cast<int>(std::lround(width / dpr))),
@@ -57,7 +59,7 @@ void copy_view(Viewport& from, Viewport& to, SceneDocument& document, int width,
 bool record_video(SceneDocument& document, Viewport& view, ChannelPlayback& playback,
                   const RecordOptions& options, const RecordProgress& progress) {
     if (options.width < 2 || options.height < 2 || options.width > 8192 || options.height > 8192)
-        throw Error("Record Video: the size must be from 2x2 to 8192x8192 pixels");
+        throw Error("A video must be from 2x2 to 8192x8192 pixels");
     const bool channels = options.channels && playback.frame_count() > 0;
     RecordRequest request{.fps = options.fps.value_or(channels ? playback.fps() : 30.0),
                           .channel_frames = channels ? playback.frame_count() : 0,
@@ -100,7 +102,7 @@ bool record_video(SceneDocument& document, Viewport& view, ChannelPlayback& play
         if (frame.channel_frame) playback._ch_apply_and_show_frame(*frame.channel_frame);
         if (options.orbit) hidden.set_camera(start.azimuth + frame.azimuth_offset);
         QImage image = hidden.grabFramebuffer();
-        if (image.isNull()) throw Error("Record Video: the view could not draw a frame");
+        if (image.isNull()) throw Error("The view could not draw a frame of the video");
         if (image.size() != QSize(options.width, options.height))
             image = image.scaled(options.width, options.height, Qt::IgnoreAspectRatio,
                                  Qt::SmoothTransformation);

@@ -13,7 +13,7 @@ class SceneDocument;
 class Viewport;
 
 struct RecordOptions {
-    std::filesystem::path target;  // .mp4 or .webm
+    std::filesystem::path target{};  // .mp4 or .webm
     int width = 1280, height = 720;
     // None: the channel playback's rate (30 fps without channels).
     std::optional<double> fps{};
