@@ -109,10 +109,11 @@ TEST_F(VideoCommandsTest, ChannelFramesAreRecordedOneByOneAsTheyAreDrawn) {
         // H.264 moves saturated colours most; the channel's steps of 100 stay well apart.
         EXPECT_TRUE(test::near_colour(got, expected, 40))
             << got.name().toStdString() << " vs " << expected.name().toStdString();
-        for (std::size_t other = 0; other < 3; ++other)
-            if (other != f)
-                EXPECT_LT(std::abs(got.green() - expected.green()),
-                          std::abs(got.green() - drawn[other].pixelColor(glyph).green()));
+        for (std::size_t other = 0; other < 3; ++other) {
+            if (other == f) continue;
+            EXPECT_LT(std::abs(got.green() - expected.green()),
+                      std::abs(got.green() - drawn[other].pixelColor(glyph).green()));
+        }
         // The whole picture, not only the glyph: the codec moves colours a little.
         double difference = 0.0;
         for (int y = 0; y < HEIGHT; ++y)
