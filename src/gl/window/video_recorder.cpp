@@ -56,6 +56,40 @@ void copy_view(Viewport& from, Viewport& to, SceneDocument& document, int width,
 
 }  // namespace
 
+FrameRecorder::FrameRecorder(SceneDocument& document, Viewport& view,
+                             const std::filesystem::path& target, const VideoSettings& settings)
+    : encoder_(target, settings),
+      hidden_(std::make_unique<Viewport>()),
+      width_(settings.width),
+      height_(settings.height) {
+    copy_view(view, *hidden_, document, width_, height_);
+    start_ = hidden_->camera();
+}
+
+FrameRecorder::~FrameRecorder() = default;
+
+QImage FrameRecorder::draw(double azimuth_offset) {
+    hidden_->set_camera(start_.azimuth + azimuth_offset);
+    QImage image = hidden_->grabFramebuffer();
+    if (image.isNull()) throw Error("The view could not draw a frame of the video");
+    if (image.size() != QSize(width_, height_))
+        image = image.scaled(width_, height_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.convertToFormat(QImage::Format_RGBA8888);
+}
+
+void FrameRecorder::write(double azimuth_offset) {
+    const QImage image = draw(azimuth_offset);
+    const std::size_t row = static_cast<std::size_t>(width_) * 4;
+    if (static_cast<std::size_t>(image.bytesPerLine()) == row) {
+        encoder_.write_frame({image.constBits(), encoder_.frame_bytes()});
+        return;
+    }
+    std::vector<std::uint8_t> packed(encoder_.frame_bytes());
+    for (int y = 0; y < height_; ++y)
+        std::copy_n(image.constScanLine(y), row, packed.begin() + y * row);
+    encoder_.write_frame(packed);
+}
+
 bool record_video(SceneDocument& document, Viewport& view, ChannelPlayback& playback,
                   const RecordOptions& options, const RecordProgress& progress) {
     if (options.width < 2 || options.height < 2 || options.width > 8192 || options.height > 8192)
@@ -71,14 +105,7 @@ bool record_video(SceneDocument& document, Viewport& view, ChannelPlayback& play
     }
     const std::vector<RecordFrame> frames = plan_recording(request);
 
-    VideoEncoder encoder(options.target, VideoSettings{.width = options.width,
-                                                       .height = options.height,
-                                                       .fps = request.fps,
-                                                       .pixels = FramePixels::Rgba,
-                                                       .audio = audio});
-    const bool was_playing = playback.playing();
-    if (was_playing) playback._ch_toggle_play();
-    const std::int64_t shown_frame = playback.frame();
+    if (playback.playing()) playback._ch_toggle_play();
     // The window's frame comes back however the recording ends.
     struct FrameBack {
         ChannelPlayback& playback;
@@ -87,38 +114,26 @@ bool record_video(SceneDocument& document, Viewport& view, ChannelPlayback& play
         ~FrameBack() {
             if (channels) playback._ch_apply_and_show_frame(frame);
         }
-    } frame_back{playback, shown_frame, channels};
+    } frame_back{playback, playback.frame(), channels};
 
-    Viewport hidden;
-    copy_view(view, hidden, document, options.width, options.height);
-    const CameraRig start = hidden.camera();
+    FrameRecorder recorder(document, view, options.target,
+                           VideoSettings{.width = options.width,
+                                         .height = options.height,
+                                         .fps = request.fps,
+                                         .pixels = FramePixels::Rgba,
+                                         .audio = audio});
     const auto total = static_cast<int>(frames.size());
     for (int i = 0; i < total; ++i) {
         if (progress && !progress(i, total)) {
-            encoder.cancel();
+            recorder.cancel();
             return false;
         }
         const RecordFrame& frame = frames[static_cast<std::size_t>(i)];
         if (frame.channel_frame) playback._ch_apply_and_show_frame(*frame.channel_frame);
-        if (options.orbit) hidden.set_camera(start.azimuth + frame.azimuth_offset);
-        QImage image = hidden.grabFramebuffer();
-        if (image.isNull()) throw Error("The view could not draw a frame of the video");
-        if (image.size() != QSize(options.width, options.height))
-            image = image.scaled(options.width, options.height, Qt::IgnoreAspectRatio,
-                                 Qt::SmoothTransformation);
-        image = image.convertToFormat(QImage::Format_RGBA8888);
-        const std::size_t row = static_cast<std::size_t>(options.width) * 4;
-        if (static_cast<std::size_t>(image.bytesPerLine()) == row) {
-            encoder.write_frame({image.constBits(), encoder.frame_bytes()});
-        } else {
-            std::vector<std::uint8_t> packed(encoder.frame_bytes());
-            for (int y = 0; y < options.height; ++y)
-                std::copy_n(image.constScanLine(y), row, packed.begin() + y * row);
-            encoder.write_frame(packed);
-        }
+        recorder.write(frame.azimuth_offset);
     }
     if (progress) (void)progress(total, total);
-    encoder.finish();
+    recorder.finish();
     return true;
 }
 

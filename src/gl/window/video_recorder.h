@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QImage>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "core/camera/orbit_camera.h"
 #include "core/export/record_plan.h"
+#include "core/export/video_encoder.h"
 
 namespace solvane {
 
@@ -19,6 +23,30 @@ struct RecordOptions {
     std::optional<double> fps{};
     bool channels = true;  // the channel animation, when the scene has one
     std::optional<OrbitMotion> orbit{};
+};
+
+// The frames of one video: a hidden view over the document, made like `view` (display choices,
+// scale, meshes, textures, camera) at the video's size, drawing into the encoder.
+class FrameRecorder {
+  public:
+    FrameRecorder(SceneDocument& document, Viewport& view, const std::filesystem::path& target,
+                  const VideoSettings& settings);
+    ~FrameRecorder();
+    FrameRecorder(const FrameRecorder&) = delete;
+    FrameRecorder& operator=(const FrameRecorder&) = delete;
+
+    // Draws the scene as it is now, turned `azimuth_offset` degrees from the starting camera.
+    [[nodiscard]] QImage draw(double azimuth_offset);
+    // Draws and encodes one frame.
+    void write(double azimuth_offset);
+    void finish() { encoder_.finish(); }
+    void cancel() noexcept { encoder_.cancel(); }
+
+  private:
+    VideoEncoder encoder_;
+    std::unique_ptr<Viewport> hidden_;
+    CameraRig start_;
+    int width_, height_;
 };
 
 // Frames done and the total; false asks to stop.
