@@ -159,6 +159,15 @@ TEST_F(VideoCommandsTest, AnOrbitAndTheChannelsLeaveTheWindowsCameraAndFrameAsTh
     const test::VideoProbe probe = test::probe_video(target);
     EXPECT_EQ(probe.frames, 20);  // the orbit outlasts the three channel frames
     EXPECT_NEAR(probe.duration, 2.0, 0.05);
+    // The camera turns: the first frame and the one after half the orbit differ.
+    const std::vector<QImage> decoded = test::decode_frames(target, dir / "orbit-frames");
+    ASSERT_EQ(decoded.size(), 20u);
+    int moved = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x)
+            if (!test::near_colour(decoded[0].pixelColor(x, y), decoded[10].pixelColor(x, y)))
+                ++moved;
+    EXPECT_GT(moved, WIDTH * HEIGHT / 50);
 
     EXPECT_EQ(window.viewport()->camera_state().rig, before.rig);
     EXPECT_EQ(window.viewport()->active_camera_index(), before.active);
