@@ -61,9 +61,12 @@ FrameRecorder::FrameRecorder(SceneDocument& document, Viewport& view,
     : encoder_(target, settings),
       hidden_(std::make_unique<Viewport>()),
       width_(settings.width),
-      height_(settings.height) {
+      height_(settings.height),
+      frame_ms_(1000.0 / settings.fps) {
     copy_view(view, *hidden_, document, width_, height_);
     start_ = hidden_->camera();
+    // The first frame shows the rates where they are; each later one a frame's time on.
+    hidden_->set_frame_step_ms(0.0);
 }
 
 FrameRecorder::~FrameRecorder() = default;
@@ -71,6 +74,7 @@ FrameRecorder::~FrameRecorder() = default;
 QImage FrameRecorder::draw(double azimuth_offset) {
     hidden_->set_camera(start_.azimuth + azimuth_offset);
     QImage image = hidden_->grabFramebuffer();
+    hidden_->set_frame_step_ms(frame_ms_);
     if (image.isNull()) throw Error("The view could not draw a frame of the video");
     if (image.size() != QSize(width_, height_))
         image = image.scaled(width_, height_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -47,6 +47,7 @@ class FrameRecorder {
     std::unique_ptr<Viewport> hidden_;
     CameraRig start_;
     int width_, height_;
+    double frame_ms_;
 };
 
 // Frames done and the total; false asks to stop.

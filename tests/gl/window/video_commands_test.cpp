@@ -176,6 +176,16 @@ TEST_F(VideoCommandsTest, AnOrbitAndTheChannelsLeaveTheWindowsCameraAndFrameAsTh
     EXPECT_EQ(node(2)->color_g, 100);
 }
 
+TEST_F(VideoCommandsTest, RatesMoveByTheVideosFrameTimeHoweverLongAFrameTakes) {
+    ASSERT_TRUE(open(write_scene()));  // glyph 4 moves 0.5 along X each 1/60 s
+    const double start = node(4)->translate_x;
+    ASSERT_TRUE(
+        record(dir / "rates.mp4", RecordOptions{.fps = 10.0, .orbit = OrbitMotion{1.0, 1.0}}))
+        << status();
+    // Ten frames: the first where the rates are, nine more 100 ms (six rate steps) apart.
+    EXPECT_NEAR(node(4)->translate_x, start + 0.5 * 6 * 9, 1e-6);
+}
+
 TEST_F(VideoCommandsTest, CancelLeavesNothingBehindAndTheFrameAsItWas) {
     ASSERT_TRUE(open(channel_scene()));
     const path folder = dir / "cancelled";
