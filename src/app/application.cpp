@@ -14,6 +14,7 @@
 #include "gl/view/viewport.h"
 #include "gl/window/help_commands.h"
 #include "gl/window/main_window.h"
+#include "gl/window/video_recorder.h"
 
 namespace solvane {
 
@@ -45,6 +46,21 @@ int render_screenshot(MainWindow& window, const CliOptions& options) {
     try {
         window.viewport()->export_png(QString::fromStdString(*options.screenshot), options.width,
                                       options.height);
+    } catch (const std::exception& e) {
+        std::cerr << "solvane: " << e.what() << '\n';
+        return EXIT_FAILURE_CODE;
+    }
+    return 0;
+}
+
+int record_headless(MainWindow& window, const CliOptions& options) {
+    try {
+        (void)record_video(window.document(), *window.viewport(), window.playback(),
+                           RecordOptions{.target = expand_home(*options.record),
+                                         .width = options.width,
+                                         .height = options.height,
+                                         .fps = options.fps,
+                                         .orbit = options.orbit});
     } catch (const std::exception& e) {
         std::cerr << "solvane: " << e.what() << '\n';
         return EXIT_FAILURE_CODE;
@@ -102,9 +118,10 @@ int run_application(int argc, char** argv, const CliOptions& options) {
     }
     use_fixed_function_gl_format();
     SolvaneApplication app(argc, argv);
-    MainWindow window(WindowOptions{.ask_before_discarding = !options.screenshot});
-    // A screenshot renders off screen: the window is never shown.
-    if (!options.screenshot) window.show();
+    const bool headless = options.screenshot || options.record;
+    MainWindow window(WindowOptions{.ask_before_discarding = !headless});
+    // A screenshot or a recording renders off screen: the window is never shown.
+    if (!headless) window.show();
     app.set_window(&window);
     window.help().set_environment([] {
         EnvironmentLines lines;
@@ -143,10 +160,11 @@ int run_application(int argc, char** argv, const CliOptions& options) {
         // The status bar may cut a long reason off; the console keeps it whole.
         if (!loaded) {
             std::cerr << "solvane: " << window.statusBar()->currentMessage().toStdString() << '\n';
-            if (options.screenshot) return EXIT_FAILURE_CODE;
+            if (headless) return EXIT_FAILURE_CODE;
         }
     }
     if (options.screenshot) return render_screenshot(window, options);
+    if (options.record) return record_headless(window, options);
     return app.exec();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <optional>
+
 #include <string>
 #include <vector>
+#include "core/export/record_plan.h"
 
 namespace solvane {
 
@@ -14,6 +16,9 @@ struct CliOptions {
     std::optional<std::string> screenshot;  // render the start scene to this PNG and exit
     int width = 1280;                       // --size of the screenshot
     int height = 800;
+    std::optional<std::string> record;  // record the start scene's animation or orbit and exit
+    std::optional<OrbitMotion> orbit;   // --orbit DEG,SECONDS of --record
+    std::optional<double> fps;          // --fps of --record
 };
 
 struct ParsedCommandLine {

@@ -152,6 +152,7 @@ std::optional<QString> ChannelPlayback::_ch_load_from_csv(const std::filesystem:
         }
         if (audio && audio_.load(*audio)) {
             audio_loaded_ = true;
+            audio_file_ = *audio;
             fps_->setEnabled(false);
             fps_->setToolTip(FPS_AUDIO_TIP);
             fps_field_->setEnabled(false);
@@ -172,6 +173,7 @@ std::optional<QString> ChannelPlayback::_ch_load_from_csv(const std::filesystem:
 void ChannelPlayback::_ch_unload_audio() {
     audio_.unload();
     audio_loaded_ = false;
+    audio_file_.reset();
     fps_->setEnabled(true);
     fps_->setToolTip(FPS_TIP);
     fps_field_->setEnabled(true);
@@ -274,6 +276,10 @@ void ChannelPlayback::_on_ch_slider(int value) {
     if (audio_loaded_ && count > 1)
         audio_.seek_ms(static_cast<std::int64_t>(
             std::floor(static_cast<double>(value) / (count - 1) * audio_.duration_ms())));
+}
+
+int ChannelPlayback::fps() const {
+    return fps_ ? fps_->value() : 30;
 }
 
 void ChannelPlayback::_ch_update_fps(int value) {

@@ -57,6 +57,12 @@ class ChannelPlayback : public QObject {
     [[nodiscard]] std::int64_t frame() const { return frame_; }
     [[nodiscard]] std::size_t frame_count() const { return engine_ ? engine_->frame_count() : 0; }
     [[nodiscard]] bool synced_to_audio() const { return audio_loaded_; }
+    // The fixed playback rate chosen in the group, in frames per second.
+    [[nodiscard]] int fps() const;
+    // The sound file playback syncs to, while one is loaded.
+    [[nodiscard]] const std::optional<std::filesystem::path>& audio_file() const {
+        return audio_file_;
+    }
     [[nodiscard]] const QTimer& timer() const { return timer_; }
     [[nodiscard]] const AudioPlayer& audio() const { return audio_; }
 
@@ -77,6 +83,7 @@ class ChannelPlayback : public QObject {
     QTimer timer_;
     AudioPlayer audio_;
     bool audio_loaded_ = false;
+    std::optional<std::filesystem::path> audio_file_;
 
     QGroupBox* group_ = nullptr;
     QLabel* label_ = nullptr;

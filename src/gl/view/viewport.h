@@ -116,6 +116,12 @@ class Viewport : public QOpenGLWidget {
     // throws an Error naming the file and the reason.
     void save_screenshot(const QString& path);
     void export_png(const QString& path, int width, int height);
+    // Another view's meshes (under the same ids) and texture folder, for a second view that
+    // draws the same document off screen.
+    void share_assets_of(const Viewport& other);
+    // Each frame steps rate animation by this many milliseconds instead of the time since the
+    // last one: a video's frames are drawn slower or faster than they play.
+    void set_frame_step_ms(std::optional<double> step) { frame_step_ms_ = step; }
 
     [[nodiscard]] std::optional<std::int64_t> draw_limit() const { return draw_limit_; }
     [[nodiscard]] const FrameStats& frame_stats() const { return stats_; }
@@ -360,6 +366,7 @@ class Viewport : public QOpenGLWidget {
 
     QElapsedTimer clock_;
     double last_tick_ms_ = 0.0;
+    std::optional<double> frame_step_ms_;
     QElapsedTimer fps_clock_;
     int fps_frames_ = 0;
     QTimer repaint_timer_;

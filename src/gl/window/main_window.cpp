@@ -42,6 +42,7 @@
 #include "gl/window/select_by_panel.h"
 #include "gl/window/selection_commands.h"
 #include "gl/window/selection_save_command.h"
+#include "gl/window/video_commands.h"
 #include "gl/window/visibility_commands.h"
 #include "gl/window/world_grid_panel.h"
 
@@ -139,6 +140,7 @@ void MainWindow::_build_units() {
     draws_ = new DrawCommands(*document_, *selection_, viewport_, *create_,
                               create_->draw_controls(), *grids_, context_, this);
     glyph_tools_ = new GlyphTools(*document_, *selection_, viewport_, *draws_, context_, this);
+    video_ = new VideoCommands(*document_, viewport_, *playback_, context_, this);
     grid_panel_ = new WorldGridPanel(*document_, *selection_, context_);
     visibility_ = new VisibilityCommands(*document_, *selection_, viewport_, context_, this);
     cycling_ =
@@ -165,7 +167,9 @@ void MainWindow::_build_menus() {
 
     media_->build_menu(menuBar()->addMenu("&Textures"));
     imports_->build_mesh_menu(menuBar()->addMenu("&Meshes"));
-    glyph_tools_->build_menu(menuBar()->addMenu("&Tools"));
+    QMenu* tools = menuBar()->addMenu("&Tools");
+    glyph_tools_->build_menu(tools);
+    video_->build_menu(tools);
 
     QMenu* view = view_menu_ = menuBar()->addMenu("&View");
     display_->build_menu(view);

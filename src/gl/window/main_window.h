@@ -26,6 +26,7 @@ class DrawCommands;
 class EditCommands;
 class FileCommands;
 class GlyphTools;
+class VideoCommands;
 class GridCommands;
 class HelpCommands;
 class ImportCommands;
@@ -85,6 +86,8 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] DrawCommands& draw() const { return *draws_; }
     // The Tools menu's Glyph Composer and Hyperglyph Generator.
     [[nodiscard]] GlyphTools& glyph_tools() const { return *glyph_tools_; }
+    // The Tools menu's Record Video.
+    [[nodiscard]] VideoCommands& video() const { return *video_; }
     // Every status-bar message and console notice of the run.
     [[nodiscard]] MessagesDock& messages() const { return *messages_; }
     // The Help menu's bindings list and About box.
@@ -184,6 +187,7 @@ class MainWindow : public QMainWindow {
     GridCommands* grids_ = nullptr;
     DrawCommands* draws_ = nullptr;
     GlyphTools* glyph_tools_ = nullptr;
+    VideoCommands* video_ = nullptr;
     WorldGridPanel* grid_panel_ = nullptr;
     MessagesDock* messages_ = nullptr;
     VisibilityCommands* visibility_ = nullptr;
