@@ -176,6 +176,9 @@ void MainWindow::_build_menus() {
     view->addSeparator();
     display_->build_camera_menu(view);
     context_.add_action(view, "Reset &Camera", [this] { viewport_->reset_view(); });
+    viewport_->set_declutter_labels(true);  // labels that would pile up are left out
+    context_.add_toggle(view, "Declutter Labels", true,
+                        [this](bool on) { viewport_->set_declutter_labels(on); });
 }
 
 void MainWindow::_build_toolbars() {
