@@ -23,7 +23,14 @@ FindBar::FindBar(SceneDocument& document, Selection& selection, Viewport* viewpo
     connect(&document_, &SceneDocument::replaced, this,
             context_.guard("find", [this] { _drop_index(); }));
     connect(&document_, &SceneDocument::changed, this,
-            context_.guard("find", [this] { _drop_index(); }));
+            context_.guard("find", [this](const DocumentChange& change) {
+                // Moving nodes leaves every text as it was: a drag keeps the index.
+                const bool moves_only =
+                    !change.structure && change.appended.empty() && change.kind &&
+                    (*change.kind == EditKind::Pose || *change.kind == EditKind::Placement ||
+                     *change.kind == EditKind::Rates);
+                if (!moves_only) _drop_index();
+            }));
 }
 
 FindBar::~FindBar() = default;
@@ -54,6 +61,7 @@ QToolBar* FindBar::build_toolbar(QWidget* parent) {
 }
 
 void FindBar::build_menu(QMenu* edit) {
+    edit->addSeparator();
     context_.add_action(
         edit, "&Find…", [this] { _on_find(); }, "Ctrl+F",
         "Find nodes by label, tag link or text column.");

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -65,7 +66,7 @@ SelectByPanel::SelectByPanel(SceneDocument& document, Selection& selection,
                 if (change.structure || !change.appended.empty() || !change.kind)
                     _update_columns();
                 else
-                    _update_completions();
+                    completions_stale_ = true;
             }));
 }
 
@@ -142,6 +143,7 @@ QGroupBox* SelectByPanel::build_group() {
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setFilterMode(Qt::MatchContains);
     filter_value_->setCompleter(completer);
+    filter_value_->installEventFilter(this);
     filter_second_ = new QLineEdit(group);
     filter_second_->setPlaceholderText("other end…");
     filter_second_->setEnabled(false);
@@ -237,6 +239,7 @@ void SelectByPanel::_update_columns() {
 
 void SelectByPanel::_update_completions() {
     if (completion_model_ == nullptr) return;
+    completions_stale_ = false;
     const int index = column_->currentIndex();
     QStringList values;
     if (index >= 0 && static_cast<std::size_t>(index) < columns_.size())
@@ -245,8 +248,15 @@ void SelectByPanel::_update_completions() {
     completion_model_->setStringList(values);
 }
 
-QStringList SelectByPanel::completions() const {
+QStringList SelectByPanel::completions() {
+    if (completions_stale_) _update_completions();
     return completion_model_ != nullptr ? completion_model_->stringList() : QStringList{};
+}
+
+bool SelectByPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == filter_value_ && event->type() == QEvent::FocusIn && completions_stale_)
+        context_.guarded("select by column", [this] { _update_completions(); });
+    return QObject::eventFilter(watched, event);
 }
 
 std::optional<FilterResult> SelectByPanel::_filter() {

@@ -53,7 +53,10 @@ class SelectByPanel : public QObject {
     [[nodiscard]] QComboBox* operator_combo() const { return operator_; }
     [[nodiscard]] QLineEdit* filter_value_field() const { return filter_value_; }
     [[nodiscard]] QLineEdit* filter_second_field() const { return filter_second_; }
-    [[nodiscard]] QStringList completions() const;
+    [[nodiscard]] QStringList completions();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void _select(const std::vector<std::int64_t>& ids);
@@ -75,6 +78,8 @@ class SelectByPanel : public QObject {
     QLineEdit* filter_value_ = nullptr;
     QLineEdit* filter_second_ = nullptr;
     QStringListModel* completion_model_ = nullptr;
+    // The values are read again when the field is next used, not on every edit of the scene.
+    bool completions_stale_ = true;
 };
 
 }  // namespace solvane

@@ -121,6 +121,9 @@ TEST_F(FindBarTest, SearchesTheRecordsAsTheyAreNow) {
     EXPECT_EQ(count(), "1 matches");
     ASSERT_TRUE(bar().index_built());
     window.document().edit(
+        {window._node_by_id(4)}, [](Node& n) { n.translate_x += 1; }, EditKind::Pose, "Move");
+    EXPECT_TRUE(bar().index_built());  // moving nodes changes no text
+    window.document().edit(
         {window._node_by_id(4)}, [](Node& n) { n.text = "Beta Pictoris"; }, EditKind::Text, "Tag");
     EXPECT_FALSE(bar().index_built());  // dropped, built again on the next search
     step("Find &Next", 4, "1 of 2");
