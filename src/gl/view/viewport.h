@@ -125,6 +125,12 @@ class Viewport : public QOpenGLWidget {
 
     [[nodiscard]] std::optional<std::int64_t> draw_limit() const { return draw_limit_; }
     [[nodiscard]] const FrameStats& frame_stats() const { return stats_; }
+    // Tag labels that would overlap one painted before them are left out (View menu).
+    void set_declutter_labels(bool on) {
+        tag_pass_.set_declutter(on);
+        update();
+    }
+    [[nodiscard]] const TagPass& tag_pass() const { return tag_pass_; }
     [[nodiscard]] bool is_animating() const { return repaint_timer_.isActive(); }
     // Whether the last frame was the cheaper picture drawn while the view moves.
     [[nodiscard]] bool interactive_frame_shown() const { return interactive_shown_; }

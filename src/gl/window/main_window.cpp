@@ -27,6 +27,7 @@
 #include "gl/window/draw_commands.h"
 #include "gl/window/edit_commands.h"
 #include "gl/window/file_commands.h"
+#include "gl/window/find_bar.h"
 #include "gl/window/glyph_tools.h"
 #include "gl/window/grid_commands.h"
 #include "gl/window/help_commands.h"
@@ -146,6 +147,7 @@ void MainWindow::_build_units() {
     cycling_ =
         new AttributeCycleCommands(*document_, *selection_, viewport_, *inspector_, context_, this);
     select_by_ = new SelectByPanel(*document_, *selection_, *selecting_, *display_, context_, this);
+    find_ = new FindBar(*document_, *selection_, viewport_, context_, this);
     connect(grid_panel_, &WorldGridPanel::fetchBasemapRequested, basemap_,
             context_.guard("fetch basemap", [this] { basemap_->_on_fetch_basemap(); }));
     connect(display_, &DisplayPanel::hiddenShownChanged, info_, &SceneInfoPanel::refresh);
@@ -164,6 +166,7 @@ void MainWindow::_build_menus() {
     edits_->build_menu(edit);
     edit->addSeparator();
     selecting_->build_menu(edit);
+    find_->build_menu(edit);
 
     media_->build_menu(menuBar()->addMenu("&Textures"));
     imports_->build_mesh_menu(menuBar()->addMenu("&Meshes"));
@@ -177,6 +180,9 @@ void MainWindow::_build_menus() {
     view->addSeparator();
     display_->build_camera_menu(view);
     context_.add_action(view, "Reset &Camera", [this] { viewport_->reset_view(); });
+    viewport_->set_declutter_labels(true);  // labels that would pile up are left out
+    context_.add_toggle(view, "Declutter Labels", true,
+                        [this](bool on) { viewport_->set_declutter_labels(on); });
 }
 
 void MainWindow::_build_toolbars() {
@@ -185,7 +191,8 @@ void MainWindow::_build_toolbars() {
                               this);
     selecting_->set_link_commands(links_);
     auto* camera = new CameraToolbar(viewport_, context_, this);
-    for (QToolBar* bar : std::initializer_list<QToolBar*>{manipulate_, camera}) {
+    for (QToolBar* bar :
+         std::initializer_list<QToolBar*>{manipulate_, camera, find_->build_toolbar(this)}) {
         addToolBar(bar);
         view_menu_->addAction(bar->toggleViewAction());
     }

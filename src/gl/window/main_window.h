@@ -25,6 +25,7 @@ class DisplayPanel;
 class DrawCommands;
 class EditCommands;
 class FileCommands;
+class FindBar;
 class GlyphTools;
 class VideoCommands;
 class GridCommands;
@@ -98,6 +99,7 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] VisibilityCommands& visibility() const { return *visibility_; }
     [[nodiscard]] AttributeCycleCommands& cycling() const { return *cycling_; }
     [[nodiscard]] SelectByPanel& select_by() const { return *select_by_; }
+    [[nodiscard]] FindBar& find_bar() const { return *find_; }
     [[nodiscard]] LinkCommands& links() const { return *links_; }
     // Drops, File > Import PDB File and Meshes > Import Mesh File.
     [[nodiscard]] ImportCommands& imports() const { return *imports_; }
@@ -193,6 +195,7 @@ class MainWindow : public QMainWindow {
     VisibilityCommands* visibility_ = nullptr;
     AttributeCycleCommands* cycling_ = nullptr;
     SelectByPanel* select_by_ = nullptr;
+    FindBar* find_ = nullptr;
     LinkCommands* links_ = nullptr;
     HelpCommands* help_ = nullptr;
     QMenu* view_menu_ = nullptr;
