@@ -4,12 +4,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <cstdint>
 #include <functional>
+#include <unordered_set>
 
 #include "bench_app.h"
 #include "bench_data.h"
+#include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 #include "gl/window/main_window.h"
@@ -80,6 +85,44 @@ void BM_reload_1M(benchmark::State& state) {
     whole_scene_command(state, nothing, [](MainWindow& w) { (void)w._reload_current_csv(); });
 }
 BENCHMARK(BM_reload_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Down in the view on a selected parent of the 100,000-node scene: its first child selected, the
+// inspector refilled and the outline on screen. Selecting the parent again is untimed.
+void BM_key_down_walk_100k(benchmark::State& state) {
+    const SceneCopy scene(100000);
+    const auto window = make_window();
+    if (!open_or_skip(*window, scene.file(), state)) return;
+    Viewport& view = *window->viewport();
+    std::unordered_set<std::int64_t> parents;
+    for (const NodePtr& node : window->document().nodes()) parents.insert(node->parent_id);
+    std::int64_t parent = 0;
+    for (const NodePtr& node : window->document().nodes())
+        if (node->type == NODE_TYPE_GLYPH && parents.contains(node->id)) {
+            parent = node->id;
+            break;
+        }
+    if (parent == 0) {
+        state.SkipWithError("the scene has no parent glyph");
+        return;
+    }
+    (void)view.grabFramebuffer();
+    bool walked = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window->selection().select_one(parent);
+        QCoreApplication::processEvents();
+        (void)view.grabFramebuffer();
+        state.ResumeTiming();
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(&view, &down);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(view.grabFramebuffer());
+        const NodePtr child = window->selection().single();
+        walked = walked && child && child->parent_id == parent;
+    }
+    if (!walked) state.SkipWithError("Down did not select a child");
+}
+BENCHMARK(BM_key_down_walk_100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 }  // namespace solvane::bench
