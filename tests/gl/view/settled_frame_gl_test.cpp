@@ -95,6 +95,22 @@ TEST_F(SettledFrameTest, CompositedOverlaysEqualTheWholeFrame) {
     }
 }
 
+TEST_F(SettledFrameTest, ARubberBandIsDrawnOverTheKeptScene) {
+    load_scene();
+    const QImage before = frame();
+    const int composited = view.frame_stats().composited_frames;
+    const int interactive = view.frame_stats().interactive_frames;
+    press({60, 60}, Qt::LeftButton, Qt::ShiftModifier);
+    move({250, 200}, Qt::LeftButton, Qt::ShiftModifier);
+    const QImage band = frame();
+    EXPECT_EQ(view.frame_stats().composited_frames, composited + 1);
+    EXPECT_EQ(view.frame_stats().interactive_frames, interactive);
+    const QImage whole = whole_frame();
+    EXPECT_GT(differing_pixels(before, whole), 0) << "the band shows nothing";
+    EXPECT_EQ(differing_pixels(band, whole), 0);
+    release({250, 200}, Qt::LeftButton, Qt::ShiftModifier);
+}
+
 TEST_F(SettledFrameTest, OutlineHidesBehindTheKeptDepth) {
     load_scene();
     (void)frame();
