@@ -10,8 +10,9 @@
 
 namespace solvane {
 
-// The palettes a mapping colours with. The first five are continuous colour maps for numbers;
-// Okabe-Ito is a list of distinct colours for categories.
+// The palettes a mapping colours with (named apart from the cycle keys' palettes of
+// color_palette.h: two inline variables of one name are one variable to the linker). The first five
+// are continuous colour maps for numbers; Okabe-Ito is a list of distinct colours for categories.
 enum class Palette : std::uint8_t { Viridis, Cividis, Magma, Greys, BlueWhiteRed, OkabeIto };
 inline constexpr int MAP_PALETTE_COUNT = 6;
 // What the Map panel shows and the saved mapping stores ("viridis", ...).

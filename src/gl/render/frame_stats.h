@@ -10,6 +10,7 @@ struct FrameStats {
     int compiled_frames = 0;             // compiled into the retained list, then replayed
     int replayed_frames = 0;             // the retained list called as it was
     int interactive_frames = 0;          // drawn cheaply while the view moved
+    int composited_frames = 0;           // drawn over the settled frame, the scene left alone
     std::size_t last_drawn = 0;          // nodes drawn by the last immediate or compiling pass
     std::size_t last_dynamic_drawn = 0;  // animated nodes drawn over the last retained list
     std::size_t last_lists_called = 0;   // retained lists the last replay found in view

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 #include "core/spatial/link_ends.h"
 #include "core/spatial/link_geometry.h"
@@ -20,34 +21,35 @@ constexpr float SELECTION_RGBA[4] = {1.0f, 0.95f, 0.1f, 1.0f};
 constexpr float SELECTION_LINE_WIDTH = 1.5f;
 constexpr double SELECTION_BOX_HALF = 1.05;
 constexpr double OUTLINE_SPAN_PAD = 0.025;
+constexpr std::size_t BATCH_FLOATS = std::size_t{1} << 20;
 
-void draw_selection_box(const float* gl_matrix, double lower_z, double upper_z) {
+// The twelve edges of a node's box, as pairs of points placed by its matrix. The corners are
+// placed here rather than by GL so that every outline of the frame goes out in one draw call: a
+// matrix and a begin/end per node cost a million-node selection seconds on a software rasteriser.
+void append_box(std::vector<float>& lines, const float* m, double lower_z, double upper_z) {
+    auto put = [&](double x, double y, double z) {
+        const auto fx = static_cast<float>(x), fy = static_cast<float>(y),
+                   fz = static_cast<float>(z);
+        lines.push_back(m[0] * fx + m[4] * fy + m[8] * fz + m[12]);
+        lines.push_back(m[1] * fx + m[5] * fy + m[9] * fz + m[13]);
+        lines.push_back(m[2] * fx + m[6] * fy + m[10] * fz + m[14]);
+    };
     constexpr double s = SELECTION_BOX_HALF;
-    glPushMatrix();
-    glMultMatrixf(gl_matrix);
-    glDisable(GL_LIGHTING);
-    glLineWidth(SELECTION_LINE_WIDTH);
-    glColor4fv(SELECTION_RGBA);
-    glBegin(GL_LINES);
     for (double x : {-s, s})
         for (double y : {-s, s}) {
-            glVertex3d(x, y, lower_z);
-            glVertex3d(x, y, upper_z);
+            put(x, y, lower_z);
+            put(x, y, upper_z);
         }
     for (double z : {lower_z, upper_z}) {
         for (double x : {-s, s}) {
-            glVertex3d(x, -s, z);
-            glVertex3d(x, s, z);
+            put(x, -s, z);
+            put(x, s, z);
         }
         for (double y : {-s, s}) {
-            glVertex3d(-s, y, z);
-            glVertex3d(s, y, z);
+            put(-s, y, z);
+            put(s, y, z);
         }
     }
-    glEnd();
-    glLineWidth(1.0f);
-    glEnable(GL_LIGHTING);
-    glPopMatrix();
 }
 
 }  // namespace
@@ -55,6 +57,18 @@ void draw_selection_box(const float* gl_matrix, double lower_z, double upper_z) 
 void SelectionPass::draw(const FrameContext& frame) {
     const ViewSettings& settings = frame.settings;
     if (!settings.show_selection_box || settings.selected_node_ids.empty()) return;
+    lines_.clear();
+    glDisable(GL_LIGHTING);
+    glLineWidth(SELECTION_LINE_WIDTH);
+    glColor4fv(SELECTION_RGBA);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    // Drawn in batches, so that a selection of every node needs no copy of the scene's size.
+    auto flush = [&] {
+        if (lines_.empty()) return;
+        glVertexPointer(3, GL_FLOAT, 0, lines_.data());
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines_.size() / 3));
+        lines_.clear();
+    };
 
     for (std::int64_t id : settings.selected_node_ids) {
         const NodePtr link = frame.scene.node_by_id(id);
@@ -69,7 +83,8 @@ void SelectionPass::draw(const FrameContext& frame) {
         if (!matrix) continue;
         const ZSpan span = local_z_span(link->geometry);
         const double pad = OUTLINE_SPAN_PAD * (span.max - span.min);
-        draw_selection_box(matrix->data(), span.min - pad, span.max + pad);
+        append_box(lines_, matrix->data(), span.min - pad, span.max + pad);
+        if (lines_.size() >= BATCH_FLOATS) flush();
     }
 
     // Under a draw limit only the nodes the frame draws get an outline.
@@ -90,8 +105,13 @@ void SelectionPass::draw(const FrameContext& frame) {
             (drawn && !drawn->contains(id)))
             continue;
         const DrawData data = frame.scene.node_draw_data(*node);
-        draw_selection_box(data.gl_matrix.data(), -SELECTION_BOX_HALF, SELECTION_BOX_HALF);
+        append_box(lines_, data.gl_matrix.data(), -SELECTION_BOX_HALF, SELECTION_BOX_HALF);
+        if (lines_.size() >= BATCH_FLOATS) flush();
     }
+    flush();
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glLineWidth(1.0f);
+    glEnable(GL_LIGHTING);
     check_gl("selection outlines");
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "gl/render/render_pass.h"
 
 namespace solvane {
@@ -9,6 +11,9 @@ namespace solvane {
 class SelectionPass final : public RenderPass {
   public:
     void draw(const FrameContext& frame) override;
+
+  private:
+    std::vector<float> lines_;  // the outlines' edges, kept from frame to frame for the storage
 };
 
 }  // namespace solvane

@@ -38,10 +38,12 @@ Viewport::Viewport(QWidget* parent)
     passes_.push_back(std::make_unique<ReferenceGridPass>());
     passes_.push_back(std::make_unique<AxesPass>());
     passes_.push_back(std::make_unique<NodePass>());
-    // Outlines, links and overlays stay outside the retained node list, so that selecting never
-    // forces a recompile.
-    passes_.push_back(std::make_unique<SelectionPass>());
+    // Links and overlays stay outside the retained node list since they follow the nodes they
+    // join; outlines and handles stay outside the settled frame, so that selecting never redraws
+    // the scene. The scene's passes come first: the settled frame keeps what they drew.
     passes_.push_back(std::make_unique<OverlayPass>());
+    scene_passes_ = passes_.size();
+    passes_.push_back(std::make_unique<SelectionPass>());
     passes_.push_back(std::make_unique<GizmoPass>());
     passes_.push_back(std::make_unique<RubberBandPass>());
     auto pick = std::make_unique<PickPass>();
@@ -116,6 +118,12 @@ void Viewport::set_stereo_separation_pct(double percent) {
 
 void Viewport::set_draw_stamp_spacing_px(double pixels) {
     _change(settings_.draw_stamp_spacing_px, pixels);
+}
+
+void Viewport::set_keep_settled_frame(bool on) {
+    if (keep_settled_frame_ == on) return;
+    keep_settled_frame_ = on;
+    update();
 }
 
 void Viewport::set_pick_culling(bool on) {

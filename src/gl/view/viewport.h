@@ -34,6 +34,7 @@
 #include "gl/render/frame_stats.h"
 #include "gl/render/geometry.h"
 #include "gl/render/scene_scan.h"
+#include "gl/render/settled_frame.h"
 #include "gl/render/tag_pass.h"
 #include "gl/view/view_bindings.h"
 #include "gl/view/view_camera.h"
@@ -70,6 +71,11 @@ class Viewport : public QOpenGLWidget {
     void set_stereo_separation_pct(double percent);
     void set_draw_stamp_spacing_px(double pixels);
     void set_pick_culling(bool on);
+    // Whether frames that change only what is drawn over the scene (outlines, handles, the
+    // rubber band, labels) re-use the kept picture of the scene; on unless set. Off, every frame
+    // draws the scene whole: tests and benchmarks compare the two.
+    void set_keep_settled_frame(bool on);
+    [[nodiscard]] bool keeps_settled_frame() const { return keep_settled_frame_; }
     // The longest full frame still drawn while the view moves (100 ms unless set).
     void set_interactive_budget_ms(double budget) { pacing_.set_budget_ms(budget); }
 
@@ -286,6 +292,9 @@ class Viewport : public QOpenGLWidget {
     void _paint_frame();
     // Draws every eye and returns what the tag labels need of each.
     std::vector<TagEye> _draw_eyes(bool interactive);
+    // Has every pass draw the frame, the scene's passes through the settled frame when it
+    // applies.
+    void _draw_passes(const FrameContext& frame);
     // Some label may show: tags are on, a node is pinned, or a node the channels change is.
     [[nodiscard]] bool _tags_to_draw();
     void _paint_tags(std::span<const TagEye> eyes);
@@ -357,6 +366,11 @@ class Viewport : public QOpenGLWidget {
     // Every pass, in drawing order: all are initialised and released with the GL context, and
     // every frame (every eye of a stereo frame) goes through them all.
     std::vector<std::unique_ptr<RenderPass>> passes_;
+    std::size_t scene_passes_ = 0;  // the first passes: what the settled frame keeps
+    SettledFrame settled_;
+    bool keep_settled_frame_ = true;
+    bool composited_ = false;        // the last frame drew over the settled frame
+    double settled_cost_ms_ = 0.0;   // what drawing the settled frame took
     PickPass* pick_pass_ = nullptr;  // one of the passes, asked for picks between frames
     TagPass tag_pass_;               // painted over the frame, after every pass of every eye
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <exception>
 #include <iostream>
+#include <span>
 
 #include "core/spatial/scene.h"
 #include "gl/document/scene_document.h"
@@ -36,6 +37,7 @@ void Viewport::_release_gl() {
     geo_.release();
     media_.release_gl();
     for (const auto& pass : passes_) pass->release();
+    settled_.release();
 }
 
 void Viewport::_on_context_destroyed() {
@@ -142,7 +144,10 @@ void Viewport::_paint_frame() {
     if (_tags_to_draw()) _paint_tags(eyes);
     // What the frame cost includes the rasteriser's work, not only the calls.
     glFinish();
-    _end_paced_frame(interactive, static_cast<double>(clock_.nsecsElapsed()) / 1e6 - now);
+    // A composite says nothing of what the scene costs to draw: pacing keeps what it learnt.
+    const double took = static_cast<double>(clock_.nsecsElapsed()) / 1e6 - now;
+    if (!composited_ && settled_.holds_any()) settled_cost_ms_ = took;
+    _end_paced_frame(interactive, composited_ ? settled_cost_ms_ : took);
 
     ++fps_frames_;
     const qint64 elapsed = fps_clock_.elapsed();
@@ -209,12 +214,14 @@ std::vector<TagEye> Viewport::_draw_eyes(bool interactive) {
         frame.gizmo = _gizmo_handles();
         if (rubber_band_ && band_start_ && band_end_)
             frame.rubber_band = std::array<QPoint, 2>{*band_start_, *band_end_};
-        for (const auto& pass : passes_) pass->draw(frame);
+        _draw_passes(frame);
         if (!frame.culling) return {};
         return {TagEye{*frame.culling, {0, 0, width(), height()}}};
     }
     // Each eye draws everything: its matrices hold only inside its own half.
     kept_matrices_.reset();
+    settled_.forget();
+    composited_ = false;
     std::vector<TagEye> eyes;
     const double dpr = devicePixelRatioF();
     const int w = width(), h = height();
@@ -232,6 +239,42 @@ std::vector<TagEye> Viewport::_draw_eyes(bool interactive) {
     }
     glViewport(0, 0, fb_w, fb_h);
     return eyes;
+}
+
+void Viewport::_draw_passes(const FrameContext& frame) {
+    const std::span<const std::unique_ptr<RenderPass>> all(passes_);
+    composited_ = false;
+    // Whatever moves from frame to frame by itself (channels, videos, animated images) and the
+    // cheaper picture drawn while moving are never kept.
+    const bool applies = keep_settled_frame_ && !frame.interactive && !frame.left_eye &&
+                         !frame.dynamic && !frame.pick && !media_.animates();
+    if (!applies) {
+        settled_.forget();
+        for (const auto& pass : all) pass->draw(frame);
+        return;
+    }
+    const double dpr = devicePixelRatioF();
+    const QSize framebuffer(static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
+    const SettledFrame::Key key{.scene_revision = scene_->revision(),
+                                .assets_revision = assets_revision_,
+                                .camera = frame.camera,
+                                .framebuffer = framebuffer,
+                                .show_axes = settings_.show_axes,
+                                .show_grid = settings_.show_grid,
+                                .show_hidden = settings_.show_hidden,
+                                .draw_limit = draw_limit_};
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    if (settled_.holds(key)) {
+        composited_ = true;
+        ++stats_.composited_frames;
+    } else {
+        settled_.begin(framebuffer);
+        for (const auto& pass : all.first(scene_passes_)) pass->draw(frame);
+        settled_.finish(key);
+    }
+    settled_.show(static_cast<unsigned>(target));
+    for (const auto& pass : all.subspan(scene_passes_)) pass->draw(frame);
 }
 
 // ---------------------------------------------------------------------------------------------

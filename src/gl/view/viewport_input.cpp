@@ -46,7 +46,9 @@ bool Viewport::event(QEvent* e) {
     // What the user moves by hand: the next frames may be interactive ones.
     switch (e->type()) {
         case QEvent::MouseMove:
-            if (static_cast<QMouseEvent*>(e)->buttons() != Qt::NoButton) input_motion_ = true;
+            // A rubber band moves nothing of the scene: its frames are drawn over the settled one.
+            if (static_cast<QMouseEvent*>(e)->buttons() != Qt::NoButton && !rubber_band_)
+                input_motion_ = true;
             break;
         case QEvent::Wheel:
             input_motion_ = true;

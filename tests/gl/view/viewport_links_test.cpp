@@ -98,6 +98,8 @@ TEST_F(ViewportLinksTest, LinksWithoutBothEndsDrawNothing) {
 }
 
 TEST_F(ViewportLinksTest, OutlinesToggleWithoutRecompilingTheScene) {
+    // What the retained list does is measured here: the settled frame would spare its replays.
+    view.set_keep_settled_frame(false);
     NodeList list{make_node(1, {0, 0, 0}, GEO_CUBE, {80, 80, 80})};
     list[0]->scale_x = list[0]->scale_y = list[0]->scale_z = 3.0;
     load(list);

@@ -40,6 +40,8 @@ TEST_F(FramePipelineTest, BackgroundComesFromTheWorldRow) {
 }
 
 TEST_F(FramePipelineTest, RetainedListPolicy) {
+    // What the retained list does is measured here: the settled frame would spare its replays.
+    view.set_keep_settled_frame(false);
     load({make_node(1, {0, 0, 0}), make_node(2, {0, 10, 0})});
     auto expect_stats = [&](int immediate, int compiled, int replayed) {
         const FrameStats& s = view.frame_stats();
@@ -74,6 +76,8 @@ TEST_F(FramePipelineTest, RetainedListPolicy) {
 }
 
 TEST_F(FramePipelineTest, ReplayedListFollowsTheCamera) {
+    // What the retained list does is measured here: the settled frame would spare its replays.
+    view.set_keep_settled_frame(false);
     load({make_node(1, {0, 0, 0})});
     (void)frame();
     (void)frame();
@@ -94,6 +98,8 @@ TEST_F(FramePipelineTest, HiddenNodesDrawOnlyWhenShown) {
 }
 
 TEST_F(FramePipelineTest, ImmediateFramesCullWhatTheListKeeps) {
+    // What the retained list does is measured here: the settled frame would spare its replays.
+    view.set_keep_settled_frame(false);
     // At distance 100 the view spans about ±55 units across; a unit sphere at y = 58 lies just
     // outside but within 1.2 radii of the edge only from the list's point of view.
     load({make_node(1, {0, 0, 0}, GEO_SPHERE), make_node(2, {0, 300, 0}, GEO_SPHERE),
