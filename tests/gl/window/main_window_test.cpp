@@ -44,7 +44,7 @@ TEST_F(MainWindowTest, StartsEmptyWithTheReadyMessage) {
     EXPECT_EQ(window.windowTitle(), "Untitled[*] — Solvane");
     EXPECT_FALSE(window.isWindowModified());
     EXPECT_EQ(window.size(), QSize(1280, 800));
-    EXPECT_EQ(status(), "Ready — File > Open Node CSV to load data.");
+    EXPECT_EQ(status(), "Ready — File > Open Node CSV, Open Example or Import Data… to begin.");
     EXPECT_NE(widget<QLabel>("-- fps"), nullptr);
     EXPECT_FALSE(action("&Save")->isEnabled());
     EXPECT_TRUE(window.nodes()->empty());
