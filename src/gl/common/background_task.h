@@ -50,9 +50,12 @@ std::optional<Result> run_in_background(const BackgroundTaskOptions& options,
         });
         dialog.show();
         while (pending.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready) {
-            dialog.setValue(permille.load(std::memory_order_relaxed));
+            // Escape closes the dialog through cancel() without the signal.
+            if (dialog.wasCanceled()) cancelled = true;
+            if (!cancelled) dialog.setValue(permille.load(std::memory_order_relaxed));
             QCoreApplication::processEvents();
         }
+        if (dialog.wasCanceled()) cancelled = true;
     }
     // The worker's result or error is taken even when cancelled, so that nothing is left behind.
     try {

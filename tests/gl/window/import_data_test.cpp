@@ -151,11 +151,11 @@ TEST_F(ImportDataTest, CancelKeepsTheOpenScene) {
     press.setInterval(5);
     QObject::connect(&press, &QTimer::timeout, [&] {
         for (QWidget* top : QApplication::topLevelWidgets())
-            for (auto* progress : top->findChildren<QProgressDialog*>())
-                if (progress->isVisible() && !cancelled) {
-                    cancelled = true;
-                    progress->cancel();
-                }
+            if (auto* progress = qobject_cast<QProgressDialog*>(top);
+                progress != nullptr && progress->isVisible() && !cancelled) {
+                cancelled = true;
+                progress->cancel();
+            }
     });
     press.start();
     ImportOptions options;
@@ -178,7 +178,7 @@ TEST_F(ImportDataTest, BadFilesSayWhyInTheDialogAndTheStatusBar) {
         enabled = import_button(dialog)->isEnabled();
         dialog.reject();
     });
-    const std::string message = bad.string() + " line 3: a quoted field is never closed";
+    const std::string message = "broken.csv line 3: a quoted field is never closed";
     EXPECT_EQ(problem.toStdString(), message);
     EXPECT_FALSE(enabled);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/layout/layout_command.h"
+#include "gl/document/selection.h"
 #include "gl/window/layout_commands.h"
 #include "support/window_fixture.h"
 
@@ -108,7 +109,7 @@ TEST_F(LayoutCommandsTest, ParentsWithoutChildrenMoveNothing) {
 TEST_F(LayoutCommandsTest, CancelledForceLayoutMovesNothing) {
     // Enough glyphs that the force layout is still running when Cancel is pressed.
     std::string scene = std::string(HEADER) + "1,0,0,0,0,0,0,1,1,1,20,20,30,255,3,0,0,0,0,0,0,0\n";
-    for (int id = 2; id < 20'000; ++id)
+    for (int id = 2; id < 3'000; ++id)
         scene += std::to_string(id) + ",5," + (id == 2 ? "0" : std::to_string(id / 2)) +
                  ",0,0,0,0,1,1,1,0,255,0,255,3,2,0,0,0,0,0,0\n";
     ASSERT_TRUE(open(write_scene("many_node.csv", scene)));
@@ -119,11 +120,11 @@ TEST_F(LayoutCommandsTest, CancelledForceLayoutMovesNothing) {
     press.setInterval(5);
     QObject::connect(&press, &QTimer::timeout, [&] {
         for (QWidget* top : QApplication::topLevelWidgets())
-            for (auto* progress : top->findChildren<QProgressDialog*>())
-                if (progress->isVisible() && !cancelled) {
-                    cancelled = true;
-                    progress->cancel();
-                }
+            if (auto* progress = qobject_cast<QProgressDialog*>(top);
+                progress != nullptr && progress->isVisible() && !cancelled) {
+                cancelled = true;
+                progress->cancel();
+            }
     });
     press.start();
     EXPECT_FALSE(window.layouts()._lay_out(LayoutKind::Force));
