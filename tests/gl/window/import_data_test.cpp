@@ -189,14 +189,15 @@ TEST_F(ImportDataTest, BadFilesSayWhyInTheDialogAndTheStatusBar) {
     };
     const std::vector<Case> cases = {
         {"unterminated quote", bad, "Import failed: " + message},
-        {"missing file", dir / "gone.csv", "Import failed: "},
+        {"missing file", dir / "gone.csv",
+         "Import failed: Cannot read '" + (dir / "gone.csv").string() + "': it does not exist"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ImportOptions options;
         options.input = c.input;
         EXPECT_FALSE(command()._run_import(options, false));
-        EXPECT_EQ(status().substr(0, c.message.size()), c.message);
+        EXPECT_EQ(status(), c.message);
         EXPECT_EQ(window.nodes()->size(), 4u);
     }
 }
