@@ -64,6 +64,9 @@ ImportDataDialog::ImportDataDialog(const QString& start_folder, QWidget* parent)
     input_->setPlaceholderText("A table, JSON, GraphML, GEXF, DOT or Newick file, or a folder");
     auto* browse_file = new QPushButton("File…", this);
     auto* browse_folder = new QPushButton("Folder…", this);
+    // Return in the input imports; browsing is a click away.
+    browse_file->setAutoDefault(false);
+    browse_folder->setAutoDefault(false);
     input_row->addWidget(input_, 1);
     input_row->addWidget(browse_file);
     input_row->addWidget(browse_folder);
@@ -120,7 +123,8 @@ ImportDataDialog::ImportDataDialog(const QString& start_folder, QWidget* parent)
     import_ = buttons->addButton("Import", QDialogButtonBox::AcceptRole);
     import_->setToolTip("Open the data as the scene; hold Shift to merge it into this one.");
     import_->setEnabled(false);
-    buttons->addButton(QDialogButtonBox::Cancel);
+    import_->setDefault(true);
+    buttons->addButton(QDialogButtonBox::Cancel)->setAutoDefault(false);
     import_->installEventFilter(this);
     connect(import_, &QPushButton::clicked, this, [this] { _import_pressed(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
