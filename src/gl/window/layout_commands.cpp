@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include "core/layout/layout_command.h"
 #include "gl/common/background_task.h"

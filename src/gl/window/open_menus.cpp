@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+#include <cctype>
+#include <string>
 #include <system_error>
 
 #include "gl/common/command_context.h"

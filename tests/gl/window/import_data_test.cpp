@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "gl/dialogs/import_data_dialog.h"
 #include "gl/window/import_data_command.h"
@@ -104,6 +105,32 @@ TEST_F(ImportDataTest, TableThroughTheDialogShowsItsRowsAndOpensAsTheScene) {
     const Node& right = *nodes.at("right");
     EXPECT_NE(std::tie(left.translate_x, left.translate_y, left.translate_z),
               std::tie(right.translate_x, right.translate_y, right.translate_z));
+}
+
+TEST_F(ImportDataTest, AForcedFormatWithoutLayoutLeavesEveryNodeAtItsParentsCentre) {
+    // A Newick tree under a name that says nothing of its format.
+    const path tree = dir.write("clade.txt", "((ape:1,bat:2)mammals:0.5,cod:3)life;\n");
+    int preview_rows = -1;
+    command()._import_data([&](ImportDataDialog& dialog) {
+        dialog.set_input(QString::fromStdString(tree.string()));
+        dialog.set_format(ImportFormat::Newick);
+        dialog.set_layout_choice(ImportLayout::None);
+        preview_rows = dialog.preview()->rowCount();
+        EXPECT_EQ(dialog.problem(), QString());
+        import_button(dialog)->click();
+    });
+    EXPECT_EQ(preview_rows, 5);
+    EXPECT_EQ(count_of_type(5), 5u);
+    for (const NodePtr& node : *window.nodes()) {
+        SCOPED_TRACE(node->text);
+        EXPECT_EQ(std::tie(node->translate_x, node->translate_y, node->translate_z),
+                  std::make_tuple(0.0, 0.0, 0.0));
+    }
+    const auto nodes = by_text();
+    ASSERT_EQ(nodes.count("ape"), 1u);
+    EXPECT_EQ(nodes.at("ape")->parent_id, nodes.at("mammals")->id);
+    EXPECT_EQ(status().rfind("Imported 5 nodes, 4 edges (newick) from clade.txt", 0), 0u)
+        << status();
 }
 
 TEST_F(ImportDataTest, GraphMlBecomesATreeWithALinkForTheEdgeLeftOver) {
