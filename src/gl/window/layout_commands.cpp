@@ -56,6 +56,7 @@ bool LayoutCommands::_lay_out(LayoutKind kind) {
     } else {
         // The worker lays out copies: the document's records stay as they are (and drawable)
         // until the result is applied here. Rows are the same in both lists.
+        const std::uint64_t serial = document_.serial();
         auto copies = std::make_shared<NodeList>();
         copies->reserve(document_.nodes().size());
         for (const NodePtr& node : document_.nodes())
@@ -69,6 +70,12 @@ bool LayoutCommands::_lay_out(LayoutKind kind) {
                     return lay_out_children_change(*copies, parents, options, progress);
                 });
         if (computed) change = std::move(*computed);
+        // A reload (Watch and Reload) may have replaced the scene while the layout ran: its
+        // rows are not the ones laid out.
+        if (document_.serial() != serial || document_.nodes().size() != copies->size()) {
+            context_.show("Lay Out Children: the scene changed meanwhile; nothing moved.");
+            return false;
+        }
     }
     if (!change) {
         context_.show("Lay Out Children cancelled; nothing moved.");
