@@ -29,6 +29,7 @@
 #include "gl/playback/channel_playback.h"
 #include "gl/view/viewport.h"
 #include "gl/window/media_commands.h"
+#include "gl/window/recent_files.h"
 #include "gl/window/scene_info_panel.h"
 
 namespace solvane {
@@ -200,10 +201,17 @@ bool FileCommands::may_discard_changes() {
     return !document_.is_modified();
 }
 
+QString FileCommands::dialog_folder() const {
+    const auto& current = document_.file().path;
+    const QString file = current ? QString::fromStdString(current->string()) : QString();
+    if (recent_ != nullptr) return recent_->dialog_folder(file);
+    return current ? QString::fromStdString(current->parent_path().string()) : QDir::homePath();
+}
+
 void FileCommands::_open_csv() {
     if (!may_discard_changes()) return;
     const QString path = QFileDialog::getOpenFileName(
-        context_.dialog_parent(), "Open Hollin Node CSV", QDir::homePath(), CSV_FILTER);
+        context_.dialog_parent(), "Open Hollin Node CSV", dialog_folder(), CSV_FILTER);
     if (!path.isEmpty()) (void)_load_csv_path(path);
 }
 
@@ -240,11 +248,8 @@ bool FileCommands::_load_csv_path(const QString& path_text) {
 }
 
 void FileCommands::_merge_csv() {
-    const auto& current = document_.file().path;
-    const QString start =
-        current ? QString::fromStdString(current->parent_path().string()) : QDir::homePath();
     const QString path = QFileDialog::getOpenFileName(
-        context_.dialog_parent(), "Merge Node CSV into Current Scene", start, CSV_FILTER);
+        context_.dialog_parent(), "Merge Node CSV into Current Scene", dialog_folder(), CSV_FILTER);
     if (!path.isEmpty()) (void)_merge_csv_path(path);
 }
 

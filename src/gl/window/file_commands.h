@@ -17,6 +17,7 @@ namespace solvane {
 class ChannelPlayback;
 class CommandContext;
 class MediaCommands;
+class RecentFiles;
 class SceneDocument;
 class SceneInfoPanel;
 class Selection;
@@ -46,6 +47,9 @@ class FileCommands : public QObject {
     // application's window does; screenshots and tests never ask).
     [[nodiscard]] bool may_discard_changes();
     void set_ask_before_discarding(bool on) { ask_before_discarding_ = on; }
+    // Where the open dialogs start: the open file's folder, else the last one's.
+    void set_recent_files(const RecentFiles* recent) { recent_ = recent; }
+    [[nodiscard]] QString dialog_folder() const;
 
     bool _load_csv_path(const QString& path);
     bool _merge_csv_path(const QString& path);
@@ -84,6 +88,7 @@ class FileCommands : public QObject {
     const std::filesystem::path& app_dir_;
 
     bool ask_before_discarding_ = false;
+    const RecentFiles* recent_ = nullptr;
     QTimer watch_timer_;
     std::optional<std::filesystem::file_time_type> watch_mtime_;
     bool busy_ = false;   // a file is being read; the watch timer waits

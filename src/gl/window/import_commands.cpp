@@ -204,7 +204,7 @@ DropPlan ImportCommands::apply_drop(const std::vector<fs::path>& paths, bool mer
 void ImportCommands::_import_pdb_file() {
     if (!files_.may_discard_changes()) return;
     const QString path = QFileDialog::getOpenFileName(context_.dialog_parent(), "Import PDB File",
-                                                      QDir::homePath(), PDB_FILTER);
+                                                      files_.dialog_folder(), PDB_FILTER);
     if (!path.isEmpty()) (void)_load_pdb_path(path);
 }
 
@@ -238,7 +238,7 @@ void ImportCommands::_import_mesh_file() {
         return;
     }
     const QString path = QFileDialog::getOpenFileName(context_.dialog_parent(), "Import Mesh File",
-                                                      QDir::homePath(), MESH_FILTER);
+                                                      files_.dialog_folder(), MESH_FILTER);
     if (!path.isEmpty()) (void)_load_mesh_path(path);
 }
 

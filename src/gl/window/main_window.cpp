@@ -32,12 +32,16 @@
 #include "gl/window/grid_commands.h"
 #include "gl/window/help_commands.h"
 #include "gl/window/import_commands.h"
+#include "gl/window/import_data_command.h"
 #include "gl/window/inspector_panel.h"
+#include "gl/window/layout_commands.h"
 #include "gl/window/link_commands.h"
 #include "gl/window/manipulate_toolbar.h"
 #include "gl/window/media_commands.h"
 #include "gl/window/messages_dock.h"
 #include "gl/window/node_table.h"
+#include "gl/window/open_menus.h"
+#include "gl/window/recent_files.h"
 #include "gl/window/scene_info_panel.h"
 #include "gl/window/scene_settings_panel.h"
 #include "gl/window/select_by_panel.h"
@@ -135,6 +139,13 @@ void MainWindow::_build_units() {
             context_.guard("save selection", [this](const QString& path) {
                 imports_->note_saved(std::filesystem::path(path.toStdString()));
             }));
+    import_data_ = new ImportDataCommand(*document_, *selection_, *files_, *info_, context_, this);
+    import_data_->set_start_folder([this] { return files_->dialog_folder(); });
+    layouts_ = new LayoutCommands(*document_, *selection_, viewport_, context_, this);
+    recent_ = new RecentFiles(this);
+    files_->set_recent_files(recent_);
+    open_menus_ = new OpenMenus(*document_, *files_, *imports_, *recent_, context_, this);
+    open_menus_->set_example_folders(default_example_folders(_app_dir));
     selecting_ = new SelectionCommands(*document_, *selection_, viewport_, table_, context_, this);
     grids_ =
         new GridCommands(*document_, *selection_, viewport_, *create_, *edits_, context_, this);
@@ -158,12 +169,16 @@ void MainWindow::_build_menus() {
     files_->build_menu(file);
     selection_save_->build_menu_entry(file);
     file->addSeparator();
+    open_menus_->build_menus(file);
+    import_data_->build_menu_entry(file);
     imports_->build_file_entries(file);
     file->addSeparator();
     context_.add_action(file, "&Quit", [this] { close(); });
 
     QMenu* edit = menuBar()->addMenu("&Edit");
     edits_->build_menu(edit);
+    edit->addSeparator();
+    layouts_->build_menu(edit);
     edit->addSeparator();
     selecting_->build_menu(edit);
     find_->build_menu(edit);
@@ -249,7 +264,7 @@ void MainWindow::_build_status_bar() {
     addDockWidget(Qt::BottomDockWidgetArea, messages_);
     messages_->hide();
     view_menu_->addAction(messages_->toggleViewAction());
-    bar->showMessage("Ready — File > Open Node CSV to load data.");
+    bar->showMessage("Ready — File > Open Node CSV, Open Example or Import Data… to begin.");
     // Says why the picture is coarser while the view moves.
     auto* fast = new QLabel("Fast Interaction: simplified while moving", bar);
     fast->setObjectName("interactiveFrameHint");

@@ -31,6 +31,10 @@ class VideoCommands;
 class GridCommands;
 class HelpCommands;
 class ImportCommands;
+class ImportDataCommand;
+class LayoutCommands;
+class OpenMenus;
+class RecentFiles;
 class InspectorPanel;
 class LinkCommands;
 class ManipulateToolbar;
@@ -103,6 +107,9 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] LinkCommands& links() const { return *links_; }
     // Drops, File > Import PDB File and Meshes > Import Mesh File.
     [[nodiscard]] ImportCommands& imports() const { return *imports_; }
+    [[nodiscard]] ImportDataCommand& import_data() const { return *import_data_; }
+    [[nodiscard]] LayoutCommands& layouts() const { return *layouts_; }
+    [[nodiscard]] OpenMenus& open_menus() const { return *open_menus_; }
     // The File menu: open, merge, watch, reload, save.
     [[nodiscard]] FileCommands& files() const { return *files_; }
     // File > Save Selection As.
@@ -186,6 +193,10 @@ class MainWindow : public QMainWindow {
     SelectionCommands* selecting_ = nullptr;
     SelectionSaveCommand* selection_save_ = nullptr;
     ImportCommands* imports_ = nullptr;
+    ImportDataCommand* import_data_ = nullptr;
+    LayoutCommands* layouts_ = nullptr;
+    RecentFiles* recent_ = nullptr;
+    OpenMenus* open_menus_ = nullptr;
     GridCommands* grids_ = nullptr;
     DrawCommands* draws_ = nullptr;
     GlyphTools* glyph_tools_ = nullptr;

@@ -446,11 +446,13 @@ TEST_F(EditingTest, EditMenuFollowsFile) {
     for (QAction* entry : window.menuBar()->actions()[1]->menu()->actions())
         entries << (entry->isSeparator() ? "-" : entry->text());
     EXPECT_EQ(entries,
-              QStringList({"&Undo", "&Redo", "-", "&Copy", "&Paste", "-", "&Invert Selection", "-",
-                           "&Find…", "Find &Next", "Find &Previous"}));
+              QStringList({"&Undo", "&Redo", "-", "&Copy", "&Paste", "-", "Lay Out Children",
+                           "Lay Out Children (Force)", "-", "&Invert Selection", "-", "&Find…",
+                           "Find &Next", "Find &Previous"}));
     EXPECT_EQ(action("&Copy")->shortcut(), QKeySequence("Ctrl+C"));
     EXPECT_EQ(action("&Paste")->shortcut(), QKeySequence("Ctrl+V"));
     EXPECT_EQ(action("&Invert Selection")->shortcut(), QKeySequence("Ctrl+I"));
+    EXPECT_EQ(action("Lay Out Children")->shortcut(), QKeySequence("Ctrl+Shift+L"));
 
     const QList<QAction*> view_entries = window.menuBar()->actions()[5]->menu()->actions();
     const auto follow =

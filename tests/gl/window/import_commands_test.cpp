@@ -105,7 +105,7 @@ TEST_F(ImportTest, DragEnterAcceptsOnlyWhatCanLoad) {
     }
     // A web link yields no paths: the drop itself is ignored and nothing is shown.
     EXPECT_FALSE(drop_urls({QUrl("https://example.org/scene_node.csv")}));
-    EXPECT_EQ(status(), "Ready — File > Open Node CSV to load data.");
+    EXPECT_EQ(status(), "Ready — File > Open Node CSV, Open Example or Import Data… to begin.");
 }
 
 TEST_F(ImportTest, ADroppedNodeCsvOpensAndWithShiftMerges) {

@@ -46,7 +46,7 @@ TEST_F(MainWindowTest, StartsEmptyWithTheReadyMessage) {
     EXPECT_EQ(window.windowTitle(), "Untitled[*] — Solvane");
     EXPECT_FALSE(window.isWindowModified());
     EXPECT_EQ(window.size(), QSize(1280, 800));
-    EXPECT_EQ(status(), "Ready — File > Open Node CSV to load data.");
+    EXPECT_EQ(status(), "Ready — File > Open Node CSV, Open Example or Import Data… to begin.");
     EXPECT_NE(widget<QLabel>("-- fps"), nullptr);
     EXPECT_FALSE(action("&Save")->isEnabled());
     EXPECT_TRUE(window.nodes()->empty());
@@ -62,7 +62,8 @@ TEST_F(MainWindowTest, StartsEmptyWithTheReadyMessage) {
     EXPECT_EQ(file_entries,
               QStringList({"&Open Node CSV…", "&Merge Node CSV…", "Watch and &Reload", "&Save",
                            "Save &As…", "-", "Save &Scene as PNG…", "Save Se&lection As…", "-",
-                           "Import &PDB File…", "-", "&Quit"}));
+                           "Open &Example", "Open &Recent", "Import &Data…", "Import &PDB File…",
+                           "-", "&Quit"}));
     EXPECT_EQ(action("Save &Scene as PNG…")->shortcut(), QKeySequence("F12"));
     EXPECT_EQ(action("&Pause Rate Animation")->shortcut(), QKeySequence("P"));
     EXPECT_NE(window.findChild<QToolBar*>("manipulateToolbar"), nullptr);

@@ -19,7 +19,8 @@ class MessagesDockTest : public WindowTest {};
 
 TEST_F(MessagesDockTest, KeepsMessagesAndNoticesInFullAndInOrder) {
     MessagesDock& dock = window.messages();
-    EXPECT_EQ(dock.texts().value(0), "Ready — File > Open Node CSV to load data.");
+    EXPECT_EQ(dock.texts().value(0),
+              "Ready — File > Open Node CSV, Open Example or Import Data… to begin.");
     const QString long_message = QString("A long status message ") + QString(400, 'x');
     window.statusBar()->showMessage(long_message);
     EXPECT_EQ(window.statusBar()->toolTip(), long_message);
