@@ -73,8 +73,11 @@ std::optional<QImage> Viewport::render_image(const ImageRequest& request,
     const CameraRig rig = request.camera.value_or(camera_.live());
     std::optional<CameraMatrices> whole;
     {
+        // The passes read what they show and the rig they scale by from the view itself.
         const Restore keep_settings(settings_);
         settings_.show_grid = settings_.show_axes = request.grid_and_axes;
+        const Restore keep_camera(camera_);
+        camera_.set(rig.azimuth, rig.elevation, rig.distance, rig.target);
         makeCurrent();
         // The widget's own framebuffer is bound again whatever happens, as its frames expect.
         struct Current {
@@ -157,6 +160,14 @@ bool Viewport::_draw_image_tiles(QImage& image, const CameraRig& rig, const Imag
                 GLfloat clear[4] = {0, 0, 0, 0};
                 glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
                 glClearColor(clear[0], clear[1], clear[2], 0.0f);
+                // Alpha composes as "over", so that a glyph keeps alpha 255 and a smoothed edge
+                // covers the background by its coverage; colours blend as the scene chose.
+                GLint source = GL_SRC_ALPHA, destination = GL_ONE_MINUS_SRC_ALPHA;
+                glGetIntegerv(GL_BLEND_SRC, &source);
+                glGetIntegerv(GL_BLEND_DST, &destination);
+                context()->functions()->glBlendFuncSeparate(static_cast<GLenum>(source),
+                                                            static_cast<GLenum>(destination),
+                                                            GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             }
             target.bind();
             glViewport(0, 0, tile_w, tile_h);
@@ -178,6 +189,11 @@ bool Viewport::_draw_image_tiles(QImage& image, const CameraRig& rig, const Imag
             for (const auto& pass : passes_) pass->draw(frame);
             glPixelStorei(GL_PACK_ALIGNMENT, 1);
             glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            // On a background of its own the picture is opaque, whatever blending left in the
+            // framebuffer's alpha.
+            if (!request.transparent)
+                for (std::size_t a = 3; a < static_cast<std::size_t>(w) * h * 4; a += 4)
+                    pixels[a] = 255;
             // GL's bottom row is the tile's last.
             for (int line = 0; line < h; ++line) {
                 std::memcpy(image.scanLine(y + h - 1 - line) + static_cast<std::size_t>(x) * 4,
