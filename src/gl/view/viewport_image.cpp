@@ -77,6 +77,14 @@ std::optional<QImage> Viewport::render_image(const ImageRequest& request,
         const Restore keep_settings(settings_);
         settings_.show_grid = settings_.show_axes = request.grid_and_axes;
         const Restore keep_camera(camera_);
+        // A progress dialog lets events through between tiles: the view must not paint a frame
+        // of its own with the image's settings meanwhile.
+        struct Frozen {
+            Viewport& view;
+            bool was = view.updatesEnabled();
+            ~Frozen() { view.setUpdatesEnabled(was); }
+        } frozen{*this};
+        setUpdatesEnabled(false);
         camera_.set(rig.azimuth, rig.elevation, rig.distance, rig.target);
         makeCurrent();
         // The widget's own framebuffer is bound again whatever happens, as its frames expect.
