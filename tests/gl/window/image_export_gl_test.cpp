@@ -224,6 +224,34 @@ TEST_F(ImageExportTest, LabelsGrowWithTheTextScale) {
     EXPECT_GT(large, 4 * small) << "three times the size covers about nine times the pixels";
 }
 
+TEST_F(ImageExportTest, CancelStopsAfterTheTileDrawnAndLeavesTheViewAsItWas) {
+    Viewport& view = *window.viewport();
+    const CameraRig camera = view.camera();
+    const bool grid = view.settings().show_grid;
+    ImageRequest request{.width = 900, .height = 900, .grid_and_axes = !grid};
+    request.camera = CameraRig{10.0, 10.0, 30.0, {0.0, 0.0, 0.0}};
+    request.max_tile = 300;  // nine tiles
+    std::vector<double> told;
+    const std::optional<QImage> image = view.render_image(request, [&](double done) {
+        told.push_back(done);
+        return told.size() < 2;
+    });
+    EXPECT_FALSE(image.has_value());
+    ASSERT_EQ(told.size(), 2u) << "nothing is drawn after the cancel";
+    EXPECT_DOUBLE_EQ(told[0], 1.0 / 9.0);
+    EXPECT_EQ(view.camera(), camera);
+    EXPECT_EQ(view.settings().show_grid, grid);
+    EXPECT_TRUE(view.updatesEnabled());
+
+    told.clear();
+    ASSERT_TRUE(view.render_image(request, [&](double done) {
+        told.push_back(done);
+        return true;
+    }));
+    ASSERT_EQ(told.size(), 9u);
+    EXPECT_DOUBLE_EQ(told.back(), 1.0);
+}
+
 TEST_F(ImageExportTest, FailuresSayWhyAndLeaveNothing) {
     std::filesystem::create_directories(dir / "out");
     const path png = dir / "out" / "image.png";
