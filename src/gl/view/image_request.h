@@ -22,6 +22,9 @@ struct ImageRequest {
     double text_scale = 1.0;            // labels' size against the view's
     std::optional<double> dpi{};        // written into the image; 96 when absent
     int max_tile = IMAGE_TILE_SIDE;     // the largest tile side drawn at once
+    // Each tile its own part of the frustum, as past the driver's largest viewport, even within
+    // it: the two ways of tiling can then be compared on any driver.
+    bool frustum_tiles = false;
 };
 
 // Told the fraction of tiles drawn (0 to 1) after each; returning false cancels.

@@ -113,7 +113,10 @@ std::optional<QImage> Viewport::render_image(const ImageRequest& request,
                                .show_hidden = settings_.show_hidden,
                                .draw_limit = draw_limit_};
         const TagEye eye{*whole, {0, 0, width, height}};
+        // Laid-out texts belong to the resolution they were laid out at: the view's, or this.
+        tag_pass_.clear_cache();
         (void)tag_pass_.paint(image, *scene_, _scan().link_rows, filter, {&eye, 1});
+        tag_pass_.clear_cache();
     }
     const int dots = static_cast<int>(std::lround(request.dpi.value_or(96.0) * INCHES_PER_METRE));
     image.setDotsPerMeterX(dots);
@@ -140,9 +143,10 @@ bool Viewport::_draw_image_tiles(QImage& image, const CameraRig& rig, const Imag
                     size_text(tile_w, tile_h) + " pixels.");
     }
     // Within the driver's largest viewport every tile is the whole picture shifted by whole
-    // pixels, which rasterises exactly as one frame would; past it, each tile gets its own
-    // part of the frustum.
-    const bool shifted = width <= max_viewport[0] && height <= max_viewport[1];
+    // pixels, which rasterises as one frame would but for rounding; past it, each tile gets its
+    // own part of the frustum.
+    const bool shifted =
+        !request.frustum_tiles && width <= max_viewport[0] && height <= max_viewport[1];
 
     load_eye_matrices(rig, 0.0, width, height, std::nullopt);
     whole = read_camera_matrices();
@@ -161,7 +165,8 @@ bool Viewport::_draw_image_tiles(QImage& image, const CameraRig& rig, const Imag
             const int x = column * tile_w, y = row * tile_h;  // from the top left
             const int w = std::min(tile_w, width - x), h = std::min(tile_h, height - y);
             const int gl_y = height - y - h;  // GL counts rows from the bottom
-            // The progress dialog may have let the view paint a frame of its own meanwhile.
+            // Between tiles the progress dialog lets events through, and another GL widget may
+            // have made its own context current.
             makeCurrent();
             apply_world_settings(scene_->world_node().get());
             if (request.transparent) {
@@ -209,7 +214,9 @@ bool Viewport::_draw_image_tiles(QImage& image, const CameraRig& rig, const Imag
                             static_cast<std::size_t>(w) * 4);
             }
             const double done = double(row * columns + column + 1) / (rows * columns);
-            if (progress && !progress(done)) return false;
+            const bool go_on = !progress || progress(done);
+            makeCurrent();  // the framebuffer object goes with the view's context
+            if (!go_on) return false;
         }
     }
     return true;

@@ -71,21 +71,26 @@ class ImageExportTest : public WindowTest {
 
 // The rasteriser rounds a primitive's window position with the tile's offset, so a shaded
 // surface may differ by a unit of a channel; smoothed lines (the grid) may cover a pixel more or
-// less. Neither may gather at the seams.
+// less. Neither may gather at the seams. Tiles with a frustum of their own (past the driver's
+// largest viewport) are held to this for surfaces only: smoothed lines clipped to a small
+// frustum are rasterised from other end points and differ all along their length.
 TEST_F(ImageExportTest, TilesMeetWithoutASeam) {
     struct Case {
         const char* name;
         bool grid;
         int tile;
+        bool frustum = false;
     };
     for (const Case& c :
          {Case{"glyphs, four tiles", false, 600}, Case{"glyphs, uneven tiles", false, 500},
+          Case{"glyphs, frustum tiles", false, 600, true},
           Case{"grid and axes, four tiles", true, 600},
           Case{"grid and axes, uneven tiles", true, 500}}) {
         SCOPED_TRACE(c.name);
         ImageRequest whole{.width = 1200, .height = 900, .grid_and_axes = c.grid};
         ImageRequest tiled = whole;
         tiled.max_tile = c.tile;
+        tiled.frustum_tiles = c.frustum;
         const QImage one = render(whole);
         const QImage many = render(tiled);
         ASSERT_EQ(one.size(), QSize(1200, 900));
