@@ -57,10 +57,10 @@ TEST_F(MainWindowTest, StartsEmptyWithTheReadyMessage) {
     QStringList file_entries;
     for (QAction* entry : window.menuBar()->actions()[0]->menu()->actions())
         file_entries << (entry->isSeparator() ? "-" : entry->text());
-    EXPECT_EQ(file_entries,
-              QStringList({"&Open Node CSV…", "&Merge Node CSV…", "Watch and &Reload", "&Save",
-                           "Save &As…", "-", "Save &Scene as PNG…", "Save Se&lection As…", "-",
-                           "Import &PDB File…", "-", "&Quit"}));
+    EXPECT_EQ(file_entries, QStringList({"&Open Node CSV…", "&Merge Node CSV…", "Watch and &Reload",
+                                         "&Save", "Save &As…", "-", "Save &Scene as PNG…",
+                                         "Export Sc&ene…", "Export &Image…", "Save Se&lection As…",
+                                         "-", "Import &PDB File…", "-", "&Quit"}));
     EXPECT_EQ(action("Save &Scene as PNG…")->shortcut(), QKeySequence("F12"));
     EXPECT_EQ(action("&Pause Rate Animation")->shortcut(), QKeySequence("P"));
     EXPECT_NE(window.findChild<QToolBar*>("manipulateToolbar"), nullptr);
