@@ -13,6 +13,7 @@
 #include "core/base/path_text.h"
 #include "core/base/version.h"
 #include "core/export/scene_export.h"
+#include "core/files/regular_file.h"
 #include "core/records/demo_scene.h"
 #include "gl/common/save_file.h"
 #include "gl/document/scene_document.h"
@@ -179,8 +180,15 @@ int run_application(int argc, char** argv, const CliOptions& options) {
             std::cerr << "solvane: " << file->string() << " is a folder, not a node CSV file\n";
             return EXIT_NO_SUCH_FILE;
         }
-        if (!std::filesystem::is_regular_file(*file, ec)) {
+        if (!std::filesystem::exists(*file, ec)) {
             std::cerr << "solvane: no such file: " << file->string() << '\n';
+            return EXIT_NO_SUCH_FILE;
+        }
+        // A pipe, a device or a socket is named for what it is, and never opened.
+        try {
+            check_regular_file(*file);
+        } catch (const FileRefused& refused) {
+            std::cerr << "solvane: " << file->string() << ": " << refused.reason() << '\n';
             return EXIT_NO_SUCH_FILE;
         }
         const std::filesystem::path resolved = std::filesystem::canonical(*file, ec);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
 namespace solvane {
@@ -167,6 +168,10 @@ TEST(Cli, MissingStartFileExitsWithTwo) {
          dir.path().string() + " is a folder, not a node CSV file"},
         {"~/solvane-surely-missing/scene.csv",
          "no such file: " + home + "/solvane-surely-missing/scene.csv"},
+        {QString::fromStdString(test::make_fifo(dir / "pipe_node.csv").string()),
+         (dir / "pipe_node.csv").string() + ": it is a named pipe, not a file"},
+        {QString::fromStdString(test::link_to_zero(dir / "zero_node.csv").string()),
+         (dir / "zero_node.csv").string() + ": it is a character device, not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);

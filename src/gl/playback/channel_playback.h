@@ -41,7 +41,9 @@ class ChannelPlayback : public QObject {
     [[nodiscard]] QGroupBox* build_group();
 
     // Loads the channel files beside a node CSV that is now the scene; the status fragment to
-    // add to the open message, or nothing (no channels, or a load warning shown already).
+    // add to the open message ("channels: warning, see Messages" after a warning, which is shown
+    // first so that Messages keeps it), or nothing when there are no channels. A bad audio
+    // manifest leaves the channels playing at the fixed rate.
     std::optional<QString> _ch_load_from_csv(const std::filesystem::path& node_csv);
     void _ch_toggle_play();
     // Stops and puts every bound field back to its value from the files.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/spatial/scene.h"
+#include "core/spatial/tag_labels.h"
 
 namespace solvane {
 
@@ -16,7 +17,12 @@ constexpr std::size_t MAX_CACHED_TEXTS = 100000;
 
 }  // namespace
 
-const QStaticText& TagPass::_prepared(const std::string& text) {
+const QStaticText& TagPass::_prepared(const std::string& full_text) {
+    // A long text is looked up by what it shows: hashing a title of megabytes every frame would
+    // cost what laying it out did.
+    std::string cut;
+    if (full_text.size() > TAG_LABEL_MAX_CHARS) cut = label_text(full_text);
+    const std::string& text = cut.empty() ? full_text : cut;
     auto found = cache_.find(text);
     if (found == cache_.end()) {
         QStaticText prepared(QString::fromStdString(text));

@@ -204,7 +204,6 @@ class Viewport : public QOpenGLWidget {
     void nodeLinkActivated(qint64 id);
     void nodesSelected(const QSet<qint64>& ids);
     void nodesSelectedAdditive(const QSet<qint64>& ids);
-    void nodesManipulated(const QSet<qint64>& ids);
     void navParent();
     void navChild();
     void navNextSibling();
