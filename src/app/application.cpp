@@ -4,14 +4,21 @@
 #include <QStatusBar>
 #include <QSurfaceFormat>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
 #include "app/environment_report.h"
+#include "core/base/error.h"
+#include "core/base/path_text.h"
 #include "core/base/version.h"
+#include "core/export/scene_export.h"
 #include "core/files/regular_file.h"
 #include "core/records/demo_scene.h"
+#include "gl/common/save_file.h"
+#include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
+#include "gl/window/export_commands.h"
 #include "gl/window/help_commands.h"
 #include "gl/window/main_window.h"
 #include "gl/window/video_recorder.h"
@@ -22,6 +29,9 @@ namespace {
 
 constexpr int EXIT_FAILURE_CODE = 1;
 constexpr int EXIT_NO_SUCH_FILE = 2;
+// The --size default, which labels keep their window size at.
+constexpr double DEFAULT_IMAGE_WIDTH = 1280.0;
+constexpr double DEFAULT_IMAGE_HEIGHT = 800.0;
 
 std::filesystem::path expand_home(const std::string& path) {
     if (path == "~" || path.starts_with("~/")) {
@@ -42,10 +52,53 @@ std::optional<std::filesystem::path> start_file(const CliOptions& options) {
     return std::nullopt;
 }
 
+// The image the command line asks for: its camera (set on the view as the window's camera
+// would be, so that the same numbers give the same picture) or saved view, and its switches.
+ImageRequest screenshot_request(Viewport& view, const CliOptions& options) {
+    if (options.view) {
+        const auto count = static_cast<int>(view.camera_names().size());
+        if (*options.view > count) {
+            throw Error("--view " + std::to_string(*options.view) + ": the scene has " +
+                        std::to_string(count) + " saved view(s)");
+        }
+        view.select_camera(*options.view - 1);
+    }
+    if (options.camera) {
+        std::optional<Point3> target;
+        if (options.camera_target)
+            target = Point3{(*options.camera_target)[0], (*options.camera_target)[1],
+                            (*options.camera_target)[2]};
+        view.set_camera((*options.camera)[0], (*options.camera)[1], (*options.camera)[2], target);
+    }
+    ImageRequest request;
+    request.width = options.width;
+    request.height = options.height;
+    request.transparent = options.transparent;
+    request.grid_and_axes = !options.no_grid;
+    request.text_scale = options.scale_text.value_or(std::max(
+        1.0, std::min(options.width / DEFAULT_IMAGE_WIDTH, options.height / DEFAULT_IMAGE_HEIGHT)));
+    request.dpi = options.dpi;
+    return request;
+}
+
 int render_screenshot(MainWindow& window, const CliOptions& options) {
     try {
-        window.viewport()->export_png(QString::fromStdString(*options.screenshot), options.width,
-                                      options.height);
+        Viewport& view = *window.viewport();
+        const std::optional<QImage> image = view.render_image(screenshot_request(view, options));
+        if (!image) throw Error("the image was not drawn");
+        save_image_file(*image, path_from_utf8(*options.screenshot));
+    } catch (const std::exception& e) {
+        std::cerr << "solvane: " << e.what() << '\n';
+        return EXIT_FAILURE_CODE;
+    }
+    return 0;
+}
+
+int export_scene_file(MainWindow& window, const CliOptions& options) {
+    try {
+        const ExportInputs inputs = export_inputs(*window.viewport());
+        (void)export_scene(*window.document().scene(), path_from_utf8(*options.export_scene),
+                           inputs);
     } catch (const std::exception& e) {
         std::cerr << "solvane: " << e.what() << '\n';
         return EXIT_FAILURE_CODE;
@@ -118,9 +171,10 @@ int run_application(int argc, char** argv, const CliOptions& options) {
     }
     use_fixed_function_gl_format();
     SolvaneApplication app(argc, argv);
-    const bool headless = options.screenshot || options.record;
+    const bool headless = options.screenshot || options.record || options.export_scene;
     MainWindow window(WindowOptions{.ask_before_discarding = !headless});
-    // A screenshot or a recording renders off screen: the window is never shown.
+    // A screenshot or a recording renders off screen and an export draws nothing: the window is
+    // never shown.
     if (!headless) window.show();
     app.set_window(&window);
     window.help().set_environment([] {
@@ -165,6 +219,7 @@ int run_application(int argc, char** argv, const CliOptions& options) {
     }
     if (options.screenshot) return render_screenshot(window, options);
     if (options.record) return record_headless(window, options);
+    if (options.export_scene) return export_scene_file(window, options);
     return app.exec();
 }
 

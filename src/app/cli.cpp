@@ -1,12 +1,14 @@
 #include "app/cli.h"
 
 #include <charconv>
+#include <cmath>
 #include <iostream>
 #include <string_view>
 
 #include "app/application.h"
 #include "app/environment_report.h"
 #include "core/base/version.h"
+#include "core/export/scene_export.h"
 
 namespace solvane {
 
@@ -33,6 +35,35 @@ std::optional<std::pair<int, int>> image_size(std::string_view text) {
     return std::pair{*width, *height};
 }
 
+std::optional<double> positive_number(std::string_view text) {
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+        value <= 0.0)
+        return std::nullopt;
+    return value;
+}
+
+// "AZ,EL,DIST" or "AZ,EL,DIST,TX,TY,TZ": finite numbers, the distance above 0.
+std::optional<std::vector<double>> camera_numbers(std::string_view text) {
+    std::vector<double> numbers;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        const std::string_view part = text.substr(start, comma - start);
+        double value = 0.0;
+        const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (part.empty() || ec != std::errc() || end != part.data() + part.size() ||
+            !std::isfinite(value))
+            return std::nullopt;
+        numbers.push_back(value);
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    if ((numbers.size() != 3 && numbers.size() != 6) || !(numbers[2] > 0.0)) return std::nullopt;
+    return numbers;
+}
+
 ParsedCommandLine usage_error(std::string message) {
     ParsedCommandLine parsed;
     parsed.action = ParsedCommandLine::Action::UsageError;
@@ -44,8 +75,10 @@ ParsedCommandLine usage_error(std::string message) {
 
 std::string usage_text() {
     return "usage: solvane [-h] [--version] [--demo] [--check] [--screenshot PATH]\n"
-           "               [--record OUT.mp4|OUT.webm] [--orbit DEG,SECONDS] [--fps N]\n"
-           "               [--size WIDTHxHEIGHT] [csv]\n";
+           "               [--size WIDTHxHEIGHT] [--camera AZ,EL,DIST[,TX,TY,TZ]] [--view N]\n"
+           "               [--no-grid] [--transparent] [--scale-text F] [--dpi N]\n"
+           "               [--export PATH] [--record OUT.mp4|OUT.webm] [--orbit DEG,SECONDS]\n"
+           "               [--fps N] [csv]\n";
 }
 
 std::string help_text() {
@@ -70,6 +103,17 @@ std::string help_text() {
            "  --orbit DEG,SECONDS  turn the camera DEG degrees over SECONDS while recording\n"
            "  --fps N              frame rate of the --record video (default: the channels' "
            "rate)\n"
+           "  --camera AZ,EL,DIST[,TX,TY,TZ]\n"
+           "                       look from this azimuth, elevation (degrees) and distance,\n"
+           "                       at this target (default: the scene's centre)\n"
+           "  --view N             look through the scene's saved view N (1 is Main)\n"
+           "  --no-grid            leave the reference grid and the axes out\n"
+           "  --transparent        draw on a transparent background\n"
+           "  --scale-text F       labels F times their size in the window (default: scaled\n"
+           "                       with the image against 1280x800, never below 1)\n"
+           "  --dpi N              resolution written into the PNG (default 96)\n"
+           "  --export PATH        write the start scene as 3D (.glb .gltf .obj .stl .ply)\n"
+           "                       and exit\n"
            "\n"
            "environment:\n"
            "  SOLVANE_GL_DEBUG     when not empty, check for OpenGL errors after each drawing "
@@ -136,6 +180,53 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
         } else if (arg == "--size" || arg.starts_with("--size=")) {
             size_text = value_of("--size");
             if (!size_text) return usage_error("argument --size: expected one argument");
+        } else if (arg == "--camera" || arg.starts_with("--camera=")) {
+            const auto text = value_of("--camera");
+            if (!text) return usage_error("argument --camera: expected one argument");
+            const auto numbers = camera_numbers(*text);
+            if (!numbers) {
+                return usage_error(
+                    "argument --camera: expected AZ,EL,DIST or AZ,EL,DIST,TX,TY,TZ numbers with "
+                    "a distance above 0, got '" +
+                    *text + "'");
+            }
+            options.camera = std::array{(*numbers)[0], (*numbers)[1], (*numbers)[2]};
+            if (numbers->size() == 6)
+                options.camera_target = std::array{(*numbers)[3], (*numbers)[4], (*numbers)[5]};
+        } else if (arg == "--view" || arg.starts_with("--view=")) {
+            const auto text = value_of("--view");
+            if (!text) return usage_error("argument --view: expected one argument");
+            options.view = positive_int(*text);
+            if (!options.view)
+                return usage_error("argument --view: expected a view number from 1, got '" + *text +
+                                   "'");
+        } else if (arg == "--no-grid") {
+            options.no_grid = true;
+        } else if (arg == "--transparent") {
+            options.transparent = true;
+        } else if (arg == "--scale-text" || arg.starts_with("--scale-text=")) {
+            const auto text = value_of("--scale-text");
+            if (!text) return usage_error("argument --scale-text: expected one argument");
+            options.scale_text = positive_number(*text);
+            if (!options.scale_text)
+                return usage_error("argument --scale-text: expected a number above 0, got '" +
+                                   *text + "'");
+        } else if (arg == "--dpi" || arg.starts_with("--dpi=")) {
+            const auto text = value_of("--dpi");
+            if (!text) return usage_error("argument --dpi: expected one argument");
+            options.dpi = positive_number(*text);
+            if (!options.dpi)
+                return usage_error("argument --dpi: expected a number above 0, got '" + *text +
+                                   "'");
+        } else if (arg == "--export" || arg.starts_with("--export=")) {
+            options.export_scene = value_of("--export");
+            if (!options.export_scene || options.export_scene->empty())
+                return usage_error("argument --export: expected one argument");
+            if (!scene_format_for(*options.export_scene)) {
+                return usage_error("argument --export: expected a file ending in " +
+                                   std::string(SCENE_EXPORT_EXTENSIONS) + ", got '" +
+                                   *options.export_scene + "'");
+            }
         } else {
             return usage_error("unrecognized arguments: " + arg);
         }
@@ -159,6 +250,24 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
     if (options.fps && !options.record) return usage_error("argument --fps: needs --record");
     if (options.record && options.screenshot)
         return usage_error("argument --record: not allowed with --screenshot");
+    // The image switches mean nothing without an image to draw.
+    if (!options.screenshot) {
+        const std::pair<bool, const char*> image_only[] = {
+            {options.camera.has_value(), "--camera"},
+            {options.view.has_value(), "--view"},
+            {options.no_grid, "--no-grid"},
+            {options.transparent, "--transparent"},
+            {options.scale_text.has_value(), "--scale-text"},
+            {options.dpi.has_value(), "--dpi"}};
+        for (const auto& [given, name] : image_only)
+            if (given) return usage_error("argument " + std::string(name) + ": needs --screenshot");
+    }
+    if (options.camera && options.view)
+        return usage_error("argument --view: not allowed with argument --camera");
+    if (options.export_scene && options.screenshot)
+        return usage_error("argument --export: not allowed with argument --screenshot");
+    if (options.export_scene && !options.csv && !options.demo)
+        return usage_error("argument --export: needs a scene to export (csv or --demo)");
     return parsed;
 }
 

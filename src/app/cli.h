@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include <string>
@@ -19,6 +20,17 @@ struct CliOptions {
     std::optional<std::string> record;  // record the start scene's animation or orbit and exit
     std::optional<OrbitMotion> orbit;   // --orbit DEG,SECONDS of --record
     std::optional<double> fps;          // --fps of --record
+    // How the screenshot is drawn: the camera as azimuth, elevation, distance and an optional
+    // target; a saved view (from 1); without the grid and axes; on a transparent background;
+    // labels scaled (by default with the image against the default size, never below 1); DPI.
+    std::optional<std::array<double, 3>> camera;
+    std::optional<std::array<double, 3>> camera_target;
+    std::optional<int> view;
+    bool no_grid = false;
+    bool transparent = false;
+    std::optional<double> scale_text;
+    std::optional<double> dpi;
+    std::optional<std::string> export_scene;  // write the start scene to this 3D file and exit
 };
 
 struct ParsedCommandLine {

@@ -36,6 +36,7 @@
 #include "gl/render/scene_scan.h"
 #include "gl/render/settled_frame.h"
 #include "gl/render/tag_pass.h"
+#include "gl/view/image_request.h"
 #include "gl/view/view_bindings.h"
 #include "gl/view/view_camera.h"
 
@@ -128,6 +129,13 @@ class Viewport : public QOpenGLWidget {
     // Each frame steps rate animation by this many milliseconds instead of the time since the
     // last one: a video's frames are drawn slower or faster than they play.
     void set_frame_step_ms(std::optional<double> step) { frame_step_ms_ = step; }
+    // The view drawn off screen at the request's size and camera (viewport_image.cpp): the
+    // picture, or nothing when the progress callback cancelled. The view's own frames and
+    // settings are left as they were. Throws an Error for a request out of range.
+    [[nodiscard]] std::optional<QImage> render_image(const ImageRequest& request,
+                                                     const ImageProgress& progress = {});
+    // The imported meshes by id, as an export needs them.
+    [[nodiscard]] const std::map<std::int64_t, MeshData>& meshes() const { return meshes_; }
 
     [[nodiscard]] std::optional<std::int64_t> draw_limit() const { return draw_limit_; }
     [[nodiscard]] const FrameStats& frame_stats() const { return stats_; }
@@ -308,6 +316,10 @@ class Viewport : public QOpenGLWidget {
     void _end_paced_frame(bool interactive, double took_ms);
     // The view's picture as a full frame, whatever is moving.
     [[nodiscard]] QImage _grab_full_frame();
+
+    // Off-screen images (viewport_image.cpp): every tile of the image; false when cancelled.
+    bool _draw_image_tiles(QImage& image, const CameraRig& rig, const ImageRequest& request,
+                           const ImageProgress& progress, std::optional<CameraMatrices>& whole);
 
     // Camera (viewport_camera.cpp).
     // A navigation step that glides keeps the repaint timer going.

@@ -26,6 +26,7 @@
 #include "gl/window/display_panel.h"
 #include "gl/window/draw_commands.h"
 #include "gl/window/edit_commands.h"
+#include "gl/window/export_commands.h"
 #include "gl/window/file_commands.h"
 #include "gl/window/find_bar.h"
 #include "gl/window/glyph_tools.h"
@@ -131,6 +132,7 @@ void MainWindow::_build_units() {
     files_ = new FileCommands(*document_, *selection_, viewport_, *media_, *playback_, *info_,
                               context_, _app_dir, this);
     files_->set_ask_before_discarding(options_.ask_before_discarding);
+    exports_ = new ExportCommands(*document_, viewport_, context_, this);
     selection_save_ = new SelectionSaveCommand(*document_, *selection_, context_, this);
     edits_ = new EditCommands(*document_, *selection_, viewport_, *create_, context_, this);
     imports_ = new ImportCommands(*document_, *selection_, viewport_, *files_, *media_, *edits_,
@@ -167,6 +169,7 @@ void MainWindow::_build_units() {
 void MainWindow::_build_menus() {
     QMenu* file = menuBar()->addMenu("&File");
     files_->build_menu(file);
+    exports_->build_menu(file);
     selection_save_->build_menu_entry(file);
     file->addSeparator();
     open_menus_->build_menus(file);

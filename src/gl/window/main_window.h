@@ -24,6 +24,7 @@ class CreatePanel;
 class DisplayPanel;
 class DrawCommands;
 class EditCommands;
+class ExportCommands;
 class FileCommands;
 class FindBar;
 class GlyphTools;
@@ -112,6 +113,8 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] OpenMenus& open_menus() const { return *open_menus_; }
     // The File menu: open, merge, watch, reload, save.
     [[nodiscard]] FileCommands& files() const { return *files_; }
+    // File > Export Scene and Export Image.
+    [[nodiscard]] ExportCommands& exports() const { return *exports_; }
     // File > Save Selection As.
     [[nodiscard]] SelectionSaveCommand& selection_save() const { return *selection_save_; }
     [[nodiscard]] const NodeList& selected_nodes() const;
@@ -186,6 +189,7 @@ class MainWindow : public QMainWindow {
     InspectorPanel* inspector_ = nullptr;
     ManipulateToolbar* manipulate_ = nullptr;
     FileCommands* files_ = nullptr;
+    ExportCommands* exports_ = nullptr;
     MediaCommands* media_ = nullptr;
     ChannelPlayback* playback_ = nullptr;
     BasemapCommand* basemap_ = nullptr;

@@ -61,9 +61,9 @@ TEST_F(MainWindowTest, StartsEmptyWithTheReadyMessage) {
         file_entries << (entry->isSeparator() ? "-" : entry->text());
     EXPECT_EQ(file_entries,
               QStringList({"&Open Node CSV…", "&Merge Node CSV…", "Watch and &Reload", "&Save",
-                           "Save &As…", "-", "Save &Scene as PNG…", "Save Se&lection As…", "-",
-                           "Open &Example", "Open &Recent", "Import &Data…", "Import &PDB File…",
-                           "-", "&Quit"}));
+                           "Save &As…", "-", "Save &Scene as PNG…", "Export Sc&ene…",
+                           "Export &Image…", "Save Se&lection As…", "-", "Open &Example",
+                           "Open &Recent", "Import &Data…", "Import &PDB File…", "-", "&Quit"}));
     EXPECT_EQ(action("Save &Scene as PNG…")->shortcut(), QKeySequence("F12"));
     EXPECT_EQ(action("&Pause Rate Animation")->shortcut(), QKeySequence("P"));
     EXPECT_NE(window.findChild<QToolBar*>("manipulateToolbar"), nullptr);
