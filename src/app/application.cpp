@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "app/environment_report.h"
+#include "app/map_options.h"
 #include "core/base/version.h"
 #include "core/records/demo_scene.h"
 #include "gl/view/viewport.h"
@@ -137,6 +138,12 @@ int run_application(int argc, char** argv, const CliOptions& options) {
             std::cerr << "solvane: " << window.statusBar()->currentMessage().toStdString() << '\n';
             if (options.screenshot) return EXIT_FAILURE_CODE;
         }
+    }
+    try {
+        apply_map_options(window, options);
+    } catch (const std::exception& e) {
+        std::cerr << "solvane: " << e.what() << '\n';
+        if (options.screenshot) return EXIT_FAILURE_CODE;
     }
     if (options.screenshot) return render_screenshot(window, options);
     return app.exec();

@@ -33,6 +33,20 @@ std::optional<std::pair<int, int>> image_size(std::string_view text) {
     return std::pair{*width, *height};
 }
 
+// The mapping options, in target order (colour, size, shape).
+constexpr std::array<std::string_view, 3> MAP_OPTIONS = {"--map-color", "--map-size",
+                                                         "--map-shape"};
+
+std::optional<std::size_t> map_option(std::string_view arg) {
+    for (std::size_t target = 0; target < MAP_OPTIONS.size(); ++target) {
+        const std::string_view name = MAP_OPTIONS[target];
+        if (arg == name ||
+            (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '='))
+            return target;
+    }
+    return std::nullopt;
+}
+
 ParsedCommandLine usage_error(std::string message) {
     ParsedCommandLine parsed;
     parsed.action = ParsedCommandLine::Action::UsageError;
@@ -44,7 +58,8 @@ ParsedCommandLine usage_error(std::string message) {
 
 std::string usage_text() {
     return "usage: solvane [-h] [--version] [--demo] [--check] [--screenshot PATH]\n"
-           "               [--size WIDTHxHEIGHT] [csv]\n";
+           "               [--size WIDTHxHEIGHT] [--map-color SPEC] [--map-size SPEC]\n"
+           "               [--map-shape SPEC] [csv]\n";
 }
 
 std::string help_text() {
@@ -62,6 +77,12 @@ std::string help_text() {
            "  --check              print an environment/OpenGL report and exit (no window)\n"
            "  --screenshot PATH    render the start scene (csv or --demo) to a PNG file and exit\n"
            "  --size WIDTHxHEIGHT  size of the --screenshot image (default 1280x800)\n"
+           "  --map-color SPEC     colour the nodes by a column: COLUMN[:OPTION]..., options\n"
+           "                       linear|log|sqrt|quantile, numeric|categorical, a palette\n"
+           "                       (viridis, cividis, magma, greys, blue_white_red, okabe_ito),\n"
+           "                       min=V, max=V, centre=V, top=N\n"
+           "  --map-size SPEC      size the nodes by a column (also size=MIN..MAX)\n"
+           "  --map-shape SPEC     shape the nodes by a column's categories\n"
            "\n"
            "environment:\n"
            "  SOLVANE_GL_DEBUG     when not empty, check for OpenGL errors after each drawing "
@@ -104,6 +125,11 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
             options.screenshot = value_of("--screenshot");
             if (!options.screenshot || options.screenshot->empty())
                 return usage_error("argument --screenshot: expected one argument");
+        } else if (const std::optional<std::size_t> target = map_option(arg)) {
+            const std::string name(MAP_OPTIONS[*target]);
+            options.maps[*target] = value_of(name);
+            if (!options.maps[*target] || options.maps[*target]->empty())
+                return usage_error("argument " + name + ": expected one argument");
         } else if (arg == "--size" || arg.starts_with("--size=")) {
             size_text = value_of("--size");
             if (!size_text) return usage_error("argument --size: expected one argument");

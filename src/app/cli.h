@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ struct CliOptions {
     std::optional<std::string> screenshot;  // render the start scene to this PNG and exit
     int width = 1280;                       // --size of the screenshot
     int height = 800;
+    // Mappings applied to the start scene before anything is shown or rendered, in the form
+    // COLUMN[:OPTION]... ("bytes:log"), for colour, size and shape.
+    std::array<std::optional<std::string>, 3> maps{};
 };
 
 struct ParsedCommandLine {

@@ -31,6 +31,8 @@ class HelpCommands;
 class ImportCommands;
 class InspectorPanel;
 class LinkCommands;
+class MapLegend;
+class MapPanel;
 class ManipulateToolbar;
 class MessagesDock;
 class MediaCommands;
@@ -95,6 +97,8 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] VisibilityCommands& visibility() const { return *visibility_; }
     [[nodiscard]] AttributeCycleCommands& cycling() const { return *cycling_; }
     [[nodiscard]] SelectByPanel& select_by() const { return *select_by_; }
+    [[nodiscard]] MapPanel& map_panel() const { return *map_; }
+    [[nodiscard]] MapLegend& legend() const { return *legend_; }
     [[nodiscard]] LinkCommands& links() const { return *links_; }
     // Drops, File > Import PDB File and Meshes > Import Mesh File.
     [[nodiscard]] ImportCommands& imports() const { return *imports_; }
@@ -189,6 +193,8 @@ class MainWindow : public QMainWindow {
     VisibilityCommands* visibility_ = nullptr;
     AttributeCycleCommands* cycling_ = nullptr;
     SelectByPanel* select_by_ = nullptr;
+    MapLegend* legend_ = nullptr;
+    MapPanel* map_ = nullptr;
     LinkCommands* links_ = nullptr;
     HelpCommands* help_ = nullptr;
     QMenu* view_menu_ = nullptr;
