@@ -77,7 +77,7 @@ void check_palette(const MappingSettings& settings, const std::string& name) {
     if (settings.target != MapTarget::Colour) return;
     if (settings.kind == ScaleKind::Numeric && !is_continuous(settings.palette))
         throw Error("The palette \"" +
-                    std::string(PALETTE_LABELS[static_cast<int>(settings.palette)]) +
+                    std::string(MAP_PALETTE_LABELS[static_cast<int>(settings.palette)]) +
                     "\" is for categories; \"" + name + "\" is mapped as numbers.");
 }
 

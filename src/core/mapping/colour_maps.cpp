@@ -229,8 +229,8 @@ Rgb interpolate(const std::array<Rgb, N>& points, double t) {
 }  // namespace
 
 std::optional<Palette> palette_named(std::string_view name) {
-    for (int i = 0; i < PALETTE_COUNT; ++i)
-        if (PALETTE_NAMES[i] == name) return static_cast<Palette>(i);
+    for (int i = 0; i < MAP_PALETTE_COUNT; ++i)
+        if (MAP_PALETTE_NAMES[i] == name) return static_cast<Palette>(i);
     return std::nullopt;
 }
 

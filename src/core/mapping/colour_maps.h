@@ -13,11 +13,13 @@ namespace solvane {
 // The palettes a mapping colours with. The first five are continuous colour maps for numbers;
 // Okabe-Ito is a list of distinct colours for categories.
 enum class Palette : std::uint8_t { Viridis, Cividis, Magma, Greys, BlueWhiteRed, OkabeIto };
-inline constexpr int PALETTE_COUNT = 6;
+// MAP_ names: the node palettes (core/records/color_palette.h) own PALETTE_COUNT and
+// PALETTE_LABELS, and two inline variables of one name are one symbol to the linker.
+inline constexpr int MAP_PALETTE_COUNT = 6;
 // What the Map panel shows and the saved mapping stores ("viridis", ...).
-inline constexpr std::array<std::string_view, PALETTE_COUNT> PALETTE_LABELS = {
+inline constexpr std::array<std::string_view, MAP_PALETTE_COUNT> MAP_PALETTE_LABELS = {
     "Viridis", "Cividis", "Magma", "Greys", "Blue-White-Red", "Okabe-Ito"};
-inline constexpr std::array<std::string_view, PALETTE_COUNT> PALETTE_NAMES = {
+inline constexpr std::array<std::string_view, MAP_PALETTE_COUNT> MAP_PALETTE_NAMES = {
     "viridis", "cividis", "magma", "greys", "blue_white_red", "okabe_ito"};
 
 [[nodiscard]] std::optional<Palette> palette_named(std::string_view name);

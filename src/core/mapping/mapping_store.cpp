@@ -61,7 +61,7 @@ std::string mapping_settings_json(const MappingSettings& settings) {
     out["target"] = name_of(MAP_TARGET_NAMES, settings.target);
     out["kind"] = name_of(SCALE_KIND_NAMES, settings.kind);
     out["transform"] = name_of(SCALE_TRANSFORM_NAMES, settings.transform);
-    out["palette"] = name_of(PALETTE_NAMES, settings.palette);
+    out["palette"] = name_of(MAP_PALETTE_NAMES, settings.palette);
     if (settings.lower) out["lower"] = *settings.lower;
     if (settings.upper) out["upper"] = *settings.upper;
     if (settings.centre) out["centre"] = *settings.centre;
@@ -102,7 +102,7 @@ MappingSettings parse_mapping_settings(std::string_view text, std::string_view k
         settings.transform =
             enum_named<ScaleTransform>(SCALE_TRANSFORM_NAMES, in["transform"], "transform", key);
     if (in.contains("palette"))
-        settings.palette = enum_named<Palette>(PALETTE_NAMES, in["palette"], "palette", key);
+        settings.palette = enum_named<Palette>(MAP_PALETTE_NAMES, in["palette"], "palette", key);
     settings.lower = optional_number(in, "lower", key);
     settings.upper = optional_number(in, "upper", key);
     settings.centre = optional_number(in, "centre", key);

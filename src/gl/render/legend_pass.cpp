@@ -1,5 +1,6 @@
 #include "gl/render/legend_pass.h"
 
+#include <GL/gl.h>
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
@@ -160,6 +161,10 @@ QColor legend_bar_colour(const Legend& legend, double fraction) {
 void LegendPass::paint(QPaintDevice& device, std::span<const Legend> legends) {
     last_ = {};
     if (legends.empty()) return;
+    // The scene passes leave face culling and depth tests on, and the painter's quads of a
+    // flipped framebuffer face away: without this only the text would show.
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
     QPainter painter(&device);
     const QFont small = font(painter.font());
     painter.setFont(small);

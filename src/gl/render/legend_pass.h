@@ -13,8 +13,8 @@ class QPaintDevice;
 
 namespace solvane {
 
-// Kept apart from the mapping headers: their palette names would meet the node palettes' in
-// the many files that include the view.
+// Declared only: the view includes this header, and its many includers need none of the
+// mapping headers.
 struct Legend;
 
 // Where one legend's parts go on the view, in logical pixels.

@@ -109,7 +109,7 @@ QGroupBox* MapPanel::build_group() {
     for (const char* label : TARGET_LABELS) target_->addItem(label);
     target_->setToolTip("What the values set: the colour, the size or the shape of each node");
     palette_ = new QComboBox(group);
-    for (const std::string_view label : PALETTE_LABELS)
+    for (const std::string_view label : MAP_PALETTE_LABELS)
         palette_->addItem(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
     palette_->setToolTip(lines({"Numbers: a sequential map (Viridis, Cividis, Magma, Greys) or",
                                 "the diverging Blue-White-Red; categories: Okabe-Ito"}));

@@ -32,15 +32,15 @@ TEST(PaletteColour, PublishedEntriesAtTheEndsAndMiddle) {
         {Palette::Viridis, std::nan(""), {68, 1, 84}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(PALETTE_NAMES[static_cast<int>(c.palette)]) + " " +
+        SCOPED_TRACE(std::string(MAP_PALETTE_NAMES[static_cast<int>(c.palette)]) + " " +
                      std::to_string(c.t));
         EXPECT_EQ(palette_colour(c.palette, c.t), c.colour);
     }
 }
 
 TEST(PaletteColour, NamesRoundTripAndCategoriesStayDistinct) {
-    for (int i = 0; i < PALETTE_COUNT; ++i)
-        EXPECT_EQ(palette_named(PALETTE_NAMES[i]), static_cast<Palette>(i));
+    for (int i = 0; i < MAP_PALETTE_COUNT; ++i)
+        EXPECT_EQ(palette_named(MAP_PALETTE_NAMES[i]), static_cast<Palette>(i));
     EXPECT_EQ(palette_named("jet"), std::nullopt);
 
     const auto colours = categorical_colours();
