@@ -71,7 +71,10 @@ LegendBoxLayout box_layout(const Legend& legend, int left, int top, const QFontM
     if (!legend.stops.empty()) {
         box.bar = QRect(x, y, inner, BAR_HEIGHT);
         y += BAR_HEIGHT;
-        int label_right = x - 1000;
+        // Labels that would run into one another are left out (their ticks stay), the end
+        // labels last of all: the limits matter most.
+        std::vector<LegendBoxLayout::Text> labels;
+        std::vector<int> lefts, rights;
         for (const LegendTick& tick : legend.ticks) {
             const int at = x + static_cast<int>(
                                    std::lround(std::clamp(tick.position, 0.0, 1.0) * (inner - 1)));
@@ -79,11 +82,26 @@ LegendBoxLayout box_layout(const Legend& legend, int left, int top, const QFontM
             const QString label = QString::fromStdString(tick.label);
             const int width = metrics.horizontalAdvance(label);
             const int label_left = std::clamp(at - width / 2, x, x + inner - width);
-            // A label that would run into the one before it is left out; its tick stays.
-            if (label_left <= label_right + 4) continue;
-            box.texts.push_back({QPoint(label_left, y + TICK_LENGTH + metrics.ascent()), label});
-            label_right = label_left + width;
+            labels.push_back({QPoint(label_left, y + TICK_LENGTH + metrics.ascent()), label});
+            lefts.push_back(label_left);
+            rights.push_back(label_left + width);
         }
+        std::vector<char> kept(labels.size(), 1);
+        const auto clash = [&](std::size_t a, std::size_t b) { return lefts[b] <= rights[a] + 4; };
+        if (labels.size() >= 2) {
+            int last = static_cast<int>(labels.size()) - 1;
+            int before = 0;
+            for (int i = 1; i < last; ++i) {
+                if (clash(static_cast<std::size_t>(before), static_cast<std::size_t>(i)) ||
+                    clash(static_cast<std::size_t>(i), static_cast<std::size_t>(last)))
+                    kept[static_cast<std::size_t>(i)] = 0;
+                else
+                    before = i;
+            }
+            if (clash(0, static_cast<std::size_t>(last))) kept[static_cast<std::size_t>(last)] = 0;
+        }
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            if (kept[i] != 0) box.texts.push_back(std::move(labels[i]));
         y += TICK_LENGTH + line + 2;
     }
     for (const LegendSwatch& swatch : legend.swatches) {
@@ -122,7 +140,11 @@ LegendBoxLayout box_layout(const Legend& legend, int left, int top, const QFontM
                 {QRect(x, y + (row - SWATCH) / 2, SWATCH, SWATCH), qcolour(legend.missing_colour)});
             text_x += SWATCH + 6;
         }
-        text_row(text_x, QString("missing  (%1)").arg(legend.missing), row);
+        QString text = QString("missing  (%1)").arg(legend.missing);
+        if (legend.target == MapTarget::Shape)
+            text = QString("%1: %2").arg(
+                QString::fromStdString(geometry_display_name(legend.missing_shape)), text);
+        text_row(text_x, text, row);
         y += row + 2;
     }
     box.frame = QRect(left, top, WIDTH, y - top + PADDING);
