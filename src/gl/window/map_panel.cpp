@@ -52,6 +52,28 @@ std::optional<double> limit(const QLineEdit* field, const char* which) {
     return value;
 }
 
+// The size range of a size mapping; an empty field keeps the default end.
+void read_size_range(const QLineEdit* smallest, const QLineEdit* largest,
+                     MappingSettings& settings) {
+    const auto read = [](const QLineEdit* field, double fallback, bool& ok) {
+        const QString text = field->text().trimmed();
+        if (text.isEmpty()) return fallback;
+        bool parsed = false;
+        const double value = text.toDouble(&parsed);
+        ok = ok && parsed && std::isfinite(value) && value > 0.0;
+        return value;
+    };
+    bool ok = true;
+    const double low = read(smallest, settings.size_min, ok);
+    const double high = read(largest, settings.size_max, ok);
+    if (!ok || low > high)
+        throw Error("The sizes run from \"" + smallest->text().trimmed().toStdString() +
+                    "\" to \"" + largest->text().trimmed().toStdString() +
+                    "\": give two numbers above zero, the smaller first.");
+    settings.size_min = low;
+    settings.size_max = high;
+}
+
 QString shape_names(std::span<const std::int64_t> shapes) {
     QStringList names;
     for (const std::int64_t shape : shapes)
@@ -126,17 +148,31 @@ QGroupBox* MapPanel::build_group() {
     auto* limits = new QHBoxLayout;
     limits->addWidget(lower_);
     limits->addWidget(upper_);
+    const MappingSettings defaults;
+    smallest_ = new QLineEdit(group);
+    largest_ = new QLineEdit(group);
+    smallest_->setPlaceholderText(QString::number(defaults.size_min));
+    largest_->setPlaceholderText(QString::number(defaults.size_max));
+    for (QLineEdit* field : {smallest_, largest_})
+        field->setToolTip(
+            lines({"The scale of the nodes at the lower and upper limits; a tree's",
+                   "children are scaled within their parents, so keep it small there"}));
+    auto* sizes = new QHBoxLayout;
+    sizes->addWidget(smallest_);
+    sizes->addWidget(largest_);
     top_ = new QSpinBox(group);
     top_->setRange(1, 1000);
     top_->setValue(static_cast<int>(DEFAULT_TOP_CATEGORIES));
     top_->setToolTip("Categories that keep a colour or shape of their own; the rest are \"other\"");
     shapes_ = new QLineEdit(shape_names(DEFAULT_CATEGORY_SHAPES), group);
+    shapes_->setCursorPosition(0);
     shapes_->setToolTip("The shapes categories take, in order, separated by commas");
     form->addRow("Column:", column_);
     form->addRow("Map to:", target_);
     form->addRow("Palette:", palette_);
     form->addRow("Scale:", transform_);
     form->addRow("Limits:", limits);
+    form->addRow("Sizes:", sizes);
     form->addRow("Top categories:", top_);
     form->addRow("Shapes:", shapes_);
     layout->addLayout(form);
@@ -225,6 +261,8 @@ void MapPanel::_update_enabled() {
     transform_->setEnabled(any && !categorical);
     lower_->setEnabled(any && !categorical);
     upper_->setEnabled(any && !categorical);
+    smallest_->setEnabled(any && target == MapTarget::Size);
+    largest_->setEnabled(any && target == MapTarget::Size);
     top_->setEnabled(any && categorical);
     shapes_->setEnabled(any && target == MapTarget::Shape);
     apply_->setEnabled(any);
@@ -247,6 +285,7 @@ MappingSettings MapPanel::settings() const {
     } else {
         settings.top_categories = static_cast<std::size_t>(top_->value());
     }
+    if (target == MapTarget::Size) read_size_range(smallest_, largest_, settings);
     if (target == MapTarget::Shape) settings.shapes = parse_shapes(shapes_->text());
     return settings;
 }

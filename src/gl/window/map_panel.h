@@ -50,6 +50,8 @@ class MapPanel : public QObject {
     [[nodiscard]] QComboBox* transform_combo() const { return transform_; }
     [[nodiscard]] QLineEdit* lower_field() const { return lower_; }
     [[nodiscard]] QLineEdit* upper_field() const { return upper_; }
+    [[nodiscard]] QLineEdit* smallest_field() const { return smallest_; }
+    [[nodiscard]] QLineEdit* largest_field() const { return largest_; }
     [[nodiscard]] QSpinBox* top_box() const { return top_; }
     [[nodiscard]] QLineEdit* shapes_field() const { return shapes_; }
     [[nodiscard]] QPushButton* apply_button() const { return apply_; }
@@ -75,6 +77,8 @@ class MapPanel : public QObject {
     QComboBox* transform_ = nullptr;
     QLineEdit* lower_ = nullptr;
     QLineEdit* upper_ = nullptr;
+    QLineEdit* smallest_ = nullptr;
+    QLineEdit* largest_ = nullptr;
     QSpinBox* top_ = nullptr;
     QLineEdit* shapes_ = nullptr;
     QPushButton* apply_ = nullptr;

@@ -141,6 +141,7 @@ TEST_F(MapPanelTest, RefusalsShowInTheStatusBarAndChangeNothing) {
         int transform;
         QString lower, upper;
         std::string message;
+        QString smallest{}, largest{};
     };
     const Case cases[] = {
         {"log over zero", "weight", MapTarget::Colour, static_cast<int>(ScaleTransform::Log), "",
@@ -150,6 +151,14 @@ TEST_F(MapPanelTest, RefusalsShowInTheStatusBarAndChangeNothing) {
          "Error: The lower limit \"abc\" is not a number; leave it empty for the data's own."},
         {"limits reversed", "weight", MapTarget::Colour, 0, "80", "20",
          "Error: The lower limit of \"weight\" (80) is above its upper limit (20)."},
+        {"sizes reversed", "weight", MapTarget::Size, 0, "", "",
+         "Error: The sizes run from \"2\" to \"1\": give two numbers above zero, the smaller "
+         "first.",
+         "2", "1"},
+        {"size not above zero", "weight", MapTarget::Size, 0, "", "",
+         "Error: The sizes run from \"0\" to \"\": give two numbers above zero, the smaller "
+         "first.",
+         "0", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,6 +166,8 @@ TEST_F(MapPanelTest, RefusalsShowInTheStatusBarAndChangeNothing) {
         panel().transform_combo()->setCurrentIndex(c.transform);
         panel().lower_field()->setText(c.lower);
         panel().upper_field()->setText(c.upper);
+        panel().smallest_field()->setText(c.smallest);
+        panel().largest_field()->setText(c.largest);
         click_apply();
         EXPECT_EQ(status(), c.message);
         EXPECT_FALSE(window.document().can_undo());
@@ -185,6 +196,15 @@ TEST_F(MapPanelTest, SizeMappingSetsTheScaleAndCountsMissingValues) {
     EXPECT_DOUBLE_EQ(node(6).scale_y, defaults.size_max);
     EXPECT_DOUBLE_EQ(node(4).scale_z, defaults.missing_size);
     EXPECT_EQ(window.document().undo_text(), "Undo Map Size");
+
+    // A range of its own (a tree's children are scaled within their parents).
+    panel().smallest_field()->setText("0.1");
+    panel().largest_field()->setText("0.4");
+    click_apply();
+    EXPECT_DOUBLE_EQ(node(2).scale_x, 0.1);
+    EXPECT_DOUBLE_EQ(node(6).scale_x, 0.4);
+    EXPECT_DOUBLE_EQ(node(5).scale_x, 0.1 + 0.875 * 0.3);
+    EXPECT_EQ(stored_mapping(*find_world_node(nodes()), MapTarget::Size)->size_max, 0.4);
 }
 
 TEST_F(MapPanelTest, ShowLegendInTheViewMenuSwitchesTheOverlay) {
