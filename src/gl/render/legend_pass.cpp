@@ -22,6 +22,7 @@ constexpr int BAR_HEIGHT = 14;
 constexpr int TICK_LENGTH = 4;
 constexpr int SWATCH = 12;
 constexpr int MAX_CIRCLE = 26;  // the largest size in the key
+constexpr std::size_t MAX_SWATCH_ROWS = 24;
 constexpr QColor PANEL_COLOUR(20, 20, 24, 200);
 constexpr QColor TEXT_COLOUR(235, 235, 235);
 
@@ -104,8 +105,22 @@ LegendBoxLayout box_layout(const Legend& legend, int left, int top, const QFontM
             if (kept[i] != 0) box.texts.push_back(std::move(labels[i]));
         y += TICK_LENGTH + line + 2;
     }
-    for (const LegendSwatch& swatch : legend.swatches) {
+    // A long category list would run off the view: the rest is counted on one line, and
+    // "other" always shows, being last.
+    const std::size_t listed =
+        legend.swatches.size() > MAX_SWATCH_ROWS + 1 ? MAX_SWATCH_ROWS : legend.swatches.size();
+    for (std::size_t i = 0; i < legend.swatches.size(); ++i) {
+        const LegendSwatch& swatch = legend.swatches[i];
         const int row = std::max(line, SWATCH);
+        if (i == listed && i + 1 < legend.swatches.size()) {
+            const std::size_t more =
+                legend.swatches.size() - listed - (legend.swatches.back().other ? 1 : 0);
+            text_row(x, QString("… %1 more").arg(more), row);
+            y += row + 2;
+            i = legend.swatches.back().other ? legend.swatches.size() - 2
+                                             : legend.swatches.size() - 1;
+            continue;
+        }
         if (legend.target == MapTarget::Colour) {
             box.swatches.push_back(
                 {QRect(x, y + (row - SWATCH) / 2, SWATCH, SWATCH), qcolour(swatch.colour)});

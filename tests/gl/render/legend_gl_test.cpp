@@ -160,5 +160,33 @@ TEST_F(LegendGlTest, UndoTakesTheLegendAwayAndRedoBringsItBack) {
     EXPECT_TRUE(near(image.pixelColor(end), QColor(253, 231, 37), 3));
 }
 
+TEST_F(LegendGlTest, ALongShapeListIsCutWithACountAndKeepsOther) {
+    NodeList list{make_world(1, {0, 0, 0})};
+    for (int i = 0; i < 40; ++i) {
+        NodePtr node = make_node(10 + i, {-1000, 0, 0});
+        node->extras.set("name", "n" + std::to_string(i));
+        list.push_back(node);
+    }
+    load(list);
+    MappingSettings settings;
+    settings.column = extra_column("name");
+    settings.target = MapTarget::Shape;
+    settings.kind = ScaleKind::Categorical;
+    settings.shapes.clear();
+    for (std::int64_t shape = 0; shape < GEO_COUNT; ++shape) settings.shapes.push_back(shape);
+    settings.top_categories = 40;
+    MappingChange mapped = mapping_change(document.nodes(), settings);
+    ASSERT_EQ(mapped.legend.swatches.size(), 30u);  // one per shape, and "other"
+    legend.set(mapped.legend);
+    (void)frame();
+    const LegendBoxLayout& box = view.legend_pass().last_layout().boxes.at(0);
+    QStringList texts;
+    for (const LegendBoxLayout::Text& text : box.texts) texts << text.text;
+    // The title, 24 categories, the count of the rest, and "other".
+    ASSERT_EQ(texts.size(), 27) << texts.join(" | ").toStdString();
+    EXPECT_EQ(texts[25], "… 5 more");
+    EXPECT_EQ(texts[26], "Point: other (11 values)  (11)");
+}
+
 }  // namespace
 }  // namespace solvane
