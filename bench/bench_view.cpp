@@ -18,6 +18,13 @@ const NodeList& scene_records(int nodes) {
     return it->second;
 }
 
+NodeList spheres_only(const NodeList& records) {
+    NodeList nodes = clone_nodes(records);
+    for (const NodePtr& n : nodes)
+        if (n->type == NODE_TYPE_GLYPH) n->geometry = GEO_SPHERE;
+    return nodes;
+}
+
 WithApplication::WithApplication() {
     ensure_application();
 }
@@ -47,6 +54,10 @@ void BenchViewport::change(EditKind kind) {
     if (nodes.empty()) return;
     document.edit(
         {nodes.front()}, [](Node&) {}, kind, "Benchmark");
+}
+
+void BenchViewport::load_spheres(int nodes) {
+    show(spheres_only(scene_records(nodes)));
 }
 
 }  // namespace solvane::bench

@@ -13,6 +13,10 @@ inline constexpr int VIEW_HEIGHT = 800;
 // The records of the shared synthetic scene, read once per process.
 [[nodiscard]] const NodeList& scene_records(int nodes);
 
+// A copy of the records with every glyph a sphere: the shared scene shape for shape against a
+// scene of one shape, whichever generator made it.
+[[nodiscard]] NodeList spheres_only(const NodeList& records);
+
 // Widgets need the application object before their first base constructor runs.
 struct WithApplication {
     WithApplication();
@@ -31,6 +35,8 @@ class BenchViewport : private WithApplication, public WithDocument, public Viewp
     void frame();
     // A copy of the shared scene, framed as after loading a file.
     void load(int nodes);
+    // The same with every glyph a sphere.
+    void load_spheres(int nodes);
     // Hands these records over as a new scene, framed as after loading a file.
     void show(NodeList nodes) { document.replace(std::move(nodes)); }
     // A change of one record's look (or placement) through the document, as an edit makes it:

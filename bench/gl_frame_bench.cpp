@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "bench_data.h"
 #include "bench_view.h"
@@ -18,6 +19,9 @@
 
 namespace solvane::bench {
 namespace {
+
+// How much more than the first a later frame of a still view may cost.
+constexpr double FRAME_N_LIMIT = 1.1;
 
 // What a frame draws, issued as bare calls in the view's own context: per node a matrix, a
 // colour and the shape's list.
@@ -135,15 +139,56 @@ void BM_frame_immediate_100k(benchmark::State& state) {
 }
 BENCHMARK(BM_frame_immediate_100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_frame_replay_100k(benchmark::State& state) {
+// Frames of one still view: the first draws the nodes directly, the second compiles the retained
+// list, every later one replays it. Each iteration is one replayed frame, timed on its own, after
+// the view has already replayed for `settle` frames.
+void replay_frames(benchmark::State& state, bool spheres) {
     BenchViewport view;
-    view.load(100000);
-    view.frame();
-    view.frame();
-    for (auto _ : state) view.frame();
+    if (spheres)
+        view.load_spheres(100000);
+    else
+        view.load(100000);
+    auto timed_frame = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        view.frame();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double first = timed_frame();
+    const double compiled = timed_frame();
+    double total = 0.0, slowest = 0.0;
+    for (auto _ : state) {
+        const double took = timed_frame();
+        state.SetIterationTime(took);
+        total += took;
+        slowest = std::max(slowest, took);
+    }
+    const double steady = total / static_cast<double>(state.iterations());
+    state.counters["first_ms"] = first * 1e3;
+    state.counters["compile_ms"] = compiled * 1e3;
+    state.counters["slowest_ms"] = slowest * 1e3;
+    state.counters["steady_over_first"] = steady / first;
     state.counters["replayed"] = view.frame_stats().replayed_frames;
+    // A still view's later frames must cost what its first did.
+    if (steady > FRAME_N_LIMIT * first) {
+        const std::string message =
+            "a replayed frame of a still view costs more than 1.1 x the first: " +
+            std::to_string(steady * 1e3) + " ms after " + std::to_string(first * 1e3) + " ms";
+        state.SkipWithError(message.c_str());
+    }
 }
-BENCHMARK(BM_frame_replay_100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_frame_replay_100k(benchmark::State& state) {
+    replay_frames(state, false);
+}
+BENCHMARK(BM_frame_replay_100k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_frame_replay_spheres_100k(benchmark::State& state) {
+    replay_frames(state, true);
+}
+BENCHMARK(BM_frame_replay_spheres_100k)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 void BM_frame_compile_100k(benchmark::State& state) {
     BenchViewport view;

@@ -21,11 +21,13 @@ namespace {
 
 constexpr std::size_t PINNED_LABELS = 5000;
 
-// Every glyph of the scene gets a text; the first `pinned` of them are pinned.
-void tag_every_node(const NodeList& nodes, std::size_t pinned) {
+// Every glyph of the scene gets a text, padded to `length` characters; the first `pinned` of them
+// are pinned.
+void tag_every_node(const NodeList& nodes, std::size_t pinned, std::size_t length = 0) {
     for (const NodePtr& n : nodes) {
         if (is_non_visual_type(n->type)) continue;
         if (n->text.empty()) n->text = "node " + std::to_string(n->id);
+        if (n->text.size() < length) n->text.resize(length, 'x');
         if (pinned > 0) {
             n->show_text = 1;
             --pinned;
@@ -36,9 +38,9 @@ void tag_every_node(const NodeList& nodes, std::size_t pinned) {
 // The tag pass of one single-eye frame of the view, run on its own.
 class TagPassRun {
   public:
-    TagPassRun(bool show_tags, std::size_t pinned) {
+    TagPassRun(bool show_tags, std::size_t pinned, std::size_t length = 0) {
         view.load(100000);
-        tag_every_node(view.nodes(), pinned);
+        tag_every_node(view.nodes(), pinned, length);
         view.touch();
         filter.show_tags = show_tags;
         view.makeCurrent();
@@ -87,6 +89,15 @@ void BM_tag_pass_pinned_5000(benchmark::State& state) {
     state.counters["painted"] = static_cast<double>(painted);
 }
 BENCHMARK(BM_tag_pass_pinned_5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Pinned labels of 1,000 characters each: a label draws its first TAG_LABEL_MAX_CHARS.
+void BM_tag_pass_pinned_5000_long(benchmark::State& state) {
+    TagPassRun run(false, PINNED_LABELS, 1000);
+    std::size_t painted = run.paint();
+    for (auto _ : state) painted = run.paint();
+    state.counters["painted"] = static_cast<double>(painted);
+}
+BENCHMARK(BM_tag_pass_pinned_5000_long)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The pass's arithmetic without the painting: collecting 100k labels and projecting them.
 void BM_tag_collect_project_100k(benchmark::State& state) {

@@ -10,10 +10,12 @@
 #include "app/environment_report.h"
 #include "app/map_options.h"
 #include "core/base/version.h"
+#include "core/files/regular_file.h"
 #include "core/records/demo_scene.h"
 #include "gl/view/viewport.h"
 #include "gl/window/help_commands.h"
 #include "gl/window/main_window.h"
+#include "gl/window/video_recorder.h"
 
 namespace solvane {
 
@@ -45,6 +47,21 @@ int render_screenshot(MainWindow& window, const CliOptions& options) {
     try {
         window.viewport()->export_png(QString::fromStdString(*options.screenshot), options.width,
                                       options.height);
+    } catch (const std::exception& e) {
+        std::cerr << "solvane: " << e.what() << '\n';
+        return EXIT_FAILURE_CODE;
+    }
+    return 0;
+}
+
+int record_headless(MainWindow& window, const CliOptions& options) {
+    try {
+        (void)record_video(window.document(), *window.viewport(), window.playback(),
+                           RecordOptions{.target = expand_home(*options.record),
+                                         .width = options.width,
+                                         .height = options.height,
+                                         .fps = options.fps,
+                                         .orbit = options.orbit});
     } catch (const std::exception& e) {
         std::cerr << "solvane: " << e.what() << '\n';
         return EXIT_FAILURE_CODE;
@@ -102,9 +119,10 @@ int run_application(int argc, char** argv, const CliOptions& options) {
     }
     use_fixed_function_gl_format();
     SolvaneApplication app(argc, argv);
-    MainWindow window(WindowOptions{.ask_before_discarding = !options.screenshot});
-    // A screenshot renders off screen: the window is never shown.
-    if (!options.screenshot) window.show();
+    const bool headless = options.screenshot || options.record;
+    MainWindow window(WindowOptions{.ask_before_discarding = !headless});
+    // A screenshot or a recording renders off screen: the window is never shown.
+    if (!headless) window.show();
     app.set_window(&window);
     window.help().set_environment([] {
         EnvironmentLines lines;
@@ -126,8 +144,15 @@ int run_application(int argc, char** argv, const CliOptions& options) {
             std::cerr << "solvane: " << file->string() << " is a folder, not a node CSV file\n";
             return EXIT_NO_SUCH_FILE;
         }
-        if (!std::filesystem::is_regular_file(*file, ec)) {
+        if (!std::filesystem::exists(*file, ec)) {
             std::cerr << "solvane: no such file: " << file->string() << '\n';
+            return EXIT_NO_SUCH_FILE;
+        }
+        // A pipe, a device or a socket is named for what it is, and never opened.
+        try {
+            check_regular_file(*file);
+        } catch (const FileRefused& refused) {
+            std::cerr << "solvane: " << file->string() << ": " << refused.reason() << '\n';
             return EXIT_NO_SUCH_FILE;
         }
         const std::filesystem::path resolved = std::filesystem::canonical(*file, ec);
@@ -136,16 +161,17 @@ int run_application(int argc, char** argv, const CliOptions& options) {
         // The status bar may cut a long reason off; the console keeps it whole.
         if (!loaded) {
             std::cerr << "solvane: " << window.statusBar()->currentMessage().toStdString() << '\n';
-            if (options.screenshot) return EXIT_FAILURE_CODE;
+            if (headless) return EXIT_FAILURE_CODE;
         }
     }
     try {
         apply_map_options(window, options);
     } catch (const std::exception& e) {
         std::cerr << "solvane: " << e.what() << '\n';
-        if (options.screenshot) return EXIT_FAILURE_CODE;
+        if (headless) return EXIT_FAILURE_CODE;
     }
     if (options.screenshot) return render_screenshot(window, options);
+    if (options.record) return record_headless(window, options);
     return app.exec();
 }
 

@@ -58,6 +58,7 @@ ParsedCommandLine usage_error(std::string message) {
 
 std::string usage_text() {
     return "usage: solvane [-h] [--version] [--demo] [--check] [--screenshot PATH]\n"
+           "               [--record OUT.mp4|OUT.webm] [--orbit DEG,SECONDS] [--fps N]\n"
            "               [--size WIDTHxHEIGHT] [--map-color SPEC] [--map-size SPEC]\n"
            "               [--map-shape SPEC] [csv]\n";
 }
@@ -77,6 +78,13 @@ std::string help_text() {
            "  --check              print an environment/OpenGL report and exit (no window)\n"
            "  --screenshot PATH    render the start scene (csv or --demo) to a PNG file and exit\n"
            "  --size WIDTHxHEIGHT  size of the --screenshot image (default 1280x800)\n"
+           "                       or of the --record video\n"
+           "  --record PATH        record the start scene's channel animation (with its audio) "
+           "and/or\n"
+           "                       --orbit to an .mp4 or .webm video and exit (needs ffmpeg)\n"
+           "  --orbit DEG,SECONDS  turn the camera DEG degrees over SECONDS while recording\n"
+           "  --fps N              frame rate of the --record video (default: the channels' "
+           "rate)\n"
            "  --map-color SPEC     colour the nodes by a column: COLUMN[:OPTION]..., options\n"
            "                       linear|log|sqrt|quantile, numeric|categorical, a palette\n"
            "                       (viridis, cividis, magma, greys, blue_white_red, okabe_ito),\n"
@@ -130,6 +138,27 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
             options.maps[*target] = value_of(name);
             if (!options.maps[*target] || options.maps[*target]->empty())
                 return usage_error("argument " + name + ": expected one argument");
+        } else if (arg == "--record" || arg.starts_with("--record=")) {
+            options.record = value_of("--record");
+            if (!options.record || options.record->empty())
+                return usage_error("argument --record: expected one argument");
+        } else if (arg == "--orbit" || arg.starts_with("--orbit=")) {
+            const std::optional<std::string> text = value_of("--orbit");
+            if (!text) return usage_error("argument --orbit: expected one argument");
+            options.orbit = parse_orbit(*text);
+            if (!options.orbit)
+                return usage_error(
+                    "argument --orbit: expected DEG,SECONDS with seconds from "
+                    "above 0 to 3600, got '" +
+                    *text + "'");
+        } else if (arg == "--fps" || arg.starts_with("--fps=")) {
+            const std::optional<std::string> text = value_of("--fps");
+            if (!text) return usage_error("argument --fps: expected one argument");
+            const std::optional<int> fps = positive_int(*text);
+            if (!fps || *fps > 240)
+                return usage_error("argument --fps: expected a whole number from 1 to 240, got '" +
+                                   *text + "'");
+            options.fps = *fps;
         } else if (arg == "--size" || arg.starts_with("--size=")) {
             size_text = value_of("--size");
             if (!size_text) return usage_error("argument --size: expected one argument");
@@ -147,10 +176,15 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
             return usage_error("argument --size: expected WIDTHxHEIGHT with sides from 1 to " +
                                std::to_string(MAX_IMAGE_SIDE) + ", got '" + *size_text + "'");
         }
-        if (!options.screenshot) return usage_error("argument --size: needs --screenshot");
+        if (!options.screenshot && !options.record)
+            return usage_error("argument --size: needs --screenshot");
         options.width = size->first;
         options.height = size->second;
     }
+    if (options.orbit && !options.record) return usage_error("argument --orbit: needs --record");
+    if (options.fps && !options.record) return usage_error("argument --fps: needs --record");
+    if (options.record && options.screenshot)
+        return usage_error("argument --record: not allowed with --screenshot");
     return parsed;
 }
 

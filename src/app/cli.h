@@ -2,8 +2,10 @@
 
 #include <array>
 #include <optional>
+
 #include <string>
 #include <vector>
+#include "core/export/record_plan.h"
 
 namespace solvane {
 
@@ -15,6 +17,9 @@ struct CliOptions {
     std::optional<std::string> screenshot;  // render the start scene to this PNG and exit
     int width = 1280;                       // --size of the screenshot
     int height = 800;
+    std::optional<std::string> record;  // record the start scene's animation or orbit and exit
+    std::optional<OrbitMotion> orbit;   // --orbit DEG,SECONDS of --record
+    std::optional<double> fps;          // --fps of --record
     // Mappings applied to the start scene before anything is shown or rendered, in the form
     // COLUMN[:OPTION]... ("bytes:log"), for colour, size and shape.
     std::array<std::optional<std::string>, 3> maps{};

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <fstream>
 
 #include "core/base/error.h"
 #include "core/data/folder_tree.h"
 #include "core/data/json_graph.h"
 #include "core/data/newick.h"
 #include "core/data/scene_layout_step.h"
+#include "core/files/regular_file.h"
 #include "data_import/dot_reader.h"
 #include "data_import/xml_graph_reader.h"
 
@@ -24,12 +24,16 @@ std::string lower(std::string text) {
     return text;
 }
 
+// Nothing for what is no regular file: the reader chosen then refuses it by what it is.
 std::string first_bytes(const fs::path& path, std::size_t count) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(count, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(count));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
+    try {
+        const RegularFile file(path);
+        std::string bytes(count, '\0');
+        bytes.resize(file.read_at(bytes.data(), count, 0));
+        return bytes;
+    } catch (const Error&) {
+        return {};
+    }
 }
 
 ImportFormat format_by_content(const fs::path& path) {

@@ -15,6 +15,7 @@
 #include "core/base/path_text.h"
 #include "core/files/csv_tokenizer.h"
 #include "core/files/csv_writer.h"
+#include "core/files/file_budgets.h"
 
 namespace solvane {
 
@@ -39,10 +40,16 @@ void append_whole(const std::filesystem::path& path, std::string_view text) {
         throw Error("Cannot append to the ratings file '" + path_to_utf8(path) +
                     "': " + std::strerror(error));
     };
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    // A pipe put in the file's place since it was read must not make the write wait.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) fail(errno);
     struct stat info {};
     const bool sized = ::fstat(fd, &info) == 0;
+    if (sized && !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw Error("Cannot append to the ratings file '" + path_to_utf8(path) +
+                    "': it is not a regular file");
+    }
     int error = sized ? 0 : errno;
     for (std::size_t done = 0; error == 0 && done < text.size();) {
         const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
@@ -124,7 +131,7 @@ RatingsStore::RatingsStore(std::filesystem::path path) : path_(std::move(path)) 
 }
 
 RatingsStore::Contents RatingsStore::read() const {
-    const FileText file(path_);
+    const FileText file(path_, RATINGS_FILE_BUDGET);
     CsvTokenizer tokens(file.view(), path_to_utf8(path_));
     std::vector<std::string_view> cells;
     Contents contents;
@@ -162,7 +169,7 @@ void RatingsStore::append(const RatingsRow& row) const {
     std::vector<std::string> header;
     bool ends_open = false;
     {
-        const FileText file(path_);
+        const FileText file(path_, RATINGS_FILE_BUDGET);
         CsvTokenizer tokens(file.view(), path_to_utf8(path_));
         std::vector<std::string_view> cells;
         if (tokens.next_row(cells)) header.assign(cells.begin(), cells.end());

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
+#include "support/video_probe.h"
 
 namespace solvane {
 namespace {
@@ -172,6 +174,10 @@ TEST(Cli, MissingStartFileExitsWithTwo) {
          dir.path().string() + " is a folder, not a node CSV file"},
         {"~/solvane-surely-missing/scene.csv",
          "no such file: " + home + "/solvane-surely-missing/scene.csv"},
+        {QString::fromStdString(test::make_fifo(dir / "pipe_node.csv").string()),
+         (dir / "pipe_node.csv").string() + ": it is a named pipe, not a file"},
+        {QString::fromStdString(test::link_to_zero(dir / "zero_node.csv").string()),
+         (dir / "zero_node.csv").string() + ": it is a character device, not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
@@ -412,6 +418,58 @@ TEST(Cli, WindowWithoutAnyDisplayExitsWithOneAndSaysWhy) {
               "solvane: no display to show the window on (DISPLAY is not set); run it under "
               "xvfb-run, as scripts/run does\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
+}
+
+TEST(Cli, RecordUsageErrors) {
+    struct Case {
+        QStringList args;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {{"--record"}, "argument --record: expected one argument"},
+        {{"--orbit", "90,2"}, "argument --orbit: needs --record"},
+        {{"--fps", "10"}, "argument --fps: needs --record"},
+        {{"--record", "x.mp4", "--orbit", "90"},
+         "argument --orbit: expected DEG,SECONDS with seconds from above 0 to 3600, got '90'"},
+        {{"--record", "x.mp4", "--fps", "0"},
+         "argument --fps: expected a whole number from 1 to 240, got '0'"},
+        {{"--record", "x.mp4", "--screenshot", "x.png"},
+         "argument --record: not allowed with --screenshot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ProcessResult result = run(c.args, Display::None);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_TRUE(result.err.ends_with("solvane: error: " + c.error + "\n")) << result.err;
+    }
+}
+
+TEST(Cli, RecordWritesAnOrbitOfTheSceneHeadless) {
+    if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const test::TempDir dir;
+    const std::filesystem::path video = dir / "orbit.webm";
+    const ProcessResult result = run({"--demo", "--record", QString::fromStdString(video.string()),
+                                      "--size", "96x64", "--orbit", "180,1.5", "--fps", "12"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const test::VideoProbe probe = test::probe_video(video);
+    EXPECT_EQ(probe.frames, 18);
+    EXPECT_NEAR(probe.duration, 1.5, 0.05);
+    EXPECT_EQ(probe.width, 96);
+    EXPECT_EQ(probe.height, 64);
+}
+
+TEST(Cli, RecordOfASceneWithNothingToRecordFailsAndWritesNothing) {
+    if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const test::TempDir dir;
+    const std::filesystem::path video = dir / "still.mp4";
+    const ProcessResult result =
+        run({"--demo", "--record", QString::fromStdString(video.string())});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_TRUE(
+        result.err.ends_with("solvane: Nothing to record: the scene has no channel "
+                             "animation and no orbit was asked for\n"))
+        << result.err;
+    EXPECT_FALSE(std::filesystem::exists(video));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/base/error.h"
 #include "data_import/import_data.h"
 #include "support/child_memory.h"
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
 namespace solvane {
@@ -134,6 +135,37 @@ TEST(HostileInput, EachEndsWithAMessageOrASceneWithinAMemoryBound) {
             } catch (const Error& error) {
                 EXPECT_EQ(std::string(error.what()), c.message);
             }
+        }
+    }
+}
+
+// A pipe with no writer or a link to an endless device, whatever its name: the import ends at once
+// with what it is, for every format.
+TEST(HostileInput, APipeOrADeviceEndsAtOnceWithWhatItIs) {
+    test::TempDir dir;
+    struct Kind {
+        std::function<fs::path(const fs::path&)> make;
+        std::string reason;
+    };
+    const Kind kinds[] = {
+        {[](const fs::path& p) { return test::make_fifo(p); }, "it is a named pipe, not a file"},
+        {[](const fs::path& p) { return test::link_to_zero(p); },
+         "it is a character device, not a file"},
+    };
+    for (const Kind& kind : kinds) {
+        for (const char* name : {"edges.csv", "graph.json", "tree.nwk", "net.graphml", "g.gv"}) {
+            const fs::path file = kind.make(dir / name);
+            SCOPED_TRACE(file.string());
+            ImportOptions options;
+            options.input = file;
+            try {
+                (void)import_data(options);
+                ADD_FAILURE() << "imported";
+            } catch (const Error& error) {
+                EXPECT_NE(std::string(error.what()).find(kind.reason), std::string::npos)
+                    << error.what();
+            }
+            fs::remove(file);
         }
     }
 }

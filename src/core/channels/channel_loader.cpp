@@ -5,23 +5,23 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <string_view>
 #include <unordered_map>
 
 #include "core/base/error.h"
 #include "core/base/numeric.h"
+#include "core/base/path_text.h"
 #include "core/files/csv_reader.h"
 #include "core/files/csv_tokenizer.h"
 #include "core/files/csv_writer.h"
+#include "core/files/file_budgets.h"
+#include "core/files/regular_file.h"
 
 namespace solvane {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::uintmax_t MAX_MANIFEST_BYTES = 64 * 1024;
 
 fs::path folder_of(const fs::path& node_csv) {
     fs::path folder = node_csv.parent_path();
@@ -110,17 +110,13 @@ void write_table(const fs::path& path, const std::vector<const CsvColumn*>& colu
 }
 
 std::string read_manifest(const fs::path& path) {
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec) throw Error("Cannot read " + path.filename().string() + ": " + ec.message());
-    if (size > MAX_MANIFEST_BYTES) {
-        throw Error(path.filename().string() + " is " + std::to_string(size) +
+    const RegularFile file(path);
+    if (file.size() > AUDIO_MANIFEST_BUDGET.bytes) {
+        throw Error(path.filename().string() + " is " + std::to_string(file.size()) +
                     " bytes long; an audio manifest holds one file path");
     }
-    std::ifstream in(path, std::ios::binary);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(text.data(), static_cast<std::streamsize>(size)))
-        throw Error("Cannot read " + path.filename().string());
+    std::string text = file.read_all();
+    if (text.size() > AUDIO_MANIFEST_BUDGET.bytes) text.resize(AUDIO_MANIFEST_BUDGET.bytes);
     return text;
 }
 
@@ -177,13 +173,24 @@ std::optional<fs::path> find_audio_file(const fs::path& node_csv) {
     const fs::path named(text);
     const fs::path audio = named.is_absolute() ? named : (folder / named).lexically_normal();
     std::error_code ec;
-    if (!fs::is_regular_file(audio, ec)) return std::nullopt;
+    if (!fs::exists(audio, ec)) return std::nullopt;
+    // A device would feed the player for ever and a pipe would hang it; the node file is no sound.
+    try {
+        check_regular_file(audio);
+    } catch (const FileRefused& refused) {
+        throw Error(manifest->filename().string() + " names '" + path_to_utf8(audio) +
+                    "': " + refused.reason());
+    }
+    if (fs::equivalent(audio, node_csv, ec)) {
+        throw Error(manifest->filename().string() + " names the node file " +
+                    node_csv.filename().string() + ", not an audio file");
+    }
     return audio;
 }
 
 ChannelMap load_ch_map(const fs::path& path) {
     constexpr std::array<std::string_view, 1> text_columns = {"attribute"};
-    const CsvTable table = read_csv_table(path, text_columns);
+    const CsvTable table = read_csv_table(path, text_columns, CHANNEL_MAP_BUDGET);
     const CsvColumn* channel = table.find("channel_id");
     const CsvColumn* track = table.find("track_id");
     const CsvColumn* attribute = table.find("attribute");
@@ -206,7 +213,7 @@ ChannelMap load_ch_map(const fs::path& path) {
 TrackTable load_ch_tracks(const fs::path& path) {
     // A short row reads its missing cells as empty, like the node reader: gaps that keep the
     // bound fields' values for that frame.
-    const CsvTable table = read_csv_table(path);
+    const CsvTable table = read_csv_table(path, {}, TRACKS_FILE_BUDGET);
     struct Track {
         std::int64_t id;
         const CsvColumn* column;
@@ -246,7 +253,7 @@ ChannelSubsetCounts export_channel_subset(const fs::path& map_path, const fs::pa
                                           const std::set<std::int64_t>& channel_ids,
                                           const fs::path& out_map_path,
                                           const fs::path& out_tracks_path) {
-    const CsvTable map = read_csv_table(map_path);
+    const CsvTable map = read_csv_table(map_path, {}, CHANNEL_MAP_BUDGET);
     const CsvColumn* channel = map.find("channel_id");
     const CsvColumn* track = map.find("track_id");
     if (channel == nullptr || track == nullptr) return {};
@@ -264,7 +271,7 @@ ChannelSubsetCounts export_channel_subset(const fs::path& map_path, const fs::pa
     }
     if (kept_rows.empty() || kept_tracks.empty()) return {};
 
-    const CsvTable tracks = read_csv_table(tracks_path);
+    const CsvTable tracks = read_csv_table(tracks_path, {}, TRACKS_FILE_BUDGET);
     std::vector<const CsvColumn*> kept_columns;
     for (const CsvColumn& column : tracks.columns) {
         const std::optional<std::int64_t> id = track_id_of(column, tracks_path);

@@ -21,8 +21,8 @@ struct ChannelFiles {
 
 // The audio file named by the folder's one "*_hl_audio.txt" manifest, resolved against the node
 // CSV's folder; absent without a manifest, with an empty one, or when the file does not exist.
-// Fails when the manifest cannot be read or names anything but a local file (a URL, a network
-// share).
+// Fails when the manifest cannot be read or names anything but a local regular file (a URL, a
+// network share, a device, a folder, a pipe, the node file itself).
 [[nodiscard]] std::optional<std::filesystem::path> find_audio_file(
     const std::filesystem::path& node_csv);
 

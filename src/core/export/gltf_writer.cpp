@@ -6,13 +6,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
 #include "core/base/error.h"
 #include "core/base/version.h"
+#include "core/files/regular_file.h"
 
 namespace solvane {
 
@@ -81,9 +81,14 @@ std::optional<std::string> image_mime(const std::string& bytes) {
 
 std::string read_image(const TextureImage& image, std::int64_t texture_id) {
     if (!image.bytes.empty()) return image.bytes;
-    std::ifstream in(image.file, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.is_open() || in.bad() || bytes.empty())
+    // A pipe or a device in the media folder would hold the export for good or fill memory.
+    constexpr FileBudget image_budget{"a texture image", std::uint64_t{256} << 20};
+    std::string bytes;
+    try {
+        bytes = read_regular_file(image.file, image_budget);
+    } catch (const Error&) {
+    }
+    if (bytes.empty())
         throw Error("the image of texture " + std::to_string(texture_id) + " ('" +
                     image.file.string() + "') cannot be read");
     return bytes;

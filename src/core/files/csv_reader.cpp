@@ -17,6 +17,7 @@
 #include "core/base/numeric.h"
 #include "core/files/csv_row_pieces.h"
 #include "core/files/csv_tokenizer.h"
+#include "core/files/file_budgets.h"
 #include "core/records/node_columns.h"
 
 namespace solvane {
@@ -186,8 +187,9 @@ void add_cell(ColumnBuilder& builder, std::size_t row, std::string_view text,
 }  // namespace
 
 CsvTable read_csv_table(const std::filesystem::path& path,
-                        std::span<const std::string_view> text_columns) {
-    const FileText file(path);
+                        std::span<const std::string_view> text_columns,
+                        std::optional<FileBudget> budget) {
+    const FileText file(path, budget);
     const std::string_view text = file.view();
     CsvTokenizer tokens(text, label_of(path));
     std::vector<std::string_view> cells;
@@ -287,14 +289,16 @@ Tag parse_title(std::string_view raw) {
     return {std::string(title), {}};
 }
 
-// Tag files are optional companions: anything wrong with one is passed over silently.
-TagMap read_tag_file(const std::filesystem::path& path) {
+// Tag files are optional companions: one that cannot be read leaves the nodes untagged, and
+// says why in `notes`.
+TagMap read_tag_file(const std::filesystem::path& path, std::vector<std::string>& notes) {
     TagMap tags;
     CsvTable table;
     try {
         constexpr std::array<std::string_view, 1> text{"title"};
-        table = read_csv_table(path, text);
-    } catch (const Error&) {
+        table = read_csv_table(path, text, TAG_FILE_BUDGET);
+    } catch (const Error& e) {
+        notes.push_back("tags not loaded: " + std::string(e.what()));
         return tags;
     }
     const CsvColumn* record_id = table.find("record_id");
@@ -459,11 +463,15 @@ class NodeFileReader {
     // piece's own half-filled blocks add up.
     static constexpr std::size_t PIECES_PER_CORE = 4;
 
-    NodeFileReader(const std::filesystem::path& path, std::optional<std::size_t> pieces)
-        : path_(path), label_(label_of(path)), pieces_(pieces) {}
+    // Rows between progress reports: often enough for a dialog, rare enough to cost nothing.
+    static constexpr std::size_t ROWS_PER_REPORT = std::size_t{1} << 14;
+
+    NodeFileReader(const std::filesystem::path& path, std::optional<std::size_t> pieces,
+                   ProgressFn progress)
+        : path_(path), label_(label_of(path)), pieces_(pieces), gate_(std::move(progress)) {}
 
     NodeList read() {
-        const FileText file(path_);
+        const FileText file(path_, NODE_FILE_BUDGET);
         text_ = file.view();
         CsvTokenizer tokens(text_, label_);
         std::vector<std::string_view> cells;
@@ -497,6 +505,9 @@ class NodeFileReader {
         if (!tags.empty()) attach_tags(nodes, tags);
         return nodes;
     }
+
+    // What was passed over while reading: a companion that could not be read.
+    std::vector<std::string> take_notes() { return std::move(notes_); }
 
   private:
     void map_header(std::vector<std::string_view> header) {
@@ -540,11 +551,11 @@ class NodeFileReader {
         return {.kind = ColumnTarget::Kind::Extra, .extra = extra_columns_.size() - 1};
     }
 
-    TagMap companion_tags() const {
+    TagMap companion_tags() {
         const auto tag_path = companion_tag_path(path_);
         std::error_code ec;
-        if (!tag_path || !std::filesystem::is_regular_file(*tag_path, ec)) return {};
-        return read_tag_file(*tag_path);
+        if (!tag_path || !std::filesystem::exists(*tag_path, ec)) return {};
+        return read_tag_file(*tag_path, notes_);
     }
 
     [[noreturn]] void fail(std::size_t line, std::size_t column, const std::string& what) const {
@@ -585,7 +596,13 @@ class NodeFileReader {
         rows.nodes.reserve(expected);
         NodeArena arena(expected);
         std::vector<std::string_view> cells;
+        std::size_t until_report = ROWS_PER_REPORT;
         while (tokens.next_row(cells)) {
+            if (gate_.active() && --until_report == 0) {
+                until_report = ROWS_PER_REPORT;
+                gate_.report(static_cast<double>(tokens.position()) /
+                             static_cast<double>(std::max<std::size_t>(text_.size(), 1)));
+            }
             check_row_width(tokens, cells, targets_.size());
             NodePtr node = arena.make();
             read_row(tokens.row_line(), cells, *node, rows.extra_columns);
@@ -694,16 +711,25 @@ class NodeFileReader {
     bool has_text_or_link_ = false;
     bool has_subspace_ = false;
     bool has_rotation_mode_ = false;
+    mutable ProgressGate gate_;  // reports from every piece's thread
+    std::vector<std::string> notes_;
 };
 
 }  // namespace
 
 NodeList load_node_csv(const std::filesystem::path& path) {
-    return NodeFileReader(path, std::nullopt).read();
+    return NodeFileReader(path, std::nullopt, {}).read();
 }
 
 NodeList load_node_csv(const std::filesystem::path& path, std::size_t pieces) {
-    return NodeFileReader(path, std::max<std::size_t>(pieces, 1)).read();
+    return NodeFileReader(path, std::max<std::size_t>(pieces, 1), {}).read();
+}
+
+NodeFileRead read_node_file(const std::filesystem::path& path, NodeReadOptions options) {
+    NodeFileReader reader(path, options.pieces, std::move(options.progress));
+    NodeFileRead result{reader.read(), {}};
+    result.notes = reader.take_notes();
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------

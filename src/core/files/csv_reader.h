@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/progress.h"
+#include "core/files/regular_file.h"
 #include "core/records/node.h"
 
 namespace solvane {
@@ -63,8 +65,10 @@ struct CsvTable {
 // `text_columns` are always text. A row with more cells than the header fails unless the extra
 // cells are empty; a row with fewer cells reads as empty in the rest. Fails with an Error naming
 // the file and line when the file cannot be read, has no header, or a row is malformed.
+// A file larger than `budget` is refused with its size.
 [[nodiscard]] CsvTable read_csv_table(const std::filesystem::path& path,
-                                      std::span<const std::string_view> text_columns = {});
+                                      std::span<const std::string_view> text_columns = {},
+                                      std::optional<FileBudget> budget = std::nullopt);
 
 // ---------------------------------------------------------------------------------------------
 // Node and tag files
@@ -76,6 +80,21 @@ struct CsvTable {
 // The same, with the rows read in up to `pieces` pieces at once (1: on the calling thread alone);
 // the result never depends on `pieces`. The overload above picks them by the file's size.
 [[nodiscard]] NodeList load_node_csv(const std::filesystem::path& path, std::size_t pieces);
+
+struct NodeReadOptions {
+    std::optional<std::size_t> pieces;  // nothing: by the file's size
+    ProgressFn progress;                // may cancel: the read then throws LoadCancelled
+};
+struct NodeFileRead {
+    NodeList nodes;
+    // What was passed over and why, for the user ("tags not loaded: … it is 5 GiB, more than
+    // the 256 MiB a tag file may hold").
+    std::vector<std::string> notes;
+};
+// load_node_csv with progress, cancel and the notes of what was passed over. A node file past
+// NODE_FILE_BUDGET, or anything but a regular file, is refused before it is read.
+[[nodiscard]] NodeFileRead read_node_file(const std::filesystem::path& path,
+                                          NodeReadOptions options = {});
 
 // The companion tag file of a node file ("scene_node.csv" -> "scene_tag.csv"), whether or not it
 // exists; nothing when the stem does not end in "node".

@@ -1,7 +1,5 @@
 #include "core/files/csv_tokenizer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cmath>
@@ -16,6 +14,7 @@
 #include "core/base/error.h"
 #include "core/base/numeric.h"
 #include "core/base/parallel.h"
+#include "core/files/regular_file.h"
 
 namespace solvane {
 
@@ -31,15 +30,13 @@ struct ReadResult {
     int error = 0;
 };
 
-// Reads until `bytes` are in or the file ends: at `offset`, or from where the file stands.
-ReadResult read_fully(int fd, char* buffer, std::size_t bytes, std::optional<off_t> offset) {
+// Reads until `bytes` are in or the file ends, at `offset`.
+ReadResult read_fully(int fd, char* buffer, std::size_t bytes, off_t offset) {
     ReadResult result;
     while (result.bytes < bytes) {
         char* into = buffer + result.bytes;
         const std::size_t wanted = bytes - result.bytes;
-        const ssize_t n =
-            offset ? ::pread(fd, into, wanted, *offset + static_cast<off_t>(result.bytes))
-                   : ::read(fd, into, wanted);
+        const ssize_t n = ::pread(fd, into, wanted, offset + static_cast<off_t>(result.bytes));
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -53,52 +50,29 @@ ReadResult read_fully(int fd, char* buffer, std::size_t bytes, std::optional<off
 
 }  // namespace
 
-FileText::FileText(const std::filesystem::path& path) {
-    auto fail = [&](int error) {
-        throw Error("Cannot read '" + path.string() + "': " + std::strerror(error));
-    };
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw Error("Cannot read '" + path.string() + "': it is a folder");
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail(errno);
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        capacity_ = static_cast<std::size_t>(info.st_size);
-        data_ = static_cast<char*>(allocate_huge(capacity_));
-        const std::size_t pieces = (capacity_ + READ_PIECE_BYTES - 1) / READ_PIECE_BYTES;
-        std::vector<ReadResult> results(pieces);
-        parallel_each(pieces, [&](std::size_t i) {
-            const std::size_t offset = i * READ_PIECE_BYTES;
-            results[i] =
-                read_fully(fd, data_ + offset, std::min(READ_PIECE_BYTES, capacity_ - offset),
-                           static_cast<off_t>(offset));
-        });
-        ::close(fd);
-        // A file cut short meanwhile reads as what it still holds.
-        for (const ReadResult& piece : results) {
-            if (piece.error != 0) {
-                free_huge(data_, capacity_);
-                fail(piece.error);
-            }
-            size_ += piece.bytes;
-            if (piece.bytes < READ_PIECE_BYTES) break;
-        }
-        return;
-    }
-    char chunk[1 << 16];
-    while (true) {
-        const ReadResult piece = read_fully(fd, chunk, sizeof chunk, std::nullopt);
+FileText::FileText(const std::filesystem::path& path, std::optional<FileBudget> budget) {
+    const RegularFile file(path, budget);
+    // A file grown since it was opened is cut at its size then; one whose size the system does
+    // not know (a /proc file) is read up to the margin.
+    capacity_ = file.size() > 0 ? static_cast<std::size_t>(file.size()) : FILE_GROWTH_MARGIN;
+    data_ = static_cast<char*>(allocate_huge(capacity_));
+    const std::size_t pieces = (capacity_ + READ_PIECE_BYTES - 1) / READ_PIECE_BYTES;
+    std::vector<ReadResult> results(pieces);
+    parallel_each(pieces, [&](std::size_t i) {
+        const std::size_t offset = i * READ_PIECE_BYTES;
+        results[i] =
+            read_fully(file.descriptor(), data_ + offset,
+                       std::min(READ_PIECE_BYTES, capacity_ - offset), static_cast<off_t>(offset));
+    });
+    // A file cut short meanwhile reads as what it still holds.
+    for (const ReadResult& piece : results) {
         if (piece.error != 0) {
-            ::close(fd);
-            fail(piece.error);
+            free_huge(data_, capacity_);
+            throw Error("Cannot read '" + path.string() + "': " + std::strerror(piece.error));
         }
-        if (piece.bytes == 0) break;
-        stream_.append(chunk, piece.bytes);
+        size_ += piece.bytes;
+        if (piece.bytes < READ_PIECE_BYTES) break;
     }
-    ::close(fd);
-    data_ = stream_.data();
-    size_ = stream_.size();
 }
 
 FileText::~FileText() {

@@ -8,15 +8,19 @@
 #include <string_view>
 #include <vector>
 
+#include "core/files/regular_file.h"
+
 namespace solvane {
 
 // A whole file's bytes in memory. A regular file is read in one go into memory backed by huge
 // pages: a scene of hundreds of megabytes then costs a few hundred page faults instead of tens of
-// thousands, which on these machines is most of what mapping it would cost. Fails with an Error
+// thousands, which on these machines is most of what mapping it would cost. Anything but a
+// regular file, or one larger than `budget`, is refused (see RegularFile). Fails with an Error
 // naming the file.
 class FileText {
   public:
-    explicit FileText(const std::filesystem::path& path);
+    explicit FileText(const std::filesystem::path& path,
+                      std::optional<FileBudget> budget = std::nullopt);
     ~FileText();
     FileText(const FileText&) = delete;
     FileText& operator=(const FileText&) = delete;
@@ -26,8 +30,7 @@ class FileText {
   private:
     char* data_ = nullptr;
     std::size_t size_ = 0;
-    std::size_t capacity_ = 0;  // of data_, when it is our own block
-    std::string stream_;        // what pipes and special files, whose size is unknown, held
+    std::size_t capacity_ = 0;  // of data_
 };
 
 // Splits CSV text into rows of cells in one forward pass. Cells are views into the text, or into

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <numbers>
@@ -12,6 +11,7 @@
 #include "core/base/numeric.h"
 #include "core/files/csv_reader.h"
 #include "core/files/csv_writer.h"
+#include "core/files/regular_file.h"
 #include "core/spatial/topology.h"
 
 namespace solvane {
@@ -551,22 +551,20 @@ ordered_json parse_template(const std::string& text) {
 }
 
 std::string read_template_file(const std::filesystem::path& path) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec)
-        throw Error("Cannot read glyph template " + path.filename().string() + ": " + ec.message() +
-                    ".");
-    if (size > MAX_TEMPLATE_BYTES) {
-        throw Error("Cannot read glyph template " + path.filename().string() + ": the file is " +
-                    std::to_string(size) + " bytes, too large for a template.");
+    try {
+        const RegularFile file(path);
+        if (file.size() > MAX_TEMPLATE_BYTES) {
+            throw Error("Cannot read glyph template " + path.filename().string() +
+                        ": the file is " + std::to_string(file.size()) +
+                        " bytes, too large for a template.");
+        }
+        std::string text = file.read_all();
+        if (text.size() > MAX_TEMPLATE_BYTES) text.resize(MAX_TEMPLATE_BYTES);
+        return text;
+    } catch (const FileRefused& refused) {
+        throw Error("Cannot read glyph template " + path.filename().string() + ": " +
+                    refused.reason() + ".");
     }
-    std::ifstream in(path, std::ios::binary);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(text.data(), static_cast<std::streamsize>(size))) {
-        throw Error("Cannot read glyph template " + path.filename().string() +
-                    ": the file cannot be read.");
-    }
-    return text;
 }
 
 // nlohmann prefixes its messages with an internal tag ("[json.exception.parse_error.101] ") and

@@ -15,6 +15,7 @@
 #include "core/base/error.h"
 #include "core/base/path_text.h"
 #include "core/files/media_folder.h"
+#include "core/files/regular_file.h"
 
 namespace solvane {
 
@@ -87,11 +88,10 @@ std::string_view trim(std::string_view text) {
 
 // The column names of the first CSV row. A long tracks table is never read past its header,
 // and a header is never read past a bound, so a huge file without line ends costs little.
-std::vector<std::string> read_header_names(const fs::path& path) {
+std::vector<std::string> read_header_names(const fs::path& path) try {
     constexpr std::size_t chunk = 4096;
     constexpr std::size_t max_header_bytes = 1 << 20;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
+    const RegularFile in(path);
 
     std::vector<std::string> names;
     std::string field;
@@ -102,8 +102,7 @@ std::vector<std::string> read_header_names(const fs::path& path) {
     std::size_t consumed = 0;
     bool row_done = false;
     while (!row_done && consumed < max_header_bytes) {
-        in.read(buffer.data(), static_cast<std::streamsize>(chunk));
-        const auto got = static_cast<std::size_t>(in.gcount());
+        const std::size_t got = in.read_at(buffer.data(), chunk, consumed);
         if (got == 0) break;
         std::string_view bytes(buffer.data(), got);
         if (at_start && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
@@ -140,6 +139,8 @@ std::vector<std::string> read_header_names(const fs::path& path) {
     if (names.empty() && trim(field).empty()) return {};
     names.emplace_back(trim(field));
     return names;
+} catch (const Error&) {
+    return {};  // a pipe, a device or an unreadable file is no node CSV
 }
 
 template <std::size_t N>
@@ -225,8 +226,17 @@ bool is_symlink_entry(zip_t* archive, zip_uint64_t index) {
 }
 
 ZipPtr open_zip(const fs::path& zip_path) {
+    // The library would open a pipe by name and wait on it: it gets the checked descriptor.
+    RegularFile file = [&] {
+        try {
+            return RegularFile(zip_path);
+        } catch (const FileRefused& refused) {
+            fail_zip(zip_path, refused.reason());
+        }
+    }();
     int code = 0;
-    zip_t* archive = zip_open(path_to_utf8(zip_path).c_str(), ZIP_RDONLY, &code);
+    zip_t* archive = zip_fdopen(file.descriptor(), ZIP_RDONLY, &code);
+    if (archive != nullptr) (void)file.release();  // the archive closes it
     if (archive == nullptr) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);

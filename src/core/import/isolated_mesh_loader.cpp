@@ -16,6 +16,7 @@
 
 #include "core/base/error.h"
 #include "core/base/path_text.h"
+#include "core/base/progress.h"
 #include "core/import/mesh_reply.h"
 
 extern char** environ;
@@ -120,15 +121,24 @@ pid_t spawn_worker(const MeshWorker& worker, const fs::path& path, int stdout_fd
     return pid;
 }
 
+// How often a waiting load tells its progress callback, which may cancel it.
+constexpr std::chrono::milliseconds PROGRESS_INTERVAL{100};
+
 // Everything the worker writes until it closes its output; false when the time runs out first.
-bool read_until_closed(int fd, Clock::time_point deadline, std::string& reply) {
+// Throws LoadCancelled when `progress` asks to stop.
+bool read_until_closed(int fd, Clock::time_point start, Clock::time_point deadline,
+                       ProgressGate& progress, std::string& reply) {
     std::array<char, 1 << 16> buffer{};
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return false;
+        progress.report(std::chrono::duration<double>(Clock::now() - start) /
+                        std::chrono::duration<double>(deadline - start));
+        const auto wait = progress.active() ? std::min(left, PROGRESS_INTERVAL) : left;
         pollfd watched{fd, POLLIN, 0};
-        const int ready = ::poll(&watched, 1, static_cast<int>(left.count()));
+        const int ready = ::poll(&watched, 1, static_cast<int>(wait.count()));
         if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0 && wait < left) continue;
         // A failed poll or read cannot tell a hung worker from a slow one: both end it.
         if (ready <= 0) return false;
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
@@ -157,7 +167,7 @@ MeshWorker default_mesh_worker() {
     return {SOLVANE_MESH_WORKER_BUILD_PATH};
 }
 
-MeshData load_mesh_isolated(const fs::path& path, const MeshWorker& worker) {
+MeshData load_mesh_isolated(const fs::path& path, const MeshWorker& worker, ProgressFn progress) {
     const std::string shown = path_to_utf8(path);
     // The cheap checks stay in this process: most bad files never cost a worker.
     check_mesh_file(path);
@@ -168,13 +178,16 @@ MeshData load_mesh_isolated(const fs::path& path, const MeshWorker& worker) {
                     "no pipe to the mesh reader: " + std::generic_category().message(errno));
     Descriptor read_end(ends[0]);
     Descriptor write_end(ends[1]);
-    const Clock::time_point deadline = Clock::now() + worker.time_limit;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = start + worker.time_limit;
+    ProgressGate gate(std::move(progress));
     Child child(spawn_worker(worker, path, write_end.get(), shown));
     // Only the worker holds the write end now, so its exit closes the pipe.
     write_end.reset();
 
     std::string reply;
-    if (!read_until_closed(read_end.get(), deadline, reply)) {
+    // A cancel leaves by the exception; the child's destructor ends the worker.
+    if (!read_until_closed(read_end.get(), start, deadline, gate, reply)) {
         child.kill();
         (void)child.wait();
         throw Error(failure_prefix(shown) + "reading took longer than " +

@@ -8,13 +8,17 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <limits>
+#include <new>
 #include <sstream>
 #include <string_view>
 
 #include "core/base/error.h"
 #include "core/base/path_text.h"
+#include "core/files/file_budgets.h"
+#include "core/files/regular_file.h"
+#include "core/glyphs/recipe_limits.h"
+#include "core/import/confined_mesh_io.h"
 
 namespace solvane {
 
@@ -145,13 +149,48 @@ std::vector<std::array<float, 3>> normalised(std::vector<Vec3> positions) {
 }
 
 // The first bytes of the file, enough to hold any PLY header worth reading.
-std::string read_head(const fs::path& path) {
+std::string read_head(const RegularFile& file) {
     constexpr std::size_t max_header_bytes = 1 << 20;
-    std::ifstream in(path, std::ios::binary);
     std::string head(max_header_bytes, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
+    head.resize(file.read_at(head.data(), head.size(), 0));
     return head;
+}
+
+std::uint32_t little_endian_u32(std::string_view bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+// A binary STL's triangle count sizes the reader's arrays before a triangle is read: a sparse file
+// of the declared size would make it fill memory with zeros.
+void check_stl_count(std::string_view head, std::uint64_t file_bytes, const std::string& shown) {
+    constexpr std::size_t header_bytes = 84;
+    constexpr std::uint64_t triangle_bytes = 50;
+    if (head.size() < header_bytes || head.starts_with("solid")) return;
+    const std::uint64_t count = little_endian_u32(head, 80);
+    if (count > MESH_MAX_TRIANGLES && header_bytes + count * triangle_bytes == file_bytes)
+        throw Error("Cannot read mesh file '" + shown + "': the STL declares " +
+                    grouped_count(static_cast<std::int64_t>(count)) + " triangles, more than the " +
+                    grouped_count(static_cast<std::int64_t>(MESH_MAX_TRIANGLES)) +
+                    " a mesh may have");
+}
+
+// The reader trusts a GLB's declared lengths and sets aside what they claim before finding the
+// file shorter.
+void check_glb_lengths(std::string_view head, std::uint64_t file_bytes, const std::string& shown) {
+    constexpr std::size_t header_bytes = 12;
+    constexpr std::size_t chunk_header_bytes = 8;
+    if (!head.starts_with("glTF") || head.size() < header_bytes) return;
+    const auto fail = [&](std::uint64_t claimed) {
+        throw Error("Cannot read mesh file '" + shown + "': the GLB header claims " +
+                    byte_size_text(claimed) + " but the file holds " + byte_size_text(file_bytes));
+    };
+    if (const std::uint64_t total = little_endian_u32(head, 8); total > file_bytes) fail(total);
+    if (head.size() < header_bytes + chunk_header_bytes) return;
+    const std::uint64_t chunk = little_endian_u32(head, header_bytes);
+    if (chunk > file_bytes - header_bytes - chunk_header_bytes) fail(chunk);
 }
 
 // The reader hands a file to its PLY importer by content, whatever the extension. That importer
@@ -245,10 +284,17 @@ void check_mesh_file(const fs::path& path) {
         SUPPORTED_EXTENSIONS.end())
         throw Error("Unsupported mesh file '" + shown + "': use .obj, .stl, .ply, .glb or .gltf");
 
-    if (fs::is_regular_file(path)) {
-        const std::string head = read_head(path);
-        if (starts_like_ply(head)) check_ply_header(head, fs::file_size(path), shown);
-    }
+    const RegularFile file = [&] {
+        try {
+            return RegularFile(path, MESH_FILE_BUDGET);
+        } catch (const FileRefused& refused) {
+            throw Error("Cannot read mesh file '" + shown + "': " + refused.reason());
+        }
+    }();
+    const std::string head = read_head(file);
+    if (starts_like_ply(head)) check_ply_header(head, file.size(), shown);
+    check_stl_count(head, file.size(), shown);
+    check_glb_lengths(head, file.size(), shown);
 }
 
 MeshData load_mesh_file(const fs::path& path) {
@@ -256,13 +302,22 @@ MeshData load_mesh_file(const fs::path& path) {
     check_mesh_file(path);
 
     Assimp::Importer importer;
+    auto* io = new ConfinedMeshIo(path);
+    importer.SetIOHandler(io);  // the importer owns it
     const unsigned flags = aiProcess_ValidateDataStructure | aiProcess_Triangulate |
                            aiProcess_JoinIdenticalVertices | aiProcess_PreTransformVertices |
                            aiProcess_SortByPType;
     const aiScene* scene = importer.ReadFile(shown, flags);
+    if (io->refused()) {
+        throw Error("Cannot read mesh file '" + shown + "': it refers to '" + *io->refused() +
+                    "', outside the model's folder");
+    }
     if (scene == nullptr) {
         // Validation rejects what parsed but is no usable mesh: no faces, indices out of range.
         const std::string reason = importer.GetErrorString();
+        // The reader turns a failed allocation into an error text; the worker reports it as the
+        // memory limit it is.
+        if (reason.find("bad_alloc") != std::string::npos) throw std::bad_alloc();
         if (reason.starts_with("Validation failed")) fail_unusable(shown);
         throw Error("Cannot read mesh file '" + shown + "': " + reason);
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,9 @@
 
 #include "core/base/error.h"
 #include "core/base/path_text.h"
+#include "core/files/file_budgets.h"
+#include "core/files/regular_file.h"
+#include "core/glyphs/recipe_limits.h"
 
 namespace solvane {
 
@@ -137,9 +141,39 @@ class LegacyColumnsStream {
     std::FILE* file_;
 };
 
-gemmi::Structure read_structure(const std::string& shown) {
+// The atom records of the first model: counted before parsing, since the parser holds every
+// atom of a file at several times the file's size.
+std::size_t count_first_model_atoms(std::string_view text) {
+    std::size_t atoms = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        if (line.starts_with("ATOM") || line.starts_with("HETATM")) ++atoms;
+        if (line.starts_with("ENDMDL")) break;
+        at = end + 1;
+    }
+    return atoms;
+}
+
+gemmi::Structure read_structure(const fs::path& path, const std::string& shown) {
+    // The file is read once, through the checks every reader makes, and parsed from memory.
+    std::string text;
     try {
-        const gemmi::fileptr_t file = gemmi::file_open(shown.c_str(), "rb");
+        text = read_regular_file(path, PDB_FILE_BUDGET);
+    } catch (const FileRefused& refused) {
+        throw Error("Cannot read PDB file '" + shown + "': " + refused.reason());
+    }
+    if (const std::size_t atoms = count_first_model_atoms(text); atoms > PDB_MAX_ATOMS) {
+        throw Error("Too many atoms in '" + shown +
+                    "': " + grouped_count(static_cast<std::int64_t>(atoms)) + ", more than the " +
+                    grouped_count(static_cast<std::int64_t>(PDB_MAX_ATOMS)) +
+                    " a structure may have");
+    }
+    if (text.empty()) text.push_back('\n');  // fmemopen takes no empty buffer
+    try {
+        const gemmi::fileptr_t file(::fmemopen(text.data(), text.size(), "rb"), &std::fclose);
+        if (!file) throw Error(std::strerror(errno));
         return gemmi::pdb_impl::read_pdb_from_stream(LegacyColumnsStream(file.get()), shown,
                                                      gemmi::PdbReadOptions());
     } catch (const std::exception& error) {
@@ -207,7 +241,9 @@ class PartnerCollector {
 // Every pair i < j, in (i, j) order, that is close enough to be bonded.
 std::vector<std::pair<std::size_t, std::size_t>> find_bonds(const std::vector<Position>& positions,
                                                             const std::vector<double>& radii,
-                                                            const std::string& shown) {
+                                                            const std::string& shown,
+                                                            ProgressGate& progress) {
+    constexpr std::size_t atoms_per_report = 8192;
     const AtomCloud cloud{positions};
     AtomTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(16));
     tree.buildIndex();
@@ -225,6 +261,9 @@ std::vector<std::pair<std::size_t, std::size_t>> find_bonds(const std::vector<Po
     std::vector<std::pair<std::size_t, std::size_t>> bonds;
     std::vector<std::pair<std::size_t, double>> partners;
     for (std::size_t i = 0; i < positions.size(); ++i) {
+        if (i % atoms_per_report == 0)
+            progress.report(0.2 +
+                            0.7 * static_cast<double>(i) / static_cast<double>(positions.size()));
         partners.clear();
         PartnerCollector collector(i, search_radius * search_radius, partners, candidate_budget);
         tree.findNeighbors(collector, positions[i].data(), nanoflann::SearchParams());
@@ -262,9 +301,12 @@ PdbElementStyle pdb_element_style(std::string_view element) {
     return DEFAULT_ELEMENT_STYLE;
 }
 
-PdbImportResult load_pdb_file(const fs::path& path) {
+PdbImportResult load_pdb_file(const fs::path& path, ProgressFn progress) {
     const std::string shown = path_to_utf8(path);
-    gemmi::Structure structure = read_structure(shown);
+    ProgressGate gate(std::move(progress));
+    gate.report(0.0);
+    gemmi::Structure structure = read_structure(path, shown);
+    gate.report(0.1);
     if (structure.models.empty()) throw Error("No MODEL/atoms found in '" + shown + "'");
     gemmi::Model& model = structure.models.front();
     // The parser keeps every alternate location; the first conformer gives each atom one place.
@@ -307,7 +349,8 @@ PdbImportResult load_pdb_file(const fs::path& path) {
     std::vector<double> radii;
     radii.reserve(styles.size());
     for (const PdbElementStyle& style : styles) radii.push_back(style.covalent_radius);
-    const auto bonds = find_bonds(positions, radii, shown);
+    const auto bonds = find_bonds(positions, radii, shown, gate);
+    gate.report(0.9);
 
     PdbImportResult result;
     result.atom_count = static_cast<std::int64_t>(positions.size());

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "core/base/progress.h"
+
 #include "core/records/node.h"
 
 namespace solvane {
@@ -33,8 +35,16 @@ struct PdbElementStyle {
 // The radius and colour of an element symbol (upper case); a default for unlisted elements.
 [[nodiscard]] PdbElementStyle pdb_element_style(std::string_view element);
 
+// The most atoms a structure may have: each becomes a node and about as many bonds become links,
+// and past this the scene no longer answers at an interactive rate. A larger file is refused
+// before it is parsed.
+inline constexpr std::size_t PDB_MAX_ATOMS = 500'000;
+
 // Reads the first model of a PDB file, centred on the origin, with bonds inferred from
-// distances. Throws Error naming the file when it cannot be read or holds no atoms.
-[[nodiscard]] PdbImportResult load_pdb_file(const std::filesystem::path& path);
+// distances. Throws Error naming the file when it cannot be read, is not a regular file, is
+// larger than PDB_FILE_BUDGET, has more than PDB_MAX_ATOMS atoms or holds none; LoadCancelled
+// when `progress` asks to stop.
+[[nodiscard]] PdbImportResult load_pdb_file(const std::filesystem::path& path,
+                                            ProgressFn progress = {});
 
 }  // namespace solvane

@@ -37,19 +37,21 @@ void MeshBuilder::triangle_fan(std::span<const std::uint32_t> v) {
     for (std::size_t i = 1; i + 1 < v.size(); ++i) triangle(v[0], v[i], v[i + 1]);
 }
 
-// The split GL makes of a quad (a, b, c, d): the diagonal from its first corner.
+// The split GL makes of a quad (a, b, c, d) under the last-vertex convention: the diagonal from
+// its second corner, each triangle starting where the driver starts it (the rasteriser's
+// interpolation is anchored at a triangle's first vertex).
 void MeshBuilder::quads(std::span<const std::uint32_t> v) {
     for (std::size_t i = 0; i + 3 < v.size(); i += 4) {
-        triangle(v[i], v[i + 1], v[i + 2]);
-        triangle(v[i], v[i + 2], v[i + 3]);
+        triangle(v[i], v[i + 1], v[i + 3]);
+        triangle(v[i + 1], v[i + 2], v[i + 3]);
     }
 }
 
-// Quad k of a strip has the corners 2k, 2k+1, 2k+3, 2k+2 in winding order.
+// Quad k of a strip is (2k+2, 2k, 2k+1, 2k+3) under the last-vertex convention.
 void MeshBuilder::quad_strip(std::span<const std::uint32_t> v) {
     for (std::size_t i = 0; i + 3 < v.size(); i += 2) {
+        triangle(v[i + 2], v[i], v[i + 3]);
         triangle(v[i], v[i + 1], v[i + 3]);
-        triangle(v[i], v[i + 3], v[i + 2]);
     }
 }
 

@@ -33,8 +33,27 @@ MeshVertex wire_vertex(float x, float y, float z) {
     return v;
 }
 
-// The placement applied as a fixed-function matrix would, in single precision: a half turn
-// about X keeps the sine of its angle, which is not quite zero.
+struct SliceCache {
+    std::vector<float> sin, cos;
+};
+
+// sin and cos of 2π i / slices for i in 0..slices, the last a copy of the first.
+SliceCache slice_cache(int slices, double scale = 1.0) {
+    SliceCache cache{std::vector<float>(slices + 1), std::vector<float>(slices + 1)};
+    for (int i = 0; i < slices; ++i) {
+        const auto angle = static_cast<float>(2 * QUADRIC_PI * i / slices);
+        // The scale multiplies the double-precision sine before it is rounded to a float.
+        cache.sin[i] = static_cast<float>(scale * std::sin(static_cast<double>(angle)));
+        cache.cos[i] = static_cast<float>(scale * std::cos(static_cast<double>(angle)));
+    }
+    cache.sin[slices] = cache.sin[0];
+    cache.cos[slices] = cache.cos[0];
+    return cache;
+}
+
+}  // namespace
+
+// A half turn about X keeps the sine of its angle, which is not quite zero.
 MeshVertex placed(MeshVertex v, const QuadricPlacement& at) {
     if (at.flipped) {
         const float s = std::sin(static_cast<float>(QUADRIC_PI));
@@ -50,25 +69,6 @@ MeshVertex placed(MeshVertex v, const QuadricPlacement& at) {
     v.position[2] = v.position[2] + static_cast<float>(at.z);
     return v;
 }
-
-struct SliceCache {
-    std::vector<float> sin, cos;
-};
-
-// sin and cos of 2π i / slices for i in 0..slices, the last a copy of the first.
-SliceCache slice_cache(int slices, double scale = 1.0) {
-    SliceCache cache{std::vector<float>(slices + 1), std::vector<float>(slices + 1)};
-    for (int i = 0; i < slices; ++i) {
-        const auto angle = static_cast<float>(2 * QUADRIC_PI * i / slices);
-        cache.sin[i] = static_cast<float>(scale * fsin(angle));
-        cache.cos[i] = static_cast<float>(scale * fcos(angle));
-    }
-    cache.sin[slices] = cache.sin[0];
-    cache.cos[slices] = cache.cos[0];
-    return cache;
-}
-
-}  // namespace
 
 void add_quadric_sphere(MeshBuilder& out, int slices, int stacks, bool wire, bool textured) {
     const SliceCache around = slice_cache(slices);

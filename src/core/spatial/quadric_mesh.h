@@ -8,12 +8,11 @@ namespace solvane {
 // orientation), vertex for vertex in their single-precision arithmetic, so that the shared-vertex
 // meshes draw the very pixels the quadric calls drew.
 
-// Where a quadric part sits in its shape: moved along Z, and turned half a turn about X to face
-// down when `flipped`.
-struct QuadricPlacement {
-    double z = 0.0;
-    bool flipped = false;
-};
+using QuadricPlacement = ShapePlacement;
+
+// The vertex where the placement puts it, as a fixed-function matrix would compute it in single
+// precision.
+[[nodiscard]] MeshVertex placed(MeshVertex v, const QuadricPlacement& at);
 
 // A sphere of radius 1 about the origin, poles on Z. Plain fill closes the poles with fans;
 // textured fill uses strips throughout; wire draws the inner parallels and the meridians.

@@ -216,20 +216,6 @@ DrawData Scene::node_draw_data(const Node& node) {
     return to_draw_data(Mat34(node_world_matrix(node, *this).topRows<3>()));
 }
 
-NodeList Scene::glyph_nodes() const {
-    NodeList glyphs;
-    for (const NodePtr& node : *nodes_)
-        if (!is_non_visual_type(node->type)) glyphs.push_back(node);
-    return glyphs;
-}
-
-NodeList Scene::grid_nodes() const {
-    NodeList grids;
-    for (const NodePtr& node : *nodes_)
-        if (node->type == NODE_TYPE_GRID) grids.push_back(node);
-    return grids;
-}
-
 NodePtr Scene::node_by_id(std::int64_t id) {
     ensure_id_lookup();
     const auto found = node_of_id_.find(id);

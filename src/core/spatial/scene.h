@@ -117,8 +117,6 @@ class Scene {
     // Every row's draw data, in list order, baked on first request.
     [[nodiscard]] const DrawArrays& draw_data();
 
-    [[nodiscard]] NodeList glyph_nodes() const;  // neither World nor Camera rows
-    [[nodiscard]] NodeList grid_nodes() const;
     [[nodiscard]] NodePtr node_by_id(std::int64_t id);  // the last node with the id, or null
     [[nodiscard]] NodePtr world_node();
 

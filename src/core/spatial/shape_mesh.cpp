@@ -195,13 +195,31 @@ void build_cross(MeshBuilder& out) {
     out.quads(v);
 }
 
-// Cone (top radius 0) or cylinder (top radius 1) from z = -1 to z = +1.
-void build_quadric_body(MeshBuilder& out, double top_radius, bool is_wire, bool textured,
-                        const ShapeCut& cut) {
-    add_quadric_side(out, 1.0, top_radius, 2.0, cut.slices, is_wire, textured, {.z = -1.0});
-    if (is_wire) return;
-    add_quadric_disk(out, cut.slices, textured, {.z = -1.0, .flipped = true});
-    if (top_radius > 0.0) add_quadric_disk(out, cut.slices, textured, {.z = 1.0});
+// Cone (top radius 0) or cylinder (top radius 1) from z = -1 to z = +1: the side, the base facing
+// down and, for the cylinder, the top.
+std::vector<ShapePart> quadric_body_parts(double top_radius, bool is_wire, bool textured,
+                                          const ShapeCut& cut) {
+    std::vector<ShapePart> parts;
+    auto part = [&](const ShapePlacement& at, auto&& build) {
+        ShapePart& p = parts.emplace_back();
+        p.placement = at;
+        MeshBuilder out(p.mesh, textured);
+        build(out);
+        p.mesh.closed = true;
+    };
+    part({.z = -1.0}, [&](MeshBuilder& out) {
+        add_quadric_side(out, 1.0, top_radius, 2.0, cut.slices, is_wire, textured, {});
+    });
+    if (is_wire) {
+        parts.front().mesh.closed = false;
+        return parts;
+    }
+    part({.z = -1.0, .flipped = true},
+         [&](MeshBuilder& out) { add_quadric_disk(out, cut.slices, textured, {}); });
+    if (top_radius > 0.0)
+        part({.z = 1.0},
+             [&](MeshBuilder& out) { add_quadric_disk(out, cut.slices, textured, {}); });
+    return parts;
 }
 
 bool build(MeshBuilder& out, std::int64_t geo_id, double ratio, bool textured,
@@ -215,14 +233,6 @@ bool build(MeshBuilder& out, std::int64_t geo_id, double ratio, bool textured,
         case GEO_SPHERE_WIRE:
         case GEO_SPHERE:
             add_quadric_sphere(out, cut.slices, cut.stacks, is_wire, textured);
-            return true;
-        case GEO_CONE_WIRE:
-        case GEO_CONE:
-            build_quadric_body(out, 0.0, is_wire, textured, cut);
-            return true;
-        case GEO_CYLINDER_WIRE:
-        case GEO_CYLINDER:
-            build_quadric_body(out, CYLINDER_RADIUS_RATIO, is_wire, textured, cut);
             return true;
         case GEO_TORUS_WIRE:
         case GEO_TORUS:
@@ -286,16 +296,51 @@ bool is_closed_solid(std::int64_t geo_id) {
 
 }  // namespace
 
-ShapeMesh shape_mesh(std::int64_t geo_id, double ratio, ShapeTexturing texturing,
-                     const ShapeCut& cut) {
+std::vector<ShapePart> shape_parts(std::int64_t geo_id, double ratio, ShapeTexturing texturing,
+                                   const ShapeCut& cut) {
     if (geo_id == GEO_POINT || geo_id == GEO_MESH || geo_id == GEO_LINE || geo_id == GEO_LINE_PRISM)
         return {};
     if (geo_id < 0 || geo_id >= GEO_COUNT) geo_id = GEO_SPHERE;
-    const bool textured = texturing == ShapeTexturing::Textured && !is_wire_geometry(geo_id);
-    ShapeMesh mesh;
-    MeshBuilder out(mesh, textured);
+    const bool is_wire = is_wire_geometry(geo_id);
+    const bool textured = texturing == ShapeTexturing::Textured && !is_wire;
+    if (geo_id == GEO_CONE || geo_id == GEO_CONE_WIRE)
+        return quadric_body_parts(0.0, is_wire, textured, cut);
+    if (geo_id == GEO_CYLINDER || geo_id == GEO_CYLINDER_WIRE)
+        return quadric_body_parts(CYLINDER_RADIUS_RATIO, is_wire, textured, cut);
+    std::vector<ShapePart> parts(1);
+    MeshBuilder out(parts.front().mesh, textured);
     (void)build(out, geo_id, ratio, textured, cut);
-    mesh.closed = is_closed_solid(geo_id);
+    parts.front().mesh.closed = is_closed_solid(geo_id);
+    return parts;
+}
+
+ShapeMesh shape_mesh(std::int64_t geo_id, double ratio, ShapeTexturing texturing,
+                     const ShapeCut& cut) {
+    std::vector<ShapePart> parts = shape_parts(geo_id, ratio, texturing, cut);
+    if (parts.size() == 1 && parts.front().placement == ShapePlacement{})
+        return std::move(parts.front().mesh);
+    ShapeMesh mesh;
+    mesh.closed = !parts.empty();
+    const bool textured = !parts.empty() && !parts.front().mesh.uvs.empty();
+    MeshBuilder out(mesh, textured);
+    for (const ShapePart& part : parts) {
+        const ShapeMesh& m = part.mesh;
+        mesh.closed = mesh.closed && m.closed;
+        std::vector<std::uint32_t> index(m.vertex_count());
+        for (std::size_t i = 0; i < index.size(); ++i) {
+            MeshVertex v;
+            std::copy_n(m.positions.begin() + 3 * i, 3, v.position.begin());
+            std::copy_n(m.normals.begin() + 3 * i, 3, v.normal.begin());
+            if (textured) std::copy_n(m.uvs.begin() + 2 * i, 2, v.uv.begin());
+            index[i] = out.add(placed(v, part.placement));
+        }
+        std::vector<std::uint32_t> corners;
+        for (std::uint32_t i : m.triangles) corners.push_back(index[i]);
+        out.triangles(corners);
+        corners.clear();
+        for (std::uint32_t i : m.lines) corners.push_back(index[i]);
+        out.lines(corners);
+    }
     return mesh;
 }
 

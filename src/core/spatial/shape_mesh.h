@@ -21,6 +21,22 @@ struct ShapeMesh {
     [[nodiscard]] std::size_t vertex_count() const { return positions.size() / 3; }
 };
 
+// Where a piece of a shape sits in it: moved along Z, and turned half a turn about X to face down
+// when `flipped`.
+struct ShapePlacement {
+    double z = 0.0;
+    bool flipped = false;
+    friend bool operator==(const ShapePlacement&, const ShapePlacement&) = default;
+};
+
+// A piece of a shape in its own frame, and where the shape places it: the cone and the cylinder
+// are a side and their caps. A renderer that places each piece with its own transform draws the
+// very pixels the quadric calls drew; `shape_mesh` bakes the placements into one mesh.
+struct ShapePart {
+    ShapeMesh mesh;
+    ShapePlacement placement;
+};
+
 // How finely the curved shapes are cut. Interactive frames draw the small glyphs coarse.
 struct ShapeCut {
     int slices = 16;  // around the axis of spheres, cones and cylinders
@@ -43,5 +59,11 @@ enum class ShapeTexturing { Plain, Textured };
 [[nodiscard]] ShapeMesh shape_mesh(std::int64_t geo_id, double ratio = TORUS_DEFAULT_RATIO,
                                    ShapeTexturing texturing = ShapeTexturing::Plain,
                                    const ShapeCut& cut = FULL_SHAPE_CUT);
+
+// The pieces of a glyph shape, each in its own frame; one piece at the origin for most shapes.
+[[nodiscard]] std::vector<ShapePart> shape_parts(std::int64_t geo_id,
+                                                 double ratio = TORUS_DEFAULT_RATIO,
+                                                 ShapeTexturing texturing = ShapeTexturing::Plain,
+                                                 const ShapeCut& cut = FULL_SHAPE_CUT);
 
 }  // namespace solvane

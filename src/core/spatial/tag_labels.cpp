@@ -45,6 +45,17 @@ std::optional<Vec3> link_anchor(Scene& scene, const Node& link) {
 
 }  // namespace
 
+std::string label_text(std::string_view text) {
+    if (text.size() <= TAG_LABEL_MAX_CHARS) return std::string(text);
+    std::size_t chars = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        // A character starts at every byte that is not a UTF-8 continuation byte.
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+        if (chars++ == TAG_LABEL_MAX_CHARS) return std::string(text.substr(0, at)) + "…";
+    }
+    return std::string(text);
+}
+
 bool wants_label(const Node& node, const TagFilter& filter) {
     if (node.text.empty()) return false;
     if (node.show_text != 0) return true;

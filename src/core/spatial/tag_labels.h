@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -17,6 +19,14 @@ class Scene;
 // Unpinned labels painted per frame (per eye in stereo): past a few hundred, labels only cover
 // each other and the painting costs more than the scene.
 inline constexpr std::size_t TAG_LABEL_CAP = 500;
+
+// The characters a label shows. Laying out a title of megabytes takes seconds a frame and shows
+// nothing more than its start, so a longer text is cut there and ends in "…".
+inline constexpr std::size_t TAG_LABEL_MAX_CHARS = 300;
+
+// The text a label draws: `text` itself, or its first TAG_LABEL_MAX_CHARS characters (whole
+// UTF-8 sequences) and "…".
+[[nodiscard]] std::string label_text(std::string_view text);
 
 // What decides which nodes are labelled: the view's switches and its selection.
 struct TagFilter {

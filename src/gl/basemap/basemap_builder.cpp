@@ -1,6 +1,5 @@
 #include "gl/basemap/basemap_builder.h"
 
-#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -8,7 +7,9 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/base/error.h"
 #include "core/files/csv_writer.h"
+#include "core/files/regular_file.h"
 #include "gl/basemap/http_fetch.h"
 #include "gl/common/save_file.h"
 
@@ -16,6 +17,8 @@ namespace solvane {
 
 namespace {
 
+// A tile is a few hundred kilobytes at most; a larger file in the cache is no tile of ours.
+constexpr FileBudget CACHED_TILE_BUDGET{"a cached map tile", std::uint64_t{16} << 20};
 constexpr int STAMP_PADDING = 4;
 constexpr int STAMP_MIN_PIXELS = 11;
 constexpr int STAMP_HEIGHT_DIVISOR = 90;
@@ -24,10 +27,6 @@ constexpr int STAMP_TEXT_ALPHA = 230;
 // Light compression: the default level spends a second on a 4-megapixel map to save a few
 // percent of its size.
 constexpr int PNG_FAST_QUALITY = 80;
-
-QString qpath(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
-}
 
 QImage decode(const QByteArray& bytes) {
     QImage image;
@@ -61,11 +60,12 @@ QImage tile_image(const Provider& provider, const std::string& url_template, int
     const std::filesystem::path cached =
         tile_cache_path(cache_dir, provider, url_template, z, x, y);
     std::error_code ec;
-    if (std::filesystem::is_regular_file(cached, ec)) {
-        QFile file(qpath(cached));
-        if (file.open(QIODevice::ReadOnly)) {
-            QImage image = decode(file.readAll());
+    if (std::filesystem::exists(cached, ec)) {
+        try {
+            const std::string bytes = read_regular_file(cached, CACHED_TILE_BUDGET);
+            QImage image = decode(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
             if (!image.isNull()) return image;
+        } catch (const Error&) {
         }
         // Damaged: fetched once more below.
         std::filesystem::remove(cached, ec);

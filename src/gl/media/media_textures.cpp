@@ -2,11 +2,11 @@
 
 namespace solvane {
 
-int MediaTextures::load_folder(const std::filesystem::path& folder) {
+int MediaTextures::load_folder(const std::filesystem::path& folder, std::uint64_t budget) {
     const MediaFolderPlan plan = plan_media_folder(folder);
     folder_ = folder;
     reload_ = false;
-    return images_.load(plan.images) + videos_.load(plan.videos);
+    return images_.load(plan.images, budget) + videos_.load(plan.videos);
 }
 
 void MediaTextures::clear() {

@@ -20,7 +20,11 @@ class MediaTextures {
   public:
     // Decodes the folder's images and sets up its videos in place of what was loaded; the total.
     // A folder that cannot be read loads nothing but is still the folder.
-    int load_folder(const std::filesystem::path& folder);
+    // Decoded images share `budget` (see TextureManager::load).
+    int load_folder(const std::filesystem::path& folder,
+                    std::uint64_t budget = decoded_media_budget());
+    // What the budget did to the folder's images; empty when it did nothing.
+    [[nodiscard]] const std::string& budget_note() const { return images_.budget_note(); }
     // GL context current when there is one: releases everything and forgets the folder.
     void clear();
     // The context is going: its textures are deleted, and the next context loads the folder

@@ -9,6 +9,9 @@
 #include <string>
 #include <utility>
 
+#include "core/base/error.h"
+#include "core/files/media_budget.h"
+#include "core/files/regular_file.h"
 #include "gl/media/texture_upload.h"
 
 namespace solvane {
@@ -37,13 +40,38 @@ std::string too_large(const std::string& name, const QSize& size, int largest) {
 TextureManager::TextureManager() = default;
 TextureManager::~TextureManager() = default;
 
-int TextureManager::load(const std::vector<MediaFolderPlan::Entry>& images) {
+int TextureManager::load(const std::vector<MediaFolderPlan::Entry>& images, std::uint64_t budget) {
     textures_.clear();
+    budget_note_.clear();
+    // Sizes first, from the files' headers alone: the budget is shared out before anything is
+    // decoded. The reader opens by name, so the name is checked first: a pipe would hang it.
+    std::vector<ImageSize> sizes;
+    std::vector<bool> readable;
     for (const MediaFolderPlan::Entry& entry : images) {
+        try {
+            check_regular_file(entry.path);
+        } catch (const Error& e) {
+            std::cerr << "[TextureManager] " << e.what() << '\n';
+            sizes.push_back({});
+            readable.push_back(false);
+            continue;
+        }
+        const QSize size = QImageReader(QString::fromStdString(entry.path.string())).size();
+        sizes.push_back({size.width(), size.height()});
+        readable.push_back(true);
+    }
+    const ImageDecodePlan plan = plan_image_decoding(sizes, budget);
+    std::size_t left_out = plan.left_out;
+    std::uint64_t used = 0;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const MediaFolderPlan::Entry& entry = images[i];
+        if (!readable[i] || !plan.sizes[i]) continue;
         const QString path = QString::fromStdString(entry.path.string());
         const std::string name = entry.path.filename().string();
         auto reader = std::make_unique<QImageReader>(path);
         reader->setAutoTransform(true);
+        if (*plan.sizes[i] != sizes[i])
+            reader->setScaledSize(QSize(plan.sizes[i]->width, plan.sizes[i]->height));
         const bool animated = reader->format() == "gif" && reader->imageCount() > 1;
         QImage first = reader->read();
         if (first.isNull()) {
@@ -55,6 +83,13 @@ int TextureManager::load(const std::vector<MediaFolderPlan::Entry>& images) {
             std::cerr << too_large(name, first.size(), largest) << '\n';
             continue;
         }
+        // An image whose header gave no size is measured now.
+        const auto bytes = static_cast<std::uint64_t>(first.sizeInBytes());
+        if (used + bytes > budget) {
+            ++left_out;
+            continue;
+        }
+        used += bytes;
         Texture texture{.name = name, .pending = std::move(first), .gif = nullptr};
         if (animated) {
             const int delay = frame_delay(*reader);
@@ -63,6 +98,7 @@ int TextureManager::load(const std::vector<MediaFolderPlan::Entry>& images) {
         }
         textures_.emplace(entry.texture_id, std::move(texture));
     }
+    budget_note_ = media_budget_note(plan.downscaled, left_out, budget);
     return count();
 }
 
@@ -111,7 +147,9 @@ void TextureManager::upload_pending() {
 QImage TextureManager::next_gif_frame(Gif& gif) {
     QImage frame = gif.reader->read();
     if (frame.isNull()) {
+        const QSize scaled = gif.reader->scaledSize();
         gif.reader = std::make_unique<QImageReader>(gif.path);
+        gif.reader->setScaledSize(scaled);
         frame = gif.reader->read();
     }
     if (!frame.isNull()) gif.delay_ms = frame_delay(*gif.reader);

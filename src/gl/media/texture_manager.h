@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/media_budget.h"
 #include "core/files/media_folder.h"
 
 class QImageReader;
@@ -32,9 +33,14 @@ class TextureManager {
     TextureManager& operator=(const TextureManager&) = delete;
 
     // Decodes the images, in place of what was loaded (whose GL names must be released first);
-    // the number that decoded. A file that fails, or that is larger than a GL context seen so
-    // far can hold, is reported on the console ("[TextureManager] ...") and leaves its id empty.
-    int load(const std::vector<MediaFolderPlan::Entry>& images);
+    // the number that decoded. A file that fails, is no regular file, or is larger than a GL
+    // context seen so far can hold, is reported on the console ("[TextureManager] ...") and
+    // leaves its id empty. The decoded images take at most `budget` bytes in all: past it they
+    // are downscaled, or left out, and budget_note() says how many.
+    int load(const std::vector<MediaFolderPlan::Entry>& images,
+             std::uint64_t budget = decoded_media_budget());
+    // What the budget did in the last load; empty when it did nothing.
+    [[nodiscard]] const std::string& budget_note() const { return budget_note_; }
     // GL context current: creates the textures of newly decoded images. One that GL refuses (too
     // large for the context, out of memory) is reported and leaves its id empty; `dropped` is
     // called once when any was.
@@ -69,6 +75,7 @@ class TextureManager {
 
     std::map<std::int64_t, Texture> textures_;
     std::function<void()> dropped_;
+    std::string budget_note_;
 };
 
 }  // namespace solvane

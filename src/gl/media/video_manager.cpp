@@ -11,6 +11,7 @@
 #include <exception>
 #include <iostream>
 
+#include "core/files/regular_file.h"
 #include "gl/media/texture_upload.h"
 #include "gl/media/video_frame_upload.h"
 
@@ -49,6 +50,9 @@ int VideoManager::load(const std::vector<MediaFolderPlan::Entry>& videos) {
     for (const MediaFolderPlan::Entry& entry : videos) {
         const std::string name = entry.path.filename().string();
         try {
+            // The player opens by name, on its own threads: a pipe put in the file's place
+            // would hold one of them for good.
+            check_regular_file(entry.path);
             auto video = std::make_unique<Video>();
             video->name = name;
             Video* target = video.get();

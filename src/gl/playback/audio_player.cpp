@@ -3,11 +3,18 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "core/files/regular_file.h"
+
 namespace solvane {
 
 bool AudioPlayer::load(const std::filesystem::path& path) {
+    // The player opens by name on threads of its own: a pipe or a device there would hold them.
+    try {
+        check_regular_file(path);
+    } catch (const Error&) {
+        return false;
+    }
     const QFileInfo file(QString::fromStdString(path.string()));
-    if (!file.isFile()) return false;
     if (!player_) {
         output_ = std::make_unique<QAudioOutput>();
         player_ = std::make_unique<QMediaPlayer>();

@@ -23,6 +23,8 @@ namespace solvane {
 namespace {
 
 constexpr const char* FPS_TIP = "Desired playback speed in frames per second";
+// The load message's pointer to a channel warning, which the load message would otherwise hide.
+constexpr const char* CHANNEL_WARNING_NOTE = "channels: warning, see Messages";
 constexpr const char* FPS_AUDIO_TIP =
     "Disabled: this Channels animation is synced to its audio file's real playback position "
     "instead of a fixed rate.";
@@ -138,9 +140,19 @@ std::optional<QString> ChannelPlayback::_ch_load_from_csv(const std::filesystem:
         label_->setText(QString("Frame: 0 / %1").arg(engine_->frame_count() - 1));
         group_->setVisible(true);
         const QString frames = QString("channels: %1 frames").arg(engine_->frame_count());
-        if (const std::optional<std::filesystem::path> audio = find_audio_file(node_csv);
-            audio && audio_.load(*audio)) {
+        // A bad manifest costs the sound, not the animation: the channels play at the fixed rate.
+        std::optional<std::filesystem::path> audio;
+        try {
+            audio = find_audio_file(node_csv);
+        } catch (const std::exception& e) {
+            _ch_unload_audio();
+            context_.show(QString("Channel load warning: %1; playing at the fixed rate instead")
+                              .arg(QString::fromUtf8(e.what())));
+            return frames + " | " + CHANNEL_WARNING_NOTE;
+        }
+        if (audio && audio_.load(*audio)) {
             audio_loaded_ = true;
+            audio_file_ = *audio;
             fps_->setEnabled(false);
             fps_->setToolTip(FPS_AUDIO_TIP);
             fps_field_->setEnabled(false);
@@ -152,14 +164,16 @@ std::optional<QString> ChannelPlayback::_ch_load_from_csv(const std::filesystem:
         return frames;
     } catch (const std::exception& e) {
         _drop_channels();
+        // Shown now, so that Messages keeps it; the load message that follows points to it.
         context_.show(QString("Channel load warning: %1").arg(QString::fromUtf8(e.what())));
-        return std::nullopt;
+        return CHANNEL_WARNING_NOTE;
     }
 }
 
 void ChannelPlayback::_ch_unload_audio() {
     audio_.unload();
     audio_loaded_ = false;
+    audio_file_.reset();
     fps_->setEnabled(true);
     fps_->setToolTip(FPS_TIP);
     fps_field_->setEnabled(true);
@@ -262,6 +276,10 @@ void ChannelPlayback::_on_ch_slider(int value) {
     if (audio_loaded_ && count > 1)
         audio_.seek_ms(static_cast<std::int64_t>(
             std::floor(static_cast<double>(value) / (count - 1) * audio_.duration_ms())));
+}
+
+int ChannelPlayback::fps() const {
+    return fps_ ? fps_->value() : 30;
 }
 
 void ChannelPlayback::_ch_update_fps(int value) {

@@ -41,7 +41,9 @@ class ChannelPlayback : public QObject {
     [[nodiscard]] QGroupBox* build_group();
 
     // Loads the channel files beside a node CSV that is now the scene; the status fragment to
-    // add to the open message, or nothing (no channels, or a load warning shown already).
+    // add to the open message ("channels: warning, see Messages" after a warning, which is shown
+    // first so that Messages keeps it), or nothing when there are no channels. A bad audio
+    // manifest leaves the channels playing at the fixed rate.
     std::optional<QString> _ch_load_from_csv(const std::filesystem::path& node_csv);
     void _ch_toggle_play();
     // Stops and puts every bound field back to its value from the files.
@@ -55,6 +57,12 @@ class ChannelPlayback : public QObject {
     [[nodiscard]] std::int64_t frame() const { return frame_; }
     [[nodiscard]] std::size_t frame_count() const { return engine_ ? engine_->frame_count() : 0; }
     [[nodiscard]] bool synced_to_audio() const { return audio_loaded_; }
+    // The fixed playback rate chosen in the group, in frames per second.
+    [[nodiscard]] int fps() const;
+    // The sound file playback syncs to, while one is loaded.
+    [[nodiscard]] const std::optional<std::filesystem::path>& audio_file() const {
+        return audio_file_;
+    }
     [[nodiscard]] const QTimer& timer() const { return timer_; }
     [[nodiscard]] const AudioPlayer& audio() const { return audio_; }
 
@@ -75,6 +83,7 @@ class ChannelPlayback : public QObject {
     QTimer timer_;
     AudioPlayer audio_;
     bool audio_loaded_ = false;
+    std::optional<std::filesystem::path> audio_file_;
 
     QGroupBox* group_ = nullptr;
     QLabel* label_ = nullptr;

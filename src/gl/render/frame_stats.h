@@ -12,6 +12,7 @@ struct FrameStats {
     int interactive_frames = 0;          // drawn cheaply while the view moved
     std::size_t last_drawn = 0;          // nodes drawn by the last immediate or compiling pass
     std::size_t last_dynamic_drawn = 0;  // animated nodes drawn over the last retained list
+    std::size_t last_lists_called = 0;   // retained lists the last replay found in view
     std::size_t last_point_nodes = 0;    // nodes the last interactive frame drew as points
     std::size_t last_coarse_nodes = 0;   // and with coarse shapes
     std::size_t last_pick_drawn = 0;     // nodes the last pick pass drew (links and grids aside)

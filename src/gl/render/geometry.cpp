@@ -1,360 +1,89 @@
 #include "gl/render/geometry.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
-#include <memory>
-#include <numbers>
 
 #include "core/import/mesh_loader.h"
 #include "core/spatial/geometry_data.h"
+#include "core/spatial/shape_mesh.h"
 #include "gl/render/gl_debug.h"
 
 namespace solvane {
 
 namespace {
 
-constexpr double PI = std::numbers::pi;
-constexpr int GRID_WIRE_SEGMENTS = 8;
-
-// How finely the curved shapes are cut. Interactive frames draw the small glyphs coarse.
-struct Tessellation {
-    int slices = 16;  // around the axis of spheres, cones and cylinders
-    int stacks = 12;  // along the axis of spheres
-    int torus_rings = TORUS_RINGS;
-    int torus_sides = TORUS_SIDES;
-};
-constexpr Tessellation FULL{};
-constexpr Tessellation COARSE{.slices = 8, .stacks = 5, .torus_rings = 10, .torus_sides = 6};
-// The shapes with a coarse variant; the others are cheap already.
-constexpr std::array<std::int64_t, 3> COARSE_SOLIDS = {GEO_SPHERE, GEO_CONE, GEO_CYLINDER};
-
-void vertex(const Point3& v) {
-    glVertex3d(v[0], v[1], v[2]);
-}
-void normal(const Point3& n) {
-    glNormal3d(n[0], n[1], n[2]);
-}
-void tex(const Point2& uv) {
-    glTexCoord2d(uv[0], uv[1]);
-}
-
 // Wire shapes draw unlit; the enable at the end is part of the list, so any wire list leaves
 // lighting on.
 class Unlit {
   public:
-    explicit Unlit(bool active = true) : active_(active) {
-        if (active_) glDisable(GL_LIGHTING);
-    }
-    ~Unlit() {
-        if (active_) glEnable(GL_LIGHTING);
-    }
+    Unlit() { glDisable(GL_LIGHTING); }
+    ~Unlit() { glEnable(GL_LIGHTING); }
     Unlit(const Unlit&) = delete;
     Unlit& operator=(const Unlit&) = delete;
-
-  private:
-    bool active_;
 };
 
-struct QuadricDeleter {
-    void operator()(GLUquadric* q) const { gluDeleteQuadric(q); }
+// The shapes with a coarse variant; the others are cheap already.
+constexpr std::array<std::int64_t, 3> COARSE_SOLIDS = {GEO_SPHERE, GEO_CONE, GEO_CYLINDER};
+
+// Client arrays are read when a list is compiled: the list keeps its own copy of the vertices,
+// and the arrays are off again before anything else draws.
+class MeshArrays {
+  public:
+    MeshArrays(const ShapeMesh& mesh, bool textured) {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, mesh.positions.data());
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, 0, mesh.normals.data());
+        if (textured) {
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, 0, mesh.uvs.data());
+        }
+    }
+    ~MeshArrays() {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+    MeshArrays(const MeshArrays&) = delete;
+    MeshArrays& operator=(const MeshArrays&) = delete;
 };
-using Quadric = std::unique_ptr<GLUquadric, QuadricDeleter>;
 
-Quadric make_quadric(bool wire, bool textured) {
-    Quadric q(gluNewQuadric());
-    gluQuadricNormals(q.get(), GLU_SMOOTH);
-    gluQuadricDrawStyle(q.get(), wire ? GLU_LINE : GLU_FILL);
-    gluQuadricTexture(q.get(), textured ? GL_TRUE : GL_FALSE);
-    return q;
-}
-
-void build_sphere(bool wire, bool textured, const Tessellation& cut) {
-    const Quadric q = make_quadric(wire, textured);
-    Unlit unlit(wire);
-    gluSphere(q.get(), 1.0, cut.slices, cut.stacks);
-}
-
-// A disk at height z facing -Z (the quadric faces +Z; half a turn about X flips it).
-void disk_facing_down(GLUquadric* q, double z, int slices) {
-    glPushMatrix();
-    glTranslated(0.0, 0.0, z);
-    glRotated(180.0, 1.0, 0.0, 0.0);
-    gluDisk(q, 0.0, 1.0, slices, 1);
-    glPopMatrix();
-}
-
-// Cone (top radius 0) or cylinder (top radius 1) from z = -1 to z = +1.
-void build_quadric_body(double top_radius, bool wire, bool textured, const Tessellation& cut) {
-    const Quadric q = make_quadric(wire, textured);
-    auto side = [&] {
-        glPushMatrix();
-        glTranslated(0.0, 0.0, -1.0);
-        gluCylinder(q.get(), 1.0, top_radius, 2.0, cut.slices, 1);
-        glPopMatrix();
-    };
-    if (wire) {
-        Unlit unlit;
-        side();
+// Emits a shape's shared-vertex mesh into the list being compiled: one indexed draw of its
+// triangles, or of its lines, unlit, for a wire.
+void emit_mesh(const ShapeMesh& mesh) {
+    if (mesh.positions.empty()) return;
+    const MeshArrays arrays(mesh, !mesh.uvs.empty());
+    if (!mesh.lines.empty()) {
+        const Unlit unlit;
+        glDrawElements(GL_LINES, static_cast<GLsizei>(mesh.lines.size()), GL_UNSIGNED_INT,
+                       mesh.lines.data());
         return;
     }
-    side();
-    disk_facing_down(q.get(), -1.0, cut.slices);
-    if (top_radius > 0.0) {
-        glPushMatrix();
-        glTranslated(0.0, 0.0, 1.0);
-        gluDisk(q.get(), 0.0, 1.0, cut.slices, 1);
-        glPopMatrix();
-    }
-}
-
-void build_cube(bool wire, bool textured) {
-    static constexpr std::array<Point2, 4> corner_uv = {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
-    const auto& corners = cube_corners();
-    if (wire) {
-        Unlit unlit;
-        for (const CubeFace& face : cube_faces()) {
-            glBegin(GL_LINE_LOOP);
-            for (int c : face.corners) vertex(corners[c]);
-            glEnd();
-        }
-        return;
-    }
-    glBegin(GL_QUADS);
-    for (const CubeFace& face : cube_faces()) {
-        normal(face.normal);
-        for (int i = 0; i < 4; ++i) {
-            if (textured) tex(corner_uv[i]);
-            vertex(corners[face.corners[i]]);
-        }
-    }
-    glEnd();
-}
-
-void build_polyhedron(const Polyhedron& shape, bool wire, bool textured) {
-    if (wire) {
-        Unlit unlit;
-        for (const auto& face : shape.faces) {
-            glBegin(GL_LINE_LOOP);
-            for (int v : face) vertex(shape.vertices[v]);
-            glEnd();
-        }
-        return;
-    }
-    auto emit_face = [&](const std::vector<int>& face) {
-        normal(face_normal(shape, face));
-        for (int v : face) {
-            if (textured) tex(spherical_uv(shape.vertices[v]));
-            vertex(shape.vertices[v]);
-        }
-    };
-    if (shape.faces.front().size() == 3) {
-        glBegin(GL_TRIANGLES);
-        for (const auto& face : shape.faces) emit_face(face);
-        glEnd();
-        return;
-    }
-    for (const auto& face : shape.faces) {
-        glBegin(GL_TRIANGLE_FAN);
-        emit_face(face);
-        glEnd();
-    }
-}
-
-void build_torus(double ratio, bool wire, bool textured, const Tessellation& cut) {
-    const auto [major, minor] = torus_radii(ratio);
-    const int rings = cut.torus_rings, sides = cut.torus_sides;
-    auto ring_angle = [rings](int i) { return 2.0 * PI * i / rings; };
-    auto side_angle = [sides](int j) { return 2.0 * PI * j / sides; };
-    if (wire) {
-        Unlit unlit;
-        for (int i = 0; i < rings; ++i) {
-            glBegin(GL_LINE_LOOP);
-            for (int j = 0; j < sides; ++j)
-                vertex(torus_point(major, minor, ring_angle(i), side_angle(j)).position);
-            glEnd();
-        }
-        for (int j = 0; j < sides; ++j) {
-            glBegin(GL_LINE_LOOP);
-            for (int i = 0; i < rings; ++i)
-                vertex(torus_point(major, minor, ring_angle(i), side_angle(j)).position);
-            glEnd();
-        }
-        return;
-    }
-    for (int i = 0; i < rings; ++i) {
-        glBegin(GL_QUAD_STRIP);
-        for (int j = 0; j <= sides; ++j)
-            for (int k = 0; k < 2; ++k) {
-                const SurfacePoint p = torus_point(major, minor, ring_angle(i + k), side_angle(j));
-                if (textured) glTexCoord2d(double(i + k) / rings, double(j) / sides);
-                normal(p.normal);
-                vertex(p.position);
-            }
-        glEnd();
-    }
-}
-
-void build_pin(bool wire, bool textured) {
-    auto slice_angle = [](int i) { return 2.0 * PI * i / PIN_SLICES; };
-    if (wire) {
-        Unlit unlit;
-        const std::vector<Point2> outline = pin_outline();
-        for (int i = 0; i < PIN_SLICES; ++i) {
-            const double c = std::cos(slice_angle(i)), s = std::sin(slice_angle(i));
-            glBegin(GL_LINE_STRIP);
-            for (const Point2& p : outline) glVertex3d(p[0] * c, p[0] * s, p[1]);
-            glEnd();
-        }
-        for (std::size_t k = 1; k + 1 < outline.size(); ++k) {
-            glBegin(GL_LINE_LOOP);
-            for (int i = 0; i < PIN_SLICES; ++i)
-                glVertex3d(outline[k][0] * std::cos(slice_angle(i)),
-                           outline[k][0] * std::sin(slice_angle(i)), outline[k][1]);
-            glEnd();
-        }
-        return;
-    }
-    for (const PinBand& band : pin_bands()) {
-        glBegin(GL_QUAD_STRIP);
-        for (int i = 0; i <= PIN_SLICES; ++i) {
-            const double u = double(i) / PIN_SLICES;
-            const double c = std::cos(2.0 * PI * u), s = std::sin(2.0 * PI * u);
-            for (const PinRing& ring : {band.upper, band.lower}) {
-                glNormal3d(ring.normal_radial * c, ring.normal_radial * s, ring.normal_z);
-                if (textured) glTexCoord2d(u, ring.z / PIN_TOP);
-                glVertex3d(ring.radius * c, ring.radius * s, ring.z);
-            }
-        }
-        glEnd();
-    }
-}
-
-void build_grid(bool wire, bool textured) {
-    constexpr double s = GRID_HALF_EXTENT;
-    if (wire) {
-        Unlit unlit;
-        glBegin(GL_LINES);
-        for (int i = 0; i <= GRID_WIRE_SEGMENTS; ++i) {
-            const double x = -s + 2.0 * s * i / GRID_WIRE_SEGMENTS;
-            glVertex3d(x, -s, 0.0);
-            glVertex3d(x, s, 0.0);
-        }
-        for (int i = 0; i <= GRID_WIRE_SEGMENTS; ++i) {
-            const double y = -s + 2.0 * s * i / GRID_WIRE_SEGMENTS;
-            glVertex3d(-s, y, 0.0);
-            glVertex3d(s, y, 0.0);
-        }
-        glEnd();
-        return;
-    }
-    static constexpr std::array<Point2, 4> corners = {{{-s, -s}, {s, -s}, {s, s}, {-s, s}}};
-    static constexpr std::array<Point2, 4> uv = {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
-    glBegin(GL_QUADS);
-    glNormal3d(0.0, 0.0, 1.0);
-    for (int i = 0; i < 4; ++i) {
-        if (textured) tex(uv[i]);
-        glVertex3d(corners[i][0], corners[i][1], 0.0);
-    }
-    glNormal3d(0.0, 0.0, -1.0);
-    for (int i = 3; i >= 0; --i) {
-        if (textured) tex(uv[i]);
-        glVertex3d(corners[i][0], corners[i][1], 0.0);
-    }
-    glEnd();
-}
-
-void marker_vertex(const Point2& p, bool textured) {
-    if (textured) tex(marker_uv(p));
-    glVertex3d(p[0], p[1], 0.0);
-}
-
-// Both sides of a flat fan, each wound to face its own side.
-void build_fan_marker(const std::vector<Point2>& outline, bool textured) {
-    for (int side = 0; side < 2; ++side) {
-        std::vector<Point2> rim = outline;
-        if (side == 1) std::reverse(rim.begin(), rim.end());
-        glNormal3d(0.0, 0.0, side == 0 ? 1.0 : -1.0);
-        glBegin(GL_TRIANGLE_FAN);
-        marker_vertex({0.0, 0.0}, textured);
-        for (const Point2& p : rim) marker_vertex(p, textured);
-        marker_vertex(rim.front(), textured);
-        glEnd();
-    }
-}
-
-void build_cross(bool textured) {
-    const auto bars = cross_bars();
-    glBegin(GL_QUADS);
-    glNormal3d(0.0, 0.0, 1.0);
-    for (const auto& bar : bars)
-        for (const Point2& p : bar) marker_vertex(p, textured);
-    glNormal3d(0.0, 0.0, -1.0);
-    for (const auto& bar : bars)
-        for (auto it = bar.rbegin(); it != bar.rend(); ++it) marker_vertex(*it, textured);
-    glEnd();
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.triangles.size()), GL_UNSIGNED_INT,
+                   mesh.triangles.data());
 }
 
 // Emits the shape for an id into the list being compiled; false for ids with no shape of
-// their own.
-bool build_shape(std::int64_t geo_id, bool textured, const Tessellation& cut = FULL) {
-    const bool wire = is_wire_geometry(geo_id);
-    switch (geo_id) {
-        case GEO_CUBE_WIRE:
-        case GEO_CUBE:
-            build_cube(wire, textured);
-            return true;
-        case GEO_SPHERE_WIRE:
-        case GEO_SPHERE:
-            build_sphere(wire, textured, cut);
-            return true;
-        case GEO_CONE_WIRE:
-        case GEO_CONE:
-            build_quadric_body(0.0, wire, textured, cut);
-            return true;
-        case GEO_CYLINDER_WIRE:
-        case GEO_CYLINDER:
-            build_quadric_body(CYLINDER_RADIUS_RATIO, wire, textured, cut);
-            return true;
-        case GEO_DODECA_WIRE:
-        case GEO_DODECA:
-            build_polyhedron(dodecahedron(), wire, textured);
-            return true;
-        case GEO_OCTA_WIRE:
-        case GEO_OCTA:
-            build_polyhedron(octahedron(), wire, textured);
-            return true;
-        case GEO_TETRA_WIRE:
-        case GEO_TETRA:
-            build_polyhedron(tetrahedron(), wire, textured);
-            return true;
-        case GEO_ICOSA_WIRE:
-        case GEO_ICOSA:
-            build_polyhedron(icosahedron(), wire, textured);
-            return true;
-        case GEO_PIN:
-        case GEO_PIN_WIRE:
-            build_pin(wire, textured);
-            return true;
-        case GEO_GRID_WIRE:
-        case GEO_GRID:
-            build_grid(wire, textured);
-            return true;
-        case GEO_CIRCLE:
-            build_fan_marker(circle_outline(), textured);
-            return true;
-        case GEO_STAR:
-            build_fan_marker(star_outline(), textured);
-            return true;
-        case GEO_CROSS:
-            build_cross(textured);
-            return true;
-        default:
-            return false;
+// their own. Pieces are placed with the matrix calls the quadric shapes were drawn with, so that
+// their vertices and normals are transformed exactly as before.
+bool build_shape(std::int64_t geo_id, bool textured, const ShapeCut& cut = FULL_SHAPE_CUT,
+                 double ratio = TORUS_DEFAULT_RATIO) {
+    const std::vector<ShapePart> parts = shape_parts(
+        geo_id, ratio, textured ? ShapeTexturing::Textured : ShapeTexturing::Plain, cut);
+    if (parts.empty()) return false;
+    for (const ShapePart& part : parts) {
+        const bool placed = part.placement != ShapePlacement{};
+        if (placed) {
+            glPushMatrix();
+            glTranslated(0.0, 0.0, part.placement.z);
+            if (part.placement.flipped) glRotated(180.0, 1.0, 0.0, 0.0);
+        }
+        emit_mesh(part.mesh);
+        if (placed) glPopMatrix();
     }
+    return true;
 }
 
 // A list whose build failed is completed with a sphere, so that the id still draws.
@@ -364,7 +93,7 @@ unsigned compile_list(const std::function<void()>& build, bool textured) {
     try {
         build();
     } catch (...) {
-        build_sphere(false, textured, FULL);
+        (void)build_shape(GEO_SPHERE, textured);
     }
     glEndList();
     return list;
@@ -398,7 +127,7 @@ void GeoRenderer::setup() {
     for (std::int64_t id : TEXTURED_SOLIDS)
         textured_[id] = compile_list([id] { build_shape(id, true); }, true);
     for (std::int64_t id : COARSE_SOLIDS)
-        coarse_[id] = compile_list([id] { build_shape(id, false, COARSE); }, false);
+        coarse_[id] = compile_list([id] { build_shape(id, false, COARSE_SHAPE_CUT); }, false);
     ready_ = true;
     check_gl("shape setup");
 }
@@ -448,16 +177,22 @@ unsigned GeoRenderer::ensure_torus_list(std::int64_t geo_id, bool textured, doub
     const int ratio_key = torus_ratio_key(ratio);
     const std::uint64_t key = torus_key(geo_id, textured, detail, ratio_key);
     if (auto it = tori_.find(key); it != tori_.end()) return it->second;
-    const bool wire = geo_id != GEO_TORUS;
+    const bool solid_textured = textured && geo_id == GEO_TORUS;
     const double rounded = torus_ratio_of_key(ratio_key);
-    const Tessellation& cut = detail == ShapeDetail::Coarse ? COARSE : FULL;
-    const unsigned list = compile_list([=] { build_torus(rounded, wire, textured && !wire, cut); },
-                                       textured && !wire);
+    const ShapeCut& cut = detail == ShapeDetail::Coarse ? COARSE_SHAPE_CUT : FULL_SHAPE_CUT;
+    const unsigned list = compile_list(
+        [=] { (void)build_shape(geo_id, solid_textured, cut, rounded); }, solid_textured);
     tori_.emplace(key, list);
     return list;
 }
 
 void GeoRenderer::call_scaled(unsigned list, double rx, double ry, double rz) {
+    // Glyphs come at unit scale, their size in their matrix: a scaling by one would only cost
+    // every glyph a matrix product, a push and a pop.
+    if (rx == 1.0 && ry == 1.0 && rz == 1.0) {
+        glCallList(list);
+        return;
+    }
     glPushMatrix();
     glScaled(rx, ry, rz);
     glCallList(list);

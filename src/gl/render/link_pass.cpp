@@ -16,6 +16,7 @@
 #include "gl/render/gl_debug.h"
 #include "gl/render/node_paint.h"
 #include "gl/render/scene_scan.h"
+#include "gl/render/stroke_state.h"
 
 namespace solvane {
 
@@ -57,6 +58,7 @@ void LinkPass::draw(const FrameContext& frame) {
     if (rows.empty()) return;
     const NodeList& list = frame.scene.nodes();
     LightingTracker lighting;
+    StrokeState strokes;
     for (std::size_t row : rows) {
         const Node& link = *list[row];
         if (!is_shown(link, frame.settings.show_hidden)) continue;
@@ -65,31 +67,32 @@ void LinkPass::draw(const FrameContext& frame) {
         const auto& [a, b] = *ends;
         if (link.geometry == GEO_LINE_PRISM) {
             lighting.set(false);
+            strokes.end_strokes();
             draw_prism(frame, link, a, b);
         } else if (is_glyph_link(link.geometry)) {
             lighting.set(true);
+            strokes.end_strokes();
             draw_glyph(frame, link, a, b);
         } else {
             lighting.set(false);
-            draw_line(link, frame.stroke_width(link_line_width(link.ratio)), a, b);
+            strokes.set_width(frame.stroke_width(link_line_width(link.ratio)));
+            draw_line(link, a, b);
         }
     }
-    // The rest of the frame expects the state the frame started with.
-    glLineWidth(1.0f);
-    glPointSize(1.0f);
+    // The rest of the frame expects the state the frame started with; the strokes restore
+    // their widths and culling as they go.
+    strokes.end_strokes();
     glEnable(GL_LIGHTING);
     check_gl("links");
 }
 
-void LinkPass::draw_line(const Node& link, float width, const Point3& a, const Point3& b) {
-    glLineWidth(width);
+void LinkPass::draw_line(const Node& link, const Point3& a, const Point3& b) {
     set_node_colour(link);
     glBegin(GL_LINES);
     glVertex3d(a[0], a[1], a[2]);
     glVertex3d(b[0], b[1], b[2]);
     glEnd();
-    // Round end caps: point smoothing is on.
-    glPointSize(width);
+    // Round end caps, as wide as the line: point smoothing is on.
     glBegin(GL_POINTS);
     glVertex3d(a[0], a[1], a[2]);
     glVertex3d(b[0], b[1], b[2]);

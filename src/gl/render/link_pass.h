@@ -14,7 +14,7 @@ class LinkPass final : public RenderPass {
     void draw(const FrameContext& frame) override;
 
   private:
-    static void draw_line(const Node& link, float width, const Point3& a, const Point3& b);
+    static void draw_line(const Node& link, const Point3& a, const Point3& b);
     static void draw_prism(const FrameContext& frame, const Node& link, const Point3& a,
                            const Point3& b);
     static void draw_glyph(const FrameContext& frame, const Node& link, const Point3& a,

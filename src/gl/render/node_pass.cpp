@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 #include "core/spatial/geometry_data.h"
@@ -20,6 +21,9 @@ namespace solvane {
 namespace {
 
 constexpr double CULL_MARGIN = 1.2;
+// Nodes per retained list: enough that calling the lists costs nothing beside drawing them, few
+// enough that a view of part of the scene skips most of them.
+constexpr std::size_t CHUNK_NODES = 512;
 // Bounding-ball radii on screen, in framebuffer pixels: an interactive frame draws the glyphs
 // below the first as points when they are solid there, and those below the second with their
 // coarse shapes.
@@ -72,8 +76,8 @@ class ListCompilation {
     ListCompilation& operator=(const ListCompilation&) = delete;
 };
 
-bool culled(const FrameContext& frame, std::size_t row, const std::array<Plane, 6>* planes) {
-    if (planes == nullptr) return false;
+// The ball a node's glyph is culled by.
+double cull_radius(const FrameContext& frame, std::size_t row) {
     const DrawArrays& data = frame.scene.draw_data();
     const Mat34& m = data.matrix[row];
     double radius = CULL_MARGIN * data.radius[row];
@@ -82,8 +86,36 @@ bool culled(const FrameContext& frame, std::size_t row, const std::array<Plane, 
     const Node& n = *frame.scene.nodes()[row];
     if (n.type == NODE_TYPE_GRID && !grid_is_globe(n))
         radius = std::max(radius, m.col(0).norm() + m.col(1).norm());
-    return sphere_outside(*planes, {m(0, 3), m(1, 3), m(2, 3)}, radius);
+    return radius;
 }
+
+bool culled(const FrameContext& frame, std::size_t row, const std::array<Plane, 6>* planes) {
+    if (planes == nullptr) return false;
+    const Mat34& m = frame.scene.draw_data().matrix[row];
+    return sphere_outside(*planes, {m(0, 3), m(1, 3), m(2, 3)}, cull_radius(frame, row));
+}
+
+// The box around the culling balls of a run of nodes, as a ball.
+class RunBounds {
+  public:
+    void add(const Point3& centre, double radius) {
+        for (int axis = 0; axis < 3; ++axis) {
+            low_[axis] = std::min(low_[axis], centre[axis] - radius);
+            high_[axis] = std::max(high_[axis], centre[axis] + radius);
+        }
+    }
+    [[nodiscard]] Point3 centre() const {
+        return {(low_[0] + high_[0]) / 2, (low_[1] + high_[1]) / 2, (low_[2] + high_[2]) / 2};
+    }
+    [[nodiscard]] double radius() const {
+        const double dx = high_[0] - low_[0], dy = high_[1] - low_[1], dz = high_[2] - low_[2];
+        return std::sqrt(dx * dx + dy * dy + dz * dz) / 2;
+    }
+
+  private:
+    Point3 low_{INFINITY, INFINITY, INFINITY};
+    Point3 high_{-INFINITY, -INFINITY, -INFINITY};
+};
 
 // Calls fn(row, node) for every node a frame draws, in scene order: drawable, not skipped, within
 // the draw limit, and not outside the planes when there are any.
@@ -113,15 +145,30 @@ bool shows_texture(const Node& n) {
 }  // namespace
 
 void NodePass::initialize() {
-    list_ = 0;
+    chunks_.clear();
     compiled_key_.reset();
     previous_key_.reset();
     baked_videos_.clear();
 }
 
 void NodePass::release() {
-    if (list_ != 0) glDeleteLists(list_, 1);
+    release_chunks();
     initialize();
+}
+
+void NodePass::release_chunks() {
+    for (const Chunk& chunk : chunks_) glDeleteLists(chunk.list, 1);
+    chunks_.clear();
+}
+
+std::size_t NodePass::replay(const std::array<Plane, 6>* planes) const {
+    std::size_t called = 0;
+    for (const Chunk& chunk : chunks_)
+        if (planes == nullptr || !sphere_outside(*planes, chunk.centre, chunk.radius)) {
+            glCallList(chunk.list);
+            ++called;
+        }
+    return called;
 }
 
 void NodePass::draw(const FrameContext& frame) {
@@ -134,14 +181,14 @@ void NodePass::draw(const FrameContext& frame) {
     if (frame.interactive && culling != nullptr) {
         frame.stats.last_drawn = draw_interactive(frame, planes);
         ++frame.stats.interactive_frames;
-    } else if (list_ != 0 && compiled_key_ == key) {
+    } else if (compiled_key_ == key) {
         for (std::int64_t video : baked_videos_) (void)frame.media.resolve(video);
-        glCallList(list_);
+        frame.stats.last_lists_called = replay(culling);
         ++frame.stats.replayed_frames;
         draw_dynamic(frame, culling);
     } else if (previous_key_ == key) {
         compile(frame, key);
-        glCallList(list_);
+        frame.stats.last_lists_called = replay(culling);
         ++frame.stats.compiled_frames;
         draw_dynamic(frame, culling);
     } else {
@@ -155,20 +202,42 @@ void NodePass::draw(const FrameContext& frame) {
 }
 
 void NodePass::compile(const FrameContext& frame, const FrameKey& key) {
-    if (list_ == 0) list_ = glGenLists(1);
-    // Torus lists cannot be compiled inside the scene list: make them all ready first.
+    // Torus lists cannot be compiled inside the scene lists: make them all ready first.
     for (const NodePtr& n : frame.scene.nodes())
         if (n->geometry == GEO_TORUS || n->geometry == GEO_TORUS_WIRE)
             frame.shapes.ensure_torus_list(
                 n->geometry, n->geometry == GEO_TORUS && frame.media.has(n->texture_id), n->ratio);
     compiled_key_.reset();
     baked_videos_.clear();
-    {
-        const ListCompilation compiling(list_);
-        frame.stats.last_drawn =
-            draw_nodes(frame, nullptr, &baked_videos_,
-                       frame.dynamic ? frame.dynamic->flags : std::span<const char>());
+    release_chunks();
+    const DrawArrays& data = frame.scene.draw_data();
+    const std::span<const char> skip =
+        frame.dynamic ? frame.dynamic->flags : std::span<const char>();
+    std::vector<std::size_t> rows;
+    for_each_drawn(frame, nullptr, skip,
+                   [&](std::size_t row, const Node&) { rows.push_back(row); });
+    const NodeList& list = frame.scene.nodes();
+    for (std::size_t first = 0; first < rows.size(); first += CHUNK_NODES) {
+        const std::size_t last = std::min(rows.size(), first + CHUNK_NODES);
+        Chunk chunk{glGenLists(1)};
+        RunBounds bounds;
+        {
+            const ListCompilation compiling(chunk.list);
+            for (std::size_t k = first; k < last; ++k) {
+                const std::size_t row = rows[k];
+                const Node& n = *list[row];
+                draw_node(frame, n, data.gl_matrix(row).data());
+                if (frame.media.is_video(n.texture_id) && shows_texture(n))
+                    baked_videos_.insert(n.texture_id);
+                const Mat34& m = data.matrix[row];
+                bounds.add({m(0, 3), m(1, 3), m(2, 3)}, cull_radius(frame, row));
+            }
+        }
+        chunk.centre = bounds.centre();
+        chunk.radius = bounds.radius();
+        chunks_.push_back(chunk);
     }
+    frame.stats.last_drawn = rows.size();
     compiled_key_ = key;
 }
 

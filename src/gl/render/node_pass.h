@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <vector>
 
 #include "core/camera/orbit_camera.h"
 #include "core/records/node.h"
@@ -16,9 +17,10 @@
 namespace solvane {
 
 // The nodes' glyphs. A changed scene is drawn node by node, culled to the view and cut at the
-// draw limit; a scene that stayed the same for a second frame is compiled into a retained list,
-// which later frames replay as long as nothing it was compiled for changes. The camera is not
-// part of the list, so orbiting replays it.
+// draw limit; a scene that stayed the same for a second frame is compiled into retained lists,
+// which later frames replay as long as nothing they were compiled for changes. The camera is not
+// part of the lists, so orbiting replays them: each list holds a run of consecutive nodes and
+// the ball around them, and a replay calls, in scene order, the lists whose ball is in view.
 //
 // An interactive frame, drawn while the view moves, walks the nodes like a changed scene but
 // draws the glyphs that are small on screen cheaply: the tiniest as points, the small ones with
@@ -53,7 +55,17 @@ class NodePass final : public RenderPass {
     static void draw_node(const FrameContext& frame, const Node& node, const float* gl_matrix,
                           ShapeDetail detail = ShapeDetail::Full);
 
-    unsigned list_ = 0;
+    // A retained list and the ball that holds every glyph it draws.
+    struct Chunk {
+        unsigned list = 0;
+        Point3 centre{};
+        double radius = 0.0;
+    };
+    // The lists in view, in scene order; the number called.
+    [[nodiscard]] std::size_t replay(const std::array<Plane, 6>* planes) const;
+    void release_chunks();
+
+    std::vector<Chunk> chunks_;
     std::optional<FrameKey> compiled_key_;
     std::optional<FrameKey> previous_key_;
     // The videos the list draws: a replay tells the media they are still shown.

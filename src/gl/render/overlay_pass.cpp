@@ -10,6 +10,7 @@
 #include "gl/render/gl_debug.h"
 #include "gl/render/node_paint.h"
 #include "gl/render/scene_scan.h"
+#include "gl/render/stroke_state.h"
 
 namespace solvane {
 
@@ -67,30 +68,29 @@ void OverlayPass::draw(const FrameContext& frame) {
         list, frame.dynamic ? dynamic_parent_ids_ : frame.scan.overlay_parent_ids);
     if (!overlays.plots.empty()) {
         glDisable(GL_LIGHTING);
-        for (std::size_t row : overlays.plots) draw_plot(frame, children, row);
-        glLineWidth(1.0f);
-        glPointSize(1.0f);
+        StrokeState strokes;
+        for (std::size_t row : overlays.plots) draw_plot(frame, children, row, strokes);
+        strokes.end_strokes();
         glEnable(GL_LIGHTING);
     }
     for (std::size_t row : overlays.surfaces) draw_surface(frame, children, row);
     check_gl("overlays");
 }
 
-void OverlayPass::draw_plot(const FrameContext& frame, const ChildRows& children, std::size_t row) {
+void OverlayPass::draw_plot(const FrameContext& frame, const ChildRows& children, std::size_t row,
+                            StrokeState& strokes) {
     const Node& plot = *frame.scene.nodes()[row];
     if (!shown(plot, frame)) return;
     gather_children(frame, children, row);
     const std::vector<OverlayPoint>& points = points_;
     if (points.size() < 2) return;
-    const float width = frame.stroke_width(plot_line_width(plot.ratio));
-    glLineWidth(width);
+    strokes.set_width(frame.stroke_width(plot_line_width(plot.ratio)));
     glBegin(GL_LINE_STRIP);
     for (const OverlayPoint& p : points) {
         set_node_colour(*p.node);
         vertex(p.position);
     }
     glEnd();
-    glPointSize(width);
     glBegin(GL_POINTS);
     for (const OverlayPoint& p : points) {
         set_node_colour(*p.node);

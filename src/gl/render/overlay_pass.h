@@ -10,6 +10,8 @@
 
 namespace solvane {
 
+class StrokeState;
+
 // What connects nodes, drawn every frame after the selection outlines and outside the retained
 // list, since it follows the nodes it joins: the links, a polyline with dots through each Plot
 // parent's children, and a lit quad mesh through each Surface parent's children.
@@ -26,7 +28,8 @@ class OverlayPass final : public RenderPass {
     [[nodiscard]] static Parents parents(const FrameContext& frame);
     // The children of a parent row that its overlay connects, into `points_`.
     void gather_children(const FrameContext& frame, const ChildRows& children, std::size_t row);
-    void draw_plot(const FrameContext& frame, const ChildRows& children, std::size_t row);
+    void draw_plot(const FrameContext& frame, const ChildRows& children, std::size_t row,
+                   StrokeState& strokes);
     void draw_surface(const FrameContext& frame, const ChildRows& children, std::size_t row);
 
     LinkPass links_;

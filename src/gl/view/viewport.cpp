@@ -290,6 +290,16 @@ void Viewport::set_audio_solo(std::optional<std::set<std::int64_t>> ids) {
     media_.videos().set_solo(std::move(ids));
 }
 
+void Viewport::share_assets_of(const Viewport& other) {
+    meshes_ = other.meshes_;
+    mesh_ids_ = other.mesh_ids_;
+    next_mesh_id_ = other.next_mesh_id_;
+    _with_context([this] {
+        for (const auto& [id, mesh] : meshes_) geo_.register_mesh(id, mesh);
+    });
+    if (other.media_.folder()) (void)load_texture_folder(*other.media_.folder());
+}
+
 QImage Viewport::_grab_full_frame() {
     full_frame_required_ = true;
     QImage image = grabFramebuffer();

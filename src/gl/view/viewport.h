@@ -121,9 +121,21 @@ class Viewport : public QOpenGLWidget {
     // throws an Error naming the file and the reason.
     void save_screenshot(const QString& path);
     void export_png(const QString& path, int width, int height);
+    // Another view's meshes (under the same ids) and texture folder, for a second view that
+    // draws the same document off screen.
+    void share_assets_of(const Viewport& other);
+    // Each frame steps rate animation by this many milliseconds instead of the time since the
+    // last one: a video's frames are drawn slower or faster than they play.
+    void set_frame_step_ms(std::optional<double> step) { frame_step_ms_ = step; }
 
     [[nodiscard]] std::optional<std::int64_t> draw_limit() const { return draw_limit_; }
     [[nodiscard]] const FrameStats& frame_stats() const { return stats_; }
+    // Tag labels that would overlap one painted before them are left out (View menu).
+    void set_declutter_labels(bool on) {
+        tag_pass_.set_declutter(on);
+        update();
+    }
+    [[nodiscard]] const TagPass& tag_pass() const { return tag_pass_; }
     [[nodiscard]] bool is_animating() const { return repaint_timer_.isActive(); }
     // Whether the last frame was the cheaper picture drawn while the view moves.
     [[nodiscard]] bool interactive_frame_shown() const { return interactive_shown_; }
@@ -201,7 +213,6 @@ class Viewport : public QOpenGLWidget {
     void nodeLinkActivated(qint64 id);
     void nodesSelected(const QSet<qint64>& ids);
     void nodesSelectedAdditive(const QSet<qint64>& ids);
-    void nodesManipulated(const QSet<qint64>& ids);
     void navParent();
     void navChild();
     void navNextSibling();
@@ -368,6 +379,7 @@ class Viewport : public QOpenGLWidget {
 
     QElapsedTimer clock_;
     double last_tick_ms_ = 0.0;
+    std::optional<double> frame_step_ms_;
     QElapsedTimer fps_clock_;
     int fps_frames_ = 0;
     QTimer repaint_timer_;

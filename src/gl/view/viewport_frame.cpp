@@ -113,7 +113,7 @@ void Viewport::paintGL() {
 
 void Viewport::_paint_frame() {
     const double now = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
-    const double dt = now - last_tick_ms_;
+    const double dt = frame_step_ms_.value_or(now - last_tick_ms_);
     last_tick_ms_ = now;
 
     const bool rates_moved = !_animate_rates(dt).empty();

@@ -371,13 +371,9 @@ void Viewport::_manipulate(const std::vector<std::pair<int, double>>& changes, b
         applied = {{0, c}, {1, c}, {2, c}};
     }
     NodeList targets;
-    QSet<qint64> visited;
     for (std::int64_t id : settings_.selected_node_ids)
-        if (NodePtr node = scene_->node_by_id(id)) {
-            targets.push_back(std::move(node));
-            visited.insert(id);
-        }
-    if (targets.empty()) return;
+        if (NodePtr node = scene_->node_by_id(id)) targets.push_back(std::move(node));
+    if (targets.empty() || document_ == nullptr) return;
     const double distance = camera_.live().distance;
     Scene& scene = *scene_;
     const auto change = [&](Node& node) {
@@ -407,17 +403,10 @@ void Viewport::_manipulate(const std::vector<std::pair<int, double>>& changes, b
             }
         }
     };
-    if (document_ != nullptr) {
-        // The whole drag is one undo entry; the release ends it.
-        static constexpr std::array<const char*, 3> LABELS{"Move", "Rotate", "Scale"};
-        document_->edit(targets, change, EditKind::Pose, LABELS[static_cast<int>(mode)],
-                        "view drag");
-    } else {
-        for (const NodePtr& node : targets) change(*node);
-        scene_->invalidate();
-    }
+    // The whole drag is one undo entry; the release ends it.
+    static constexpr std::array<const char*, 3> LABELS{"Move", "Rotate", "Scale"};
+    document_->edit(targets, change, EditKind::Pose, LABELS[static_cast<int>(mode)], "view drag");
     update();
-    emit nodesManipulated(visited);
 }
 
 }  // namespace solvane

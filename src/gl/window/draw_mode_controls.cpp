@@ -109,10 +109,6 @@ double DrawModeControls::draw_z() const {
     return draw_z_->value();
 }
 
-double DrawModeControls::stamp_spacing() const {
-    return spacing_->value();
-}
-
 double DrawModeControls::heading_jitter() const {
     return heading_jitter_->value();
 }

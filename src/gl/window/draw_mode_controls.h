@@ -26,7 +26,6 @@ class DrawModeControls : public QWidget {
     // Appends a brush entry (earlier ones stay available) and chooses it.
     void add_brush(GlyphRecipe recipe);
     [[nodiscard]] double draw_z() const;
-    [[nodiscard]] double stamp_spacing() const;
     [[nodiscard]] double heading_jitter() const;
     [[nodiscard]] double scale_jitter() const;
 

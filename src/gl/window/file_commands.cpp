@@ -10,11 +10,13 @@
 #include <QProgressDialog>
 #include <QStatusBar>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <utility>
 
 #include "core/base/error.h"
+#include "core/base/progress.h"
 #include "core/channels/channel_loader.h"
 #include "core/editing/scene_merge.h"
 #include "core/files/csv_reader.h"
@@ -144,17 +146,40 @@ NodeList FileCommands::_read_nodes(const std::filesystem::path& path) {
     context_.show(loading);
     context_.status_bar()->repaint();
 
-    auto pending = std::async(std::launch::async, [path] { return load_node_csv(path); });
+    read_notes_.clear();
+    // The read runs on a worker; a slow one shows its progress with a Cancel that keeps the
+    // scene as it is (the read then throws LoadCancelled, reported as "Cancelled").
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> permille{0};
+    auto pending = std::async(std::launch::async, [path, &cancelled, &permille] {
+        NodeReadOptions options;
+        options.progress = [&](double done) {
+            permille.store(static_cast<int>(done * 1000.0), std::memory_order_relaxed);
+            return !cancelled.load(std::memory_order_relaxed);
+        };
+        return read_node_file(path, options);
+    });
     if (pending.wait_for(PROGRESS_DELAY) != std::future_status::ready) {
-        QProgressDialog progress(loading, QString(), 0, 0, context_.dialog_parent());
+        QProgressDialog progress(loading, "Cancel", 0, 1000, context_.dialog_parent());
         progress.setWindowTitle("Solvane");
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(0);
         progress.show();
-        while (pending.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // The dialog is modal: the window answers (repaints, the dialog's Cancel) while the
+        // rest of its input waits.
+        while (pending.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready) {
+            if (progress.wasCanceled())
+                cancelled.store(true);
+            else
+                progress.setValue(permille.load(std::memory_order_relaxed));
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 15);
+        }
     }
-    return pending.get();
+    NodeFileRead read = pending.get();
+    // A Cancel pressed after the last progress report still keeps the scene as it is.
+    if (cancelled.load()) throw LoadCancelled();
+    for (const std::string& note : read.notes) read_notes_ += " | " + QString::fromStdString(note);
+    return std::move(read.nodes);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -196,12 +221,18 @@ bool FileCommands::_load_csv_path(const QString& path_text) {
         // The scene's own media folder; without one, the textures loaded before stay.
         const std::filesystem::path media = path.parent_path() / "media";
         std::error_code ec;
-        if (std::filesystem::is_directory(media, ec) && media_._apply_texture_folder(media, true))
+        if (std::filesystem::is_directory(media, ec) && media_._apply_texture_folder(media, true)) {
             message += QString(" | textures: %1 from …/media/").arg(viewport_->texture_count());
+            if (const std::string& note = viewport_->media().budget_note(); !note.empty())
+                message += " (" + QString::fromStdString(note) + ")";
+        }
         if (const std::optional<QString> channels = playback_._ch_load_from_csv(path))
             message += " | " + *channels;
-        context_.show(message);
+        context_.show(message + read_notes_);
         return true;
+    } catch (const LoadCancelled&) {
+        context_.show("Open cancelled: the scene is kept");
+        return false;
     } catch (const std::exception& e) {
         context_.show("Error: " + error_text(e));
         return false;
@@ -249,8 +280,11 @@ bool FileCommands::_merge_csv_path(const QString& path_text) {
                           .arg(result.nodes.size())
                           .arg(name)
                           .arg(document_.nodes().size()) +
-                      QString::fromStdString(_merge_notes(result, path)));
+                      QString::fromStdString(_merge_notes(result, path)) + read_notes_);
         return true;
+    } catch (const LoadCancelled&) {
+        context_.show("Merge cancelled: the scene is kept");
+        return false;
     } catch (const std::exception& e) {
         context_.show("Merge failed: " + error_text(e));
         return false;
@@ -350,7 +384,7 @@ bool FileCommands::_reload_current_csv() {
         }
         context_.show(
             QString("Reloaded %1 nodes from %2").arg(count).arg(file_name(*document_.file().path)) +
-            (channels ? " | " + *channels : QString()) + "  [watching]");
+            (channels ? " | " + *channels : QString()) + read_notes_ + "  [watching]");
         return true;
     } catch (const std::exception& e) {
         context_.show("Error: " + error_text(e));

@@ -86,7 +86,8 @@ class FileCommands : public QObject {
     bool ask_before_discarding_ = false;
     QTimer watch_timer_;
     std::optional<std::filesystem::file_time_type> watch_mtime_;
-    bool busy_ = false;  // a file is being read; the watch timer waits
+    bool busy_ = false;   // a file is being read; the watch timer waits
+    QString read_notes_;  // what the last read passed over, " | "-separated for the status bar
     QAction* save_action_ = nullptr;
     QAction* watch_action_ = nullptr;
     QAction* pause_action_ = nullptr;

@@ -28,6 +28,7 @@
 #include "gl/window/draw_commands.h"
 #include "gl/window/edit_commands.h"
 #include "gl/window/file_commands.h"
+#include "gl/window/find_bar.h"
 #include "gl/window/glyph_tools.h"
 #include "gl/window/grid_commands.h"
 #include "gl/window/help_commands.h"
@@ -44,6 +45,7 @@
 #include "gl/window/select_by_panel.h"
 #include "gl/window/selection_commands.h"
 #include "gl/window/selection_save_command.h"
+#include "gl/window/video_commands.h"
 #include "gl/window/visibility_commands.h"
 #include "gl/window/world_grid_panel.h"
 
@@ -141,6 +143,7 @@ void MainWindow::_build_units() {
     draws_ = new DrawCommands(*document_, *selection_, viewport_, *create_,
                               create_->draw_controls(), *grids_, context_, this);
     glyph_tools_ = new GlyphTools(*document_, *selection_, viewport_, *draws_, context_, this);
+    video_ = new VideoCommands(*document_, viewport_, *playback_, context_, this);
     grid_panel_ = new WorldGridPanel(*document_, *selection_, context_);
     visibility_ = new VisibilityCommands(*document_, *selection_, viewport_, context_, this);
     cycling_ =
@@ -149,6 +152,7 @@ void MainWindow::_build_units() {
     legend_ = new MapLegend(*document_, this);
     viewport_->set_legend(legend_);
     map_ = new MapPanel(*document_, *legend_, viewport_, context_, this);
+    find_ = new FindBar(*document_, *selection_, viewport_, context_, this);
     connect(grid_panel_, &WorldGridPanel::fetchBasemapRequested, basemap_,
             context_.guard("fetch basemap", [this] { basemap_->_on_fetch_basemap(); }));
     connect(display_, &DisplayPanel::hiddenShownChanged, info_, &SceneInfoPanel::refresh);
@@ -167,10 +171,13 @@ void MainWindow::_build_menus() {
     edits_->build_menu(edit);
     edit->addSeparator();
     selecting_->build_menu(edit);
+    find_->build_menu(edit);
 
     media_->build_menu(menuBar()->addMenu("&Textures"));
     imports_->build_mesh_menu(menuBar()->addMenu("&Meshes"));
-    glyph_tools_->build_menu(menuBar()->addMenu("&Tools"));
+    QMenu* tools = menuBar()->addMenu("&Tools");
+    glyph_tools_->build_menu(tools);
+    video_->build_menu(tools);
 
     QMenu* view = view_menu_ = menuBar()->addMenu("&View");
     display_->build_menu(view);
@@ -179,6 +186,9 @@ void MainWindow::_build_menus() {
     view->addSeparator();
     display_->build_camera_menu(view);
     context_.add_action(view, "Reset &Camera", [this] { viewport_->reset_view(); });
+    viewport_->set_declutter_labels(true);  // labels that would pile up are left out
+    context_.add_toggle(view, "Declutter Labels", true,
+                        [this](bool on) { viewport_->set_declutter_labels(on); });
 }
 
 void MainWindow::_build_toolbars() {
@@ -187,7 +197,8 @@ void MainWindow::_build_toolbars() {
                               this);
     selecting_->set_link_commands(links_);
     auto* camera = new CameraToolbar(viewport_, context_, this);
-    for (QToolBar* bar : std::initializer_list<QToolBar*>{manipulate_, camera}) {
+    for (QToolBar* bar :
+         std::initializer_list<QToolBar*>{manipulate_, camera, find_->build_toolbar(this)}) {
         addToolBar(bar);
         view_menu_->addAction(bar->toggleViewAction());
     }

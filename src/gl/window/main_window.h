@@ -25,7 +25,9 @@ class DisplayPanel;
 class DrawCommands;
 class EditCommands;
 class FileCommands;
+class FindBar;
 class GlyphTools;
+class VideoCommands;
 class GridCommands;
 class HelpCommands;
 class ImportCommands;
@@ -87,6 +89,8 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] DrawCommands& draw() const { return *draws_; }
     // The Tools menu's Glyph Composer and Hyperglyph Generator.
     [[nodiscard]] GlyphTools& glyph_tools() const { return *glyph_tools_; }
+    // The Tools menu's Record Video.
+    [[nodiscard]] VideoCommands& video() const { return *video_; }
     // Every status-bar message and console notice of the run.
     [[nodiscard]] MessagesDock& messages() const { return *messages_; }
     // The Help menu's bindings list and About box.
@@ -99,6 +103,7 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] SelectByPanel& select_by() const { return *select_by_; }
     [[nodiscard]] MapPanel& map_panel() const { return *map_; }
     [[nodiscard]] MapLegend& legend() const { return *legend_; }
+    [[nodiscard]] FindBar& find_bar() const { return *find_; }
     [[nodiscard]] LinkCommands& links() const { return *links_; }
     // Drops, File > Import PDB File and Meshes > Import Mesh File.
     [[nodiscard]] ImportCommands& imports() const { return *imports_; }
@@ -188,6 +193,7 @@ class MainWindow : public QMainWindow {
     GridCommands* grids_ = nullptr;
     DrawCommands* draws_ = nullptr;
     GlyphTools* glyph_tools_ = nullptr;
+    VideoCommands* video_ = nullptr;
     WorldGridPanel* grid_panel_ = nullptr;
     MessagesDock* messages_ = nullptr;
     VisibilityCommands* visibility_ = nullptr;
@@ -195,6 +201,7 @@ class MainWindow : public QMainWindow {
     SelectByPanel* select_by_ = nullptr;
     MapLegend* legend_ = nullptr;
     MapPanel* map_ = nullptr;
+    FindBar* find_ = nullptr;
     LinkCommands* links_ = nullptr;
     HelpCommands* help_ = nullptr;
     QMenu* view_menu_ = nullptr;

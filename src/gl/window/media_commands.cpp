@@ -12,11 +12,11 @@
 #include <exception>
 #include <set>
 
-#include "gl/document/selection.h"
-#include "gl/view/viewport.h"
 #include "gl/common/command_context.h"
 #include "gl/common/qt_paths.h"
 #include "gl/common/text_lines.h"
+#include "gl/document/selection.h"
+#include "gl/view/viewport.h"
 
 namespace solvane {
 
@@ -115,9 +115,11 @@ std::optional<int> MediaCommands::_apply_texture_folder(const std::filesystem::p
     try {
         total = viewport_->load_texture_folder(folder);
         _show_texture_count();
+        const QString note = QString::fromStdString(viewport_->media().budget_note());
         if (!silent)
             context_.show(
-                QString("Loaded %1 texture(s) from %2").arg(*total).arg(to_qstring(folder)));
+                QString("Loaded %1 texture(s) from %2").arg(*total).arg(to_qstring(folder)) +
+                (note.isEmpty() ? QString() : " | " + note));
     } catch (const std::exception& e) {
         total.reset();
         texture_label_->setText("Texture load failed");

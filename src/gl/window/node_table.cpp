@@ -306,13 +306,6 @@ void NodeTableView::apply_rows(std::vector<int> rows, bool replace) {
     if (!rows.empty()) scrollTo(model_->index(rows.front(), 0));
 }
 
-void NodeTableView::refresh_node(std::int64_t id) {
-    const auto row = model_->row_of_id(id);
-    if (!row) return;
-    emit model_->dataChanged(model_->index(*row, 0),
-                             model_->index(*row, NodeTableModel::COLUMN_COUNT - 1));
-}
-
 void NodeTableView::refresh_rows(std::vector<int> rows) {
     if (rows.empty()) return;
     std::sort(rows.begin(), rows.end());

@@ -75,7 +75,6 @@ class NodeTableView : public QTableView, public SelectionTable {
     void select_by_ids(const QSet<qint64>& ids) override;
     void select_add_ids(const QSet<qint64>& ids) override;
 
-    void refresh_node(std::int64_t id);
     template <typename Ids>
     void refresh_nodes(const Ids& ids) {
         refresh_rows(rows_of(ids));

@@ -5,6 +5,7 @@
 
 #include "core/base/error.h"
 #include "core/base/path_text.h"
+#include "core/files/file_budgets.h"
 #include "hyperglyph_lab/batch.h"
 #include "hyperglyph_lab/ratings_store.h"
 #include "hyperglyph_lab/tool/hyperglyph_tool_args.h"
@@ -23,9 +24,15 @@ std::string cell(const RatingsRow& row, std::string_view column) {
 // Rating and listing work on an existing file: the store would otherwise create an empty one.
 RatingsStore existing_store(const std::filesystem::path& path) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        throw Error("Cannot read the ratings file '" + path_to_utf8(path) + "': " +
-                    (std::filesystem::exists(path, ec) ? "it is not a file" : "no such file"));
+    const auto refuse = [&](const std::string& why) {
+        throw Error("Cannot read the ratings file '" + path_to_utf8(path) + "': " + why);
+    };
+    if (!std::filesystem::exists(path, ec)) refuse("no such file");
+    try {
+        check_regular_file(path, RATINGS_FILE_BUDGET);
+    } catch (const FileRefused& refused) {
+        refuse(refused.reason());
+    }
     return RatingsStore(path);
 }
 

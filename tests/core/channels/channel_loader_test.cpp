@@ -6,6 +6,7 @@
 
 #include "core/base/error.h"
 #include "support/file_size_limit.h"
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
 namespace solvane {
@@ -82,7 +83,6 @@ TEST_F(ChannelLoader, AudioManifestNamesALocalFile) {
         {"absolute path", absolute.string(), absolute},
         {"empty manifest", " \n", std::nullopt},
         {"missing file", "sound/none.wav", std::nullopt},
-        {"a folder is not audio", "sound", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,6 +311,48 @@ TEST_F(ChannelLoader, EmptySubsetWritesNothing) {
         EXPECT_FALSE(fs::exists(out_map));
         EXPECT_FALSE(fs::exists(out_tracks));
     }
+}
+
+// The manifest must name a file the player can read to its end: anything else would hang it, feed
+// it for ever, or play the scene's own text.
+TEST_F(ChannelLoader, AudioManifestRefusesWhatIsNoRegularFile) {
+    const fs::path scene = write("scene_node.csv", "id\n1\n");
+    fs::create_directories(dir_ / "sound");
+    test::make_fifo(dir_ / "pipe.wav");
+    const std::string manifest = "a_hl_audio.txt";
+    struct Case {
+        const char* named;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"sound",
+         manifest + " names '" + (dir_ / "sound").string() + "': it is a folder, not a file"},
+        {"pipe.wav", manifest + " names '" + (dir_ / "pipe.wav").string() +
+                         "': it is a named pipe, not a file"},
+        {"/dev/zero", manifest + " names '/dev/zero': it is a character device, not a file"},
+        {"scene_node.csv", manifest + " names the node file scene_node.csv, not an audio file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        write(manifest, c.named);
+        EXPECT_EQ(error_of([&] { (void)find_audio_file(scene); }), c.message);
+    }
+}
+
+TEST_F(ChannelLoader, ChannelFilesPastTheirBudgetAreRefusedWithTheirSize) {
+    const fs::path tracks =
+        test::sparse_file(dir_ / "hl_ch-track.csv", std::uint64_t{2} << 30, "ch01\n");
+    const fs::path map =
+        test::sparse_file(dir_ / "hl_ch-map.csv", std::uint64_t{100} << 20, "channel_id\n");
+    EXPECT_EQ(error_of([&] { (void)load_ch_tracks(tracks); }),
+              "Cannot read '" + tracks.string() +
+                  "': it is 2 GiB, more than the 1 GiB a tracks table may hold");
+    EXPECT_EQ(error_of([&] { (void)load_ch_map(map); }),
+              "Cannot read '" + map.string() +
+                  "': it is 100 MiB, more than the 64 MiB a channel map may hold");
+    const fs::path pipe = test::make_fifo(dir_ / "pipe_ch-track.csv");
+    EXPECT_EQ(error_of([&] { (void)load_ch_tracks(pipe); }),
+              "Cannot read '" + pipe.string() + "': it is a named pipe, not a file");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "core/files/csv_reader.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <array>
 #include <chrono>
@@ -9,20 +8,22 @@
 #include <cstdint>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/base/error.h"
 #include "core/files/csv_writer.h"
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
 namespace solvane {
 namespace {
 
 using test::TempDir;
+namespace fs = std::filesystem;
 
 constexpr std::string_view REQUIRED_HEADER =
     "id,type,parent_id,branch_level,translate_x,translate_y,translate_z,rotate_x,rotate_y,rotate_z,"
@@ -265,22 +266,108 @@ TEST(LoadNodeCsv, UnreadableFile) {
     EXPECT_THROW((void)load_node_csv(dir.path()), Error);
 }
 
-TEST(LoadNodeCsv, APipeReadsAsTheFileItCarries) {
+// A pipe with no writer, a device and a folder under a node file's name end at once with what
+// they are; none is waited on or read to its (missing) end.
+TEST(LoadNodeCsv, APipeADeviceOrAFolderIsRefusedWithWhatItIs) {
     TempDir dir;
-    const std::string text =
-        scene(",label", {REQUIRED_ROW, "2,5,1,1,4,5,6,0,0,0,1,1,1,1,2,3,4,3,0,0,\"a, b\""});
-    const NodeList from_file = load_node_csv(dir.write("file_node.csv", text));
-    const std::filesystem::path pipe = dir / "pipe_node.csv";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    std::thread writer([&] {
-        std::ofstream out(pipe, std::ios::binary);
-        out << text;
-    });
-    const NodeList from_pipe = load_node_csv(pipe);
-    writer.join();
-    ASSERT_EQ(from_pipe.size(), 2u);
-    for (std::size_t i = 0; i < from_file.size(); ++i) EXPECT_EQ(*from_pipe[i], *from_file[i]);
-    EXPECT_EQ(from_pipe[1]->extras.find("label")->text(), "a, b");
+    fs::create_directory(dir / "folder_node.csv");
+    struct Case {
+        fs::path path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {test::make_fifo(dir / "pipe_node.csv"), "it is a named pipe, not a file"},
+        {test::link_to_zero(dir / "zero_node.csv"), "it is a character device, not a file"},
+        {"/dev/zero", "it is a character device, not a file"},
+        {dir / "folder_node.csv", "it is a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        try {
+            (void)load_node_csv(c.path);
+            ADD_FAILURE() << "loaded";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot read '" + c.path.string() + "': " + c.reason);
+        }
+    }
+}
+
+TEST(LoadNodeCsv, ANodeFilePastItsBudgetIsRefusedWithItsSize) {
+    TempDir dir;
+    const fs::path path =
+        test::sparse_file(dir / "huge_node.csv", std::uint64_t{5} << 30, scene("", {REQUIRED_ROW}));
+    try {
+        (void)load_node_csv(path);
+        ADD_FAILURE() << "loaded";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot read '" + path.string() +
+                                             "': it is 5 GiB, more than the 4 GiB a node file "
+                                             "may hold");
+    }
+}
+
+// A companion found by name is held to its own budget, and the nodes load without it, saying why.
+TEST(ReadNodeFile, ACompanionTagFileThatCannotBeReadIsNamedInTheNotes) {
+    TempDir dir;
+    const fs::path nodes = dir.write("scene_node.csv", scene("", {REQUIRED_ROW}));
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"sparse 5 GiB",
+         [](const fs::path& p) { test::sparse_file(p, std::uint64_t{5} << 30, "record_id\n"); },
+         "it is 5 GiB, more than the 256 MiB a tag file may hold"},
+        {"named pipe", [](const fs::path& p) { test::make_fifo(p); },
+         "it is a named pipe, not a file"},
+        {"link to /dev/zero", [](const fs::path& p) { test::link_to_zero(p); },
+         "it is a character device, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path tags = dir / "scene_tag.csv";
+        fs::remove(tags);
+        c.make(tags);
+        const NodeFileRead read = read_node_file(nodes);
+        ASSERT_EQ(read.nodes.size(), 1u);
+        EXPECT_EQ(read.notes, std::vector<std::string>{"tags not loaded: Cannot read '" +
+                                                       tags.string() + "': " + c.reason});
+    }
+    fs::remove(dir / "scene_tag.csv");
+    EXPECT_TRUE(read_node_file(nodes).notes.empty());
+}
+
+TEST(ReadNodeFile, ProgressRisesToTheEndAndCancelStopsTheRead) {
+    TempDir dir;
+    std::string text = scene("", {});
+    for (int i = 1; i <= 200'000; ++i)
+        text += std::to_string(i) + ",5,0,0,1.5,2,3,10,20,30,1,1,1,255,128,0,255,3,0,2\n";
+    const fs::path path = dir.write("many_node.csv", text);
+    for (std::size_t pieces : {1u, 4u}) {
+        SCOPED_TRACE(pieces);
+        std::vector<double> seen;
+        const NodeFileRead read =
+            read_node_file(path, {.pieces = pieces, .progress = [&](double done) {
+                                      seen.push_back(done);
+                                      return true;
+                                  }});
+        EXPECT_EQ(read.nodes.size(), 200'000u);
+        ASSERT_FALSE(seen.empty());
+        for (double done : seen) {
+            EXPECT_GT(done, 0.0);
+            EXPECT_LE(done, 1.0);
+        }
+        int calls = 0;
+        EXPECT_THROW((void)read_node_file(path, {.pieces = pieces,
+                                                 .progress =
+                                                     [&](double) {
+                                                         ++calls;
+                                                         return false;
+                                                     }}),
+                     LoadCancelled);
+        EXPECT_EQ(calls, 1);  // asked once; every piece stops at its next report
+    }
 }
 
 TEST(LoadNodeCsv, HugeSingleLineIsRejectedNotCrashed) {

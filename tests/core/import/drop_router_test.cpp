@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/base/error.h"
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
 namespace solvane {
@@ -604,6 +605,18 @@ TEST(ResolveDrop, ZipsOpenWhatTheyHold) {
         EXPECT_EQ(plan.errors, c.errors);
         EXPECT_TRUE(plan.temp_dirs.empty());
     }
+}
+
+// Dropped pipes and devices are never opened blocking: a zip is refused by what it is, and a CSV
+// that is none is no scene.
+TEST(ExtractZip, APipeOrADeviceIsRefusedWithWhatItIs) {
+    TempDir folder;
+    const fs::path pipe = test::make_fifo(folder.path() / "pipe.zip");
+    const fs::path zero = test::link_to_zero(folder.path() / "zero.zip");
+    EXPECT_EQ(extract_error(pipe), "pipe.zip: it is a named pipe, not a file");
+    EXPECT_EQ(extract_error(zero), "zero.zip: it is a character device, not a file");
+    EXPECT_FALSE(looks_like_node_csv(test::make_fifo(folder.path() / "pipe_node.csv")));
+    EXPECT_FALSE(looks_like_node_csv(test::link_to_zero(folder.path() / "zero_node.csv")));
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/base/error.h"
+#include "support/hostile_files.h"
 #include "support/hostile_meshes.h"
 #include "support/temp_dir.h"
 
@@ -166,6 +170,82 @@ TEST(LoadMeshIsolated, MissingWorkerIsAnError) {
     EXPECT_EQ(load_error(mesh, {worker}), "Cannot read mesh file '" + mesh.string() +
                                               "': the mesh reader '" + worker.string() +
                                               "' cannot be started: No such file or directory");
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// Sets an environment variable for the workers started while it lives.
+class ScopedVariable {
+  public:
+    ScopedVariable(std::string_view name, const char* value) : name_(name) {
+        ::setenv(name_.c_str(), value, 1);
+    }
+    ~ScopedVariable() { ::unsetenv(name_.c_str()); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    std::string name_;
+};
+
+std::string binary_stl_head(std::uint32_t triangles) {
+    std::string head(84, '\0');
+    for (int i = 0; i < 4; ++i) head[80 + i] = static_cast<char>((triangles >> (8 * i)) & 0xFF);
+    return head;
+}
+
+TEST(LoadMeshIsolated, TheWorkersMemoryIsLimited) {
+    if (SANITIZED) GTEST_SKIP() << "sanitizer builds run the worker without a memory limit";
+    TempDir folder;
+    // Five million triangles of zeros in a sparse file: the reader's arrays need well over 0.25 GB.
+    constexpr std::uint32_t triangles = 5'000'000;
+    const fs::path mesh =
+        test::sparse_file(folder / "big.stl", 84 + 50ull * triangles, binary_stl_head(triangles));
+    const ScopedVariable limit(MESH_WORKER_MEMORY_VARIABLE, "0.25");
+    EXPECT_EQ(load_error(mesh), "Cannot read mesh file '" + mesh.string() +
+                                    "': the mesh reader needed more than 0.25 GB");
+}
+
+TEST(LoadMeshIsolated, DeclaredSizesTheFileCannotHoldEndBeforeAWorkerStarts) {
+    TempDir folder;
+    // The worker would fail loudly if it were started.
+    const MeshWorker never = script_worker(folder, "exit 9");
+    const fs::path stl = test::sparse_file(folder / "huge.stl", 84 + 50ull * 50'000'000,
+                                           binary_stl_head(50'000'000));
+    std::string glb("glTF\x02\0\0\0\x16\0\0\0\xff\xff\xff\xffJSON{}", 22);
+    const fs::path glb_path = folder.write("tiny.glb", glb);
+    const fs::path pipe = test::make_fifo(folder / "pipe.obj");
+    EXPECT_EQ(load_error(stl, never), "Cannot read mesh file '" + stl.string() +
+                                          "': it is 2.3 GiB, more than the 1 GiB a mesh file "
+                                          "may hold");
+    EXPECT_EQ(load_error(glb_path, never),
+              "Cannot read mesh file '" + glb_path.string() +
+                  "': the GLB header claims 4.0 GiB but the file holds 22 bytes");
+    EXPECT_EQ(load_error(pipe, never),
+              "Cannot read mesh file '" + pipe.string() + "': it is a named pipe, not a file");
+}
+
+TEST(LoadMeshIsolated, ACancelEndsTheWorkerAtOnce) {
+    TempDir folder;
+    const fs::path mesh = folder.write("cube.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const MeshWorker hung = script_worker(folder, "exec sleep 60");
+    std::vector<double> seen;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW((void)load_mesh_isolated(mesh, hung,
+                                          [&](double done) {
+                                              seen.push_back(done);
+                                              return seen.size() < 3;
+                                          }),
+                 LoadCancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GE(seen.front(), 0.0);
+    EXPECT_LT(seen.back(), 1.0);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "core/base/error.h"
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
 namespace solvane {
@@ -354,6 +356,102 @@ TEST(LoadMeshFile, MissingAndUnsupportedFilesFail) {
         EXPECT_EQ(std::string(error.what()), "Unsupported mesh file '" + model.string() +
                                                  "': use .obj, .stl, .ply, .glb or .gltf");
     }
+}
+
+// --- Hostile files ---------------------------------------------------------------------------
+
+std::string little_endian(std::uint32_t value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// Each ends at once with its reason: nothing is read to its claimed size.
+TEST(LoadMeshFile, PipesDevicesAndDeclaredSizesTheFileCannotHoldAreRefused) {
+    TempDir folder;
+    const std::string glb_chunk =
+        "glTF" + little_endian(2) + little_endian(22) + little_endian(0xFFFFFFFFu) + "JSON" + "{}";
+    const std::string glb_total =
+        "glTF" + little_endian(2) + little_endian(0xFFFFFFFFu) + little_endian(2) + "JSON" + "{}";
+    const std::string stl_head = std::string(80, '\0') + little_endian(11'000'000);
+    struct Case {
+        fs::path path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {test::make_fifo(folder / "pipe.stl"), "it is a named pipe, not a file"},
+        {test::link_to_zero(folder / "zero.obj"), "it is a character device, not a file"},
+        // 50 million triangles, as the header says and the (sparse) size agrees.
+        {test::sparse_file(folder / "huge.stl", 84 + 50ull * 50'000'000,
+                           std::string(80, '\0') + little_endian(50'000'000)),
+         "it is 2.3 GiB, more than the 1 GiB a mesh file may hold"},
+        {test::sparse_file(folder / "many.stl", 84 + 50ull * 11'000'000, stl_head),
+         "the STL declares 11,000,000 triangles, more than the 10,000,000 a mesh may have"},
+        {folder.write("chunk.glb", glb_chunk),
+         "the GLB header claims 4.0 GiB but the file holds 22 bytes"},
+        {folder.write("total.glb", glb_total),
+         "the GLB header claims 4.0 GiB but the file holds 22 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        EXPECT_EQ(load_error(c.path),
+                  "Cannot read mesh file '" + c.path.string() + "': " + c.reason);
+    }
+}
+
+// A triangle whose three corners are in a buffer file named by `uri`.
+std::string triangle_gltf(const std::string& uri) {
+    return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],
+"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],
+"buffers":[{"uri":")" +
+           uri + R"(","byteLength":36}],
+"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36}],
+"accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3",
+"min":[0,0,0],"max":[1,1,0]}]})";
+}
+
+std::string triangle_buffer() {
+    const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    return std::string(reinterpret_cast<const char*>(corners), sizeof corners);
+}
+
+TEST(LoadMeshFile, ReferencesResolveInsideTheModelsFolderOnly) {
+    TempDir root;
+    root.write("secret.bin", triangle_buffer());
+    root.write("outside.mtl", "newmtl red\nKd 1 0 0\n");
+    root.write("model/tri.bin", triangle_buffer());
+    root.write("model/sub/deeper.bin", triangle_buffer());
+    fs::create_symlink(root / "secret.bin", root / "model/linked.bin");
+    const fs::path inside = root.write("model/inside.gltf", triangle_gltf("tri.bin"));
+    const fs::path deeper = root.write("model/deeper.gltf", triangle_gltf("sub/../sub/deeper.bin"));
+    EXPECT_EQ(load_error(inside), std::nullopt);
+    EXPECT_EQ(load_error(deeper), std::nullopt);
+
+    struct Case {
+        const char* name;
+        std::string contents;
+        std::string reference;
+    };
+    const Case cases[] = {
+        {"up and out.gltf", triangle_gltf("../secret.bin"), "secret.bin"},
+        {"system file.gltf", triangle_gltf("../../../../etc/shadow"), "etc/shadow"},
+        {"link out.gltf", triangle_gltf("linked.bin"), "linked.bin"},
+        {"material library.obj", "mtllib ../outside.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+         "outside.mtl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path model = root.write(fs::path("model") / c.name, c.contents);
+        const std::optional<std::string> error = load_error(model);
+        ASSERT_TRUE(error.has_value());
+        const std::string prefix = "Cannot read mesh file '" + model.string() + "': it refers to '";
+        EXPECT_TRUE(error->starts_with(prefix)) << *error;
+        EXPECT_TRUE(error->ends_with(c.reference + "', outside the model's folder")) << *error;
+    }
+    // The reader looks for an absolute reference under the model's folder, where it is not.
+    const fs::path absolute =
+        root.write("model/absolute.gltf", triangle_gltf((root / "secret.bin").string()));
+    EXPECT_NE(load_error(absolute), std::nullopt);
 }
 
 }  // namespace

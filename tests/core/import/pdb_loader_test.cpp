@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/base/error.h"
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
 namespace solvane {
@@ -359,6 +360,61 @@ TEST(LoadPdbFile, RealProteinsImportWithPlausibleBonds) {
             EXPECT_LE(length, PDB_BOND_SEARCH_RADIUS);
         }
     }
+}
+
+TEST(LoadPdbFile, APipeADeviceOrAHugeFileIsRefusedBeforeParsing) {
+    TempDir folder;
+    struct Case {
+        fs::path path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {test::make_fifo(folder.path() / "pipe.pdb"), "it is a named pipe, not a file"},
+        {test::link_to_zero(folder.path() / "zero.pdb"), "it is a character device, not a file"},
+        {test::sparse_file(folder.path() / "huge.pdb", std::uint64_t{1} << 30, "HEADER\n"),
+         "it is 1 GiB, more than the 256 MiB a PDB file may hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        EXPECT_EQ(message_of(c.path),
+                  "Cannot read PDB file '" + c.path.string() + "': " + c.reason);
+    }
+}
+
+TEST(LoadPdbFile, MoreAtomsThanTheLimitAreRefusedBeforeParsing) {
+    TempDir folder;
+    std::string text;
+    text.reserve((PDB_MAX_ATOMS + 1) * 5);
+    for (std::size_t i = 0; i <= PDB_MAX_ATOMS; ++i) text += "ATOM\n";
+    const fs::path path = folder.write("crowded.pdb", text);
+    EXPECT_EQ(message_of(path), "Too many atoms in '" + path.string() +
+                                    "': 500,001, more than the 500,000 a structure may have");
+    // Only the first model counts: later models are not imported.
+    const fs::path models =
+        folder.write("models.pdb", pdb_text({{.x = 0.0}, {.x = 1.5}}) + "ENDMDL\n" + text);
+    EXPECT_EQ(message_of(models), "(loaded)");
+}
+
+TEST(LoadPdbFile, ProgressRisesAndCancelKeepsNothing) {
+    TempDir folder;
+    std::string text = "HEADER    TEST STRUCTURE\n";
+    for (int i = 0; i < 9'000; ++i)
+        text += atom_line(i + 1, {.number = i + 1, .x = 1.5 * (i % 100), .y = 1.5 * (i / 100)});
+    const fs::path path = folder.write("sheet.pdb", text + "END\n");
+    std::vector<double> seen;
+    const PdbImportResult result = load_pdb_file(path, [&](double done) {
+        seen.push_back(done);
+        return true;
+    });
+    EXPECT_EQ(result.atom_count, 9'000);
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.front(), 0.0);
+    EXPECT_GE(seen.back(), 0.9);
+    // Stopped in the bond search: the first report past the parse says no.
+    int calls = 0;
+    EXPECT_THROW((void)load_pdb_file(path, [&](double) { return ++calls < 3; }), LoadCancelled);
+    EXPECT_EQ(calls, 3);
 }
 
 }  // namespace

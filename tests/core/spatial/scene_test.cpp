@@ -257,8 +257,6 @@ TEST(Scene, NodeKinds) {
         make_node(3, 0, {}, NODE_TYPE_CAMERA), make_node(4, 0, {}, NODE_TYPE_WORLD),
         make_node(5, 2, {}, NODE_TYPE_LINK),   make_node(6, 2, {}, 42)};
     Scene scene = scene_of(nodes);
-    EXPECT_EQ(scene.glyph_nodes(), (NodeList{nodes[1], nodes[4], nodes[5]}));
-    EXPECT_EQ(scene.grid_nodes(), (NodeList{nodes[1]}));
     EXPECT_EQ(scene.node_by_id(3), nodes[2]);
     EXPECT_EQ(scene.node_by_id(8), nullptr);
     EXPECT_EQ(scene.world_node(), nodes[3]);

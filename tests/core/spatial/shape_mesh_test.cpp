@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <vector>
 
 namespace solvane {
 namespace {
@@ -124,6 +125,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"SphereWire", GEO_SPHERE_WIRE, 178, 0, 11 * 16 + 16 * 12, false},
                       ShapeCase{"GridWire", GEO_GRID_WIRE, 36 - 4, 0, 18, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The cone and cylinder are a side and caps placed as the quadrics placed them; their mesh bakes
+// the placements in: the base faces down at z = -1 and the top up at z = +1.
+TEST(ShapeMesh, BodiesOfRevolutionArePlacedPieces) {
+    struct Case {
+        std::int64_t geo;
+        std::vector<ShapePlacement> placements;
+    };
+    for (const Case& c : {Case{GEO_CONE, {{-1.0, false}, {-1.0, true}}},
+                          Case{GEO_CYLINDER, {{-1.0, false}, {-1.0, true}, {1.0, false}}},
+                          Case{GEO_CONE_WIRE, {{-1.0, false}}}, Case{GEO_SPHERE, {{0.0, false}}}}) {
+        SCOPED_TRACE(c.geo);
+        const std::vector<ShapePart> parts = shape_parts(c.geo);
+        ASSERT_EQ(parts.size(), c.placements.size());
+        std::size_t triangles = 0;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_EQ(parts[i].placement, c.placements[i]);
+            triangles += parts[i].mesh.triangles.size();
+        }
+        EXPECT_EQ(shape_mesh(c.geo).triangles.size(), triangles);
+    }
+    const ShapeMesh cylinder = shape_mesh(GEO_CYLINDER);
+    int down = 0, up = 0;
+    for (std::size_t i = 0; i < cylinder.vertex_count(); ++i) {
+        const float z = cylinder.positions[3 * i + 2], nz = cylinder.normals[3 * i + 2];
+        EXPECT_NEAR(std::abs(z), 1.0f, 1e-6f);
+        if (nz < -0.999f) {
+            ++down;
+            EXPECT_NEAR(z, -1.0f, 1e-6f);
+        }
+        if (nz > 0.999f) {
+            ++up;
+            EXPECT_NEAR(z, 1.0f, 1e-6f);
+        }
+    }
+    EXPECT_EQ(down, 17);  // the base's centre and rim
+    EXPECT_EQ(up, 17);
+}
 
 TEST(ShapeMesh, TexturedSphereCutsItsPolesWithStrips) {
     const ShapeMesh m = shape_mesh(GEO_SPHERE, TORUS_DEFAULT_RATIO, ShapeTexturing::Textured);

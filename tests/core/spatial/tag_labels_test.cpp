@@ -191,5 +191,23 @@ TEST(TagLabels, FontSizeAndColourFromTheWorldRow) {
     EXPECT_TRUE(tags_take_node_colours(&world));
 }
 
+TEST(LabelText, ALongTextShowsItsFirstCharactersWhole) {
+    const std::string short_text(TAG_LABEL_MAX_CHARS, 'a');
+    EXPECT_EQ(label_text(short_text), short_text);
+    EXPECT_EQ(label_text(""), "");
+    // 300 two-byte characters fit; the 301st is cut with the rest.
+    std::string accents;
+    for (std::size_t i = 0; i < TAG_LABEL_MAX_CHARS; ++i) accents += "\u00e9";
+    EXPECT_EQ(label_text(accents), accents);
+    EXPECT_EQ(label_text(accents + "\u00e9tail"), accents + "\u2026");
+    // A title of megabytes costs its first few hundred bytes.
+    const std::string huge(50u << 20, 'x');
+    EXPECT_EQ(label_text(huge), std::string(TAG_LABEL_MAX_CHARS, 'x') + "\u2026");
+    // A four-byte character is never split.
+    std::string emoji = std::string(TAG_LABEL_MAX_CHARS - 1, 'b') + "\U0001F600" + "tail";
+    EXPECT_EQ(label_text(emoji),
+              std::string(TAG_LABEL_MAX_CHARS - 1, 'b') + "\U0001F600" + "\u2026");
+}
+
 }  // namespace
 }  // namespace solvane

@@ -7,9 +7,11 @@
 #include <QElapsedTimer>
 #include <QMediaPlayer>
 #include <QTest>
+#include <string>
 #include <vector>
 
 #include "support/gl_harness.h"
+#include "support/hostile_files.h"
 #include "support/media_files.h"
 #include "support/temp_dir.h"
 
@@ -101,6 +103,49 @@ TEST_F(MediaTexturesTest, AnUnreadableImageKeepsItsIdEmptyAndLaterFilesKeepTheir
     EXPECT_EQ(media.resolve(1), 0u);
     EXPECT_TRUE(test::near_colour(texel(media.resolve(2)), RED));
     EXPECT_TRUE(media.is_video(3));
+}
+
+// The decoded folder shares one budget: past it images are downscaled to fit, and those that
+// cannot shrink further are left untextured, with the count in the note.
+TEST_F(MediaTexturesTest, DecodedImagesStayWithinTheBudget) {
+    const QColor colours[] = {RED, GREEN, BLUE, YELLOW, RED};
+    for (int i = 0; i < 5; ++i)
+        test::write_solid_image(dir / ("image" + std::to_string(i) + ".png"), colours[i], 64);
+    // Room for all five at 32 x 32: each is halved on a side.
+    EXPECT_EQ(media.load_folder(dir.path(), 5 * 32 * 32 * 4), 5);
+    EXPECT_EQ(media.budget_note(),
+              "5 texture(s) downscaled: decoded images are held within 20 KiB");
+    frame();
+    for (int id = 1; id <= 5; ++id) {
+        SCOPED_TRACE(id);
+        const unsigned name = media.resolve(id);
+        ASSERT_NE(name, 0u);
+        glBindTexture(GL_TEXTURE_2D, name);
+        GLint width = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_LE(width, 32);
+        EXPECT_TRUE(test::near_colour(texel(name), colours[id - 1]));
+    }
+    gl.make_current();
+    media.clear();
+    // Room for two at the smallest size: three stay untextured.
+    EXPECT_EQ(media.load_folder(dir.path(), 2 * 16 * 16 * 4), 2);
+    EXPECT_EQ(media.budget_note(),
+              "2 texture(s) downscaled, 3 left untextured: decoded images are held within 2 KiB");
+    gl.make_current();
+    media.clear();
+    EXPECT_EQ(media.load_folder(dir.path()), 5);
+    EXPECT_EQ(media.budget_note(), "");
+}
+
+// A pipe under an image's name is never opened: it would hold the reader for good.
+TEST_F(MediaTexturesTest, APipeNamedLikeAnImageIsPassedOver) {
+    test::write_solid_image(dir / "a.png", RED);
+    test::make_fifo(dir / "b.png");
+    EXPECT_EQ(media.load_folder(dir.path()), 1);
+    frame();
+    EXPECT_TRUE(test::near_colour(texel(media.resolve(1)), RED));
 }
 
 TEST_F(MediaTexturesTest, ReadsEveryImageFormatAsItsColours) {

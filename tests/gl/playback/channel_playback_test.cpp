@@ -12,11 +12,13 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "core/editing/node_editing.h"
 #include "gl/view/viewport.h"
+#include "gl/window/messages_dock.h"
 #include "support/window_fixture.h"
 
 namespace solvane {
@@ -173,6 +175,40 @@ TEST_F(ChannelPlaybackTest, AudioDrivesTheFrameAndTheSliderSeeksIt) {
         if (slider->maximum() == 2) slider->setValue(2);
     EXPECT_EQ(playback().frame(), 2);
     EXPECT_GE(playback().audio().position_ms(), 2900);
+}
+
+// A channel warning is shown first, so that Messages keeps it, and the load message points to it.
+TEST_F(ChannelPlaybackTest, AChannelWarningStaysVisibleBehindTheLoadMessage) {
+    ASSERT_TRUE(open(channel_scene("frame,ch1,ch2\n0,0,1\n1,loud,2\n")));
+    EXPECT_EQ(status(), "Loaded 4 nodes from scene.csv | channels: warning, see Messages");
+    EXPECT_TRUE(group()->isHidden());
+    const QStringList texts = window.messages().texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& text) {
+        return text ==
+               "Channel load warning: hl_ch-tracks.csv line 3, column ch1: \"loud\" is not a "
+               "number";
+    })) << texts.join("\n").toStdString();
+}
+
+// A manifest naming anything but a sound file costs the sound, not the animation.
+TEST_F(ChannelPlaybackTest, ABadAudioManifestFallsBackToTheFixedRate) {
+    const path scene = channel_scene();
+    for (const std::string& named : {std::string("/dev/zero"), std::string("scene.csv")}) {
+        SCOPED_TRACE(named);
+        dir.write("anim/scene_hl_audio.txt", named);
+        ASSERT_TRUE(open(scene));
+        EXPECT_EQ(status(),
+                  "Loaded 4 nodes from scene.csv | channels: 3 frames | channels: warning, see "
+                  "Messages");
+        EXPECT_FALSE(group()->isHidden());
+        EXPECT_FALSE(playback().synced_to_audio());
+        playback()._ch_toggle_play();
+        QElapsedTimer clock;
+        clock.start();
+        while (playback().frame() < 1 && clock.elapsed() < 5000) QTest::qWait(20);
+        EXPECT_GE(playback().frame(), 1);
+        playback()._ch_toggle_play();
+    }
 }
 
 }  // namespace

@@ -50,12 +50,15 @@ TEST_F(ViewportGizmoTest, MoveArrowDragsItsFieldByTheCursorsWorldDistance) {
     const NodePtr node = show_node(GizmoMode::Move);
     view.set_camera(90.0, 0.0, 100.0, Point3{0, 0, 0});
     (void)frame();
-    QSignalSpy manipulated(&view, &Viewport::nodesManipulated);
+    QObject observer;
+    int manipulated = 0;  // each step of the drag is one edit of the document
+    QObject::connect(&document, &SceneDocument::changed, &observer,
+                     [&](const DocumentChange&) { ++manipulated; });
     handle_drag(centre + QPoint(-60, 0), {centre + QPoint(-80, 0), centre + QPoint(-100, 0)});
     EXPECT_NEAR(node->translate_x, 40 * WORLD_PER_PIXEL, 0.01 * 40 * WORLD_PER_PIXEL);
     EXPECT_EQ(node->translate_y, 0.0);
     EXPECT_EQ(node->translate_z, 0.0);
-    EXPECT_EQ(manipulated.count(), 2);
+    EXPECT_EQ(manipulated, 2);
     EXPECT_FALSE(view.gizmo_dragging());
 
     // Across the arrow nothing moves; the free-form rule does not take over either.

@@ -337,13 +337,16 @@ TEST_F(ViewportInputTest, MoveDragUsesTheFirstEnabledAxis) {
     view.set_selected_ids({1});
     view.set_gizmo_mode(GizmoMode::Move);
     view.set_gizmo_axes({false, true, false});
-    QSignalSpy manipulated(&view, &Viewport::nodesManipulated);
+    QObject observer;
+    std::vector<std::vector<std::int64_t>> manipulated;  // the ids of each edit of the drag
+    QObject::connect(&document, &SceneDocument::changed, &observer,
+                     [&](const DocumentChange& change) { manipulated.push_back(change.ids); });
     drag({100, 100}, {110, 130});
     EXPECT_DOUBLE_EQ(node->translate_y, 10 * 0.0015 * 100.0);
     EXPECT_EQ(node->translate_x, 0.0);
     EXPECT_EQ(node->translate_z, 0.0);
-    ASSERT_EQ(manipulated.count(), 1);
-    EXPECT_EQ(manipulated[0][0].value<QSet<qint64>>(), QSet<qint64>{1});
+    ASSERT_EQ(manipulated.size(), 1u);
+    EXPECT_EQ(manipulated[0], std::vector<std::int64_t>{1});
     EXPECT_DOUBLE_EQ((*view.world_position(1))[1], node->translate_y);
 
     const double azimuth = view.camera().azimuth;

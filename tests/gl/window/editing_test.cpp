@@ -446,7 +446,8 @@ TEST_F(EditingTest, EditMenuFollowsFile) {
     for (QAction* entry : window.menuBar()->actions()[1]->menu()->actions())
         entries << (entry->isSeparator() ? "-" : entry->text());
     EXPECT_EQ(entries,
-              QStringList({"&Undo", "&Redo", "-", "&Copy", "&Paste", "-", "&Invert Selection"}));
+              QStringList({"&Undo", "&Redo", "-", "&Copy", "&Paste", "-", "&Invert Selection", "-",
+                           "&Find…", "Find &Next", "Find &Previous"}));
     EXPECT_EQ(action("&Copy")->shortcut(), QKeySequence("Ctrl+C"));
     EXPECT_EQ(action("&Paste")->shortcut(), QKeySequence("Ctrl+V"));
     EXPECT_EQ(action("&Invert Selection")->shortcut(), QKeySequence("Ctrl+I"));

@@ -43,7 +43,7 @@ class GlyphToolsTest : public WindowTest {
     }
 };
 
-TEST_F(GlyphToolsTest, TheToolsMenuSitsBeforeViewWithItsTwoEntries) {
+TEST_F(GlyphToolsTest, TheToolsMenuSitsBeforeViewWithItsEntries) {
     QStringList menus;
     QMenu* tools = nullptr;
     for (QAction* a : window.menuBar()->actions()) {
@@ -54,7 +54,8 @@ TEST_F(GlyphToolsTest, TheToolsMenuSitsBeforeViewWithItsTwoEntries) {
     EXPECT_EQ(menus.indexOf("&Tools") + 1, menus.indexOf("&View"));
     QStringList entries;
     for (QAction* a : tools->actions()) entries << a->text();
-    EXPECT_THAT(entries, ElementsAre("&Glyph Composer…", "&Hyperglyph Generator…"));
+    EXPECT_THAT(entries,
+                ElementsAre("&Glyph Composer…", "&Hyperglyph Generator…", "Record Video…"));
     EXPECT_EQ(action("&Glyph Composer…")->shortcut(), QKeySequence("Ctrl+G"));
     EXPECT_EQ(action("&Hyperglyph Generator…")->shortcut(), QKeySequence("Ctrl+H"));
     EXPECT_EQ(action("&Glyph Composer…")->toolTip(),

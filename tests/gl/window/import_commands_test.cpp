@@ -23,6 +23,7 @@
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 #include "gl/window/create_panel.h"
+#include "support/hostile_files.h"
 #include "support/hostile_meshes.h"
 #include "support/window_fixture.h"
 
@@ -185,6 +186,24 @@ TEST_F(ImportTest, ANodeCsvDroppedWithAPdbOpensTheCsvAndSaysWhy) {
     EXPECT_EQ(status(),
               "Loaded 4 nodes from scene_node.csv | drop: ignored 1 PDB file(s) — a node CSV was "
               "dropped too");
+}
+
+// Dropped pipes and devices answer at once with what they are; the scene stays.
+TEST_F(ImportTest, ADroppedPipeOrDeviceAnswersAtOnceWithWhatItIs) {
+    ASSERT_TRUE(open(write_scene()));
+    const auto before = window.nodes();
+    const path pipe = test::make_fifo(dir / "pipe.pdb");
+    const path zero = test::link_to_zero(dir / "zero.pdb");
+    QElapsedTimer clock;
+    clock.start();
+    (void)drop({pipe});  // accepted: what it is shows once it is read
+    EXPECT_EQ(status(), "PDB import failed: Cannot read PDB file '" + pipe.string() +
+                            "': it is a named pipe, not a file");
+    (void)drop({zero});
+    EXPECT_EQ(status(), "PDB import failed: Cannot read PDB file '" + zero.string() +
+                            "': it is a character device, not a file");
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(window.nodes(), before);
 }
 
 TEST_F(ImportTest, BadDropsSayWhy) {

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -27,6 +28,7 @@
 
 #include "core/files/csv_reader.h"
 #include "gl/view/viewport.h"
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 #include "support/window_fixture.h"
 
@@ -110,6 +112,44 @@ TEST_F(MainWindowTest, FailedOpenKeepsThePreviousScene) {
         EXPECT_EQ((*window.nodes())[0], first);
         EXPECT_EQ(window.current_path(), dir / "scene_node.csv");
     }
+}
+
+// A pipe nobody writes to, or an endless device, under a node file's name: Open, Merge and a
+// watched reload answer at once with what it is, and the scene stays as it was.
+TEST_F(MainWindowTest, OpeningAPipeOrADeviceAnswersAtOnceAndKeepsTheScene) {
+    ASSERT_TRUE(open(write_scene()));
+    const auto before = window.nodes();
+    const path pipe = test::make_fifo(dir / "pipe_node.csv");
+    const path zero = test::link_to_zero(dir / "zero_node.csv");
+    struct Case {
+        path file;
+        std::string reason;
+    };
+    for (const Case& c : {Case{pipe, "it is a named pipe, not a file"},
+                          Case{zero, "it is a character device, not a file"}}) {
+        SCOPED_TRACE(c.file.string());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(open(c.file));
+        EXPECT_EQ(status(), "Error: Cannot read '" + c.file.string() + "': " + c.reason);
+        EXPECT_FALSE(merge(c.file));
+        EXPECT_EQ(status(), "Merge failed: Cannot read '" + c.file.string() + "': " + c.reason);
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(window.nodes(), before);
+        EXPECT_EQ(window.current_path(), dir / "scene_node.csv");
+    }
+}
+
+// A tag file past its budget is not read; the load message says so, with its size.
+TEST_F(MainWindowTest, ATagFilePastItsBudgetIsNamedInTheLoadMessage) {
+    const path file = write_scene("plain_node.csv");  // no text column: tags come from beside
+    const path tags = dir / "plain_tag.csv";
+    test::sparse_file(tags, std::uint64_t{5} << 30, "record_id,table_id,title\n");
+    ASSERT_TRUE(open(file));
+    EXPECT_EQ(status(), "Loaded 4 nodes from plain_node.csv | tags not loaded: Cannot read '" +
+                            tags.string() +
+                            "': it is 5 GiB, more than the 256 MiB a tag file may hold");
+    EXPECT_TRUE((*window.nodes())[1]->text.empty());
 }
 
 TEST_F(MainWindowTest, MergeAppendsWithoutMovingRecordsAndSelectsTheMergedNodes) {
@@ -254,6 +294,32 @@ TEST_F(MainWindowTest, FailedReloadKeepsTheSceneAndRetries) {
     std::filesystem::last_write_time(file, stamp);
     window._watch_tick();
     EXPECT_EQ(status(), "Reloaded 4 nodes from scene_node.csv  [watching]");
+}
+
+// The watched file replaced by a pipe or a device: the reload answers at once and keeps the scene.
+TEST_F(MainWindowTest, AWatchedFileReplacedByAPipeOrADeviceKeepsTheScene) {
+    const path file = write_scene();
+    ASSERT_TRUE(open(file));
+    action("Watch and &Reload")->trigger();
+    const auto before = window.nodes();
+    struct Case {
+        const char* name;
+        std::string reason;
+    };
+    for (const Case& c : {Case{"pipe", "it is a named pipe, not a file"},
+                          Case{"device", "it is a character device, not a file"}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        if (std::string(c.name) == "pipe")
+            test::make_fifo(file);
+        else
+            test::link_to_zero(file);
+        // A link's time is its target's: the device's may be older than the scene.
+        EXPECT_FALSE(window._reload_current_csv());
+        EXPECT_EQ(status(), "Watch: reload failed, keeping current scene (Cannot read '" +
+                                file.string() + "': " + c.reason + ")");
+        EXPECT_EQ(window.nodes(), before);
+    }
 }
 
 TEST_F(MainWindowTest, SaveStampsOnceThenOverwritesTheStampedPair) {

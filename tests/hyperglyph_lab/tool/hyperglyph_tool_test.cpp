@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "hyperglyph_lab/ratings_store.h"
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -189,6 +191,49 @@ TEST(HyperglyphTool, FailedWorkExitsWithOneNamingTheFile) {
         EXPECT_EQ(result.err, c.error + "\n");
     }
     EXPECT_FALSE(fs::exists(dir / "missing.csv"));
+}
+
+// A pipe with no writer, or a link to an endless device, in place of the ratings file ends every
+// command at once with what it is, instead of waiting or filling memory.
+TEST(HyperglyphTool, ARatingsFileThatIsNoFileEndsTheCommandAtOnce) {
+    test::TempDir dir;
+    test::make_fifo(dir / "pipe.csv");
+    test::link_to_zero(dir / "zero.csv");
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"batch", "--levels", "2", "--max-nodes", "9", "--count", "1", "--out", "o", "--ratings",
+          "pipe.csv"},
+         "solvane-hyperglyph batch: error: Cannot read 'pipe.csv': it is a named pipe, not a file"},
+        {{"batch", "--levels", "2", "--max-nodes", "9", "--count", "1", "--out", "o", "--ratings",
+          "zero.csv"},
+         "solvane-hyperglyph batch: error: Cannot read 'zero.csv': it is a character device, not "
+         "a file"},
+        {{"top", "pipe.csv"},
+         "solvane-hyperglyph top: error: Cannot read the ratings file 'pipe.csv': it is a named "
+         "pipe, not a file"},
+        {{"rate", "zero.csv", "known", "8"},
+         "solvane-hyperglyph rate: error: Cannot read the ratings file 'zero.csv': it is a "
+         "character device, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const ProcessResult result = run(dir, c.args);
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.err, c.error + "\n");
+    }
+}
+
+TEST(HyperglyphTool, ARatingsFilePastItsBudgetIsRefusedWithItsSize) {
+    test::TempDir dir;
+    test::sparse_file(dir / "ratings.csv", std::uint64_t{1} << 30, "design_id,recipe_json\r\n");
+    const ProcessResult result = run(dir, {"top", "ratings.csv"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err,
+              "solvane-hyperglyph top: error: Cannot read the ratings file 'ratings.csv': it is "
+              "1 GiB, more than the 64 MiB a ratings file may hold\n");
 }
 
 }  // namespace
