@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "app/environment_report.h"
+#include "app/map_options.h"
 #include "core/base/error.h"
 #include "core/base/path_text.h"
 #include "core/base/version.h"
@@ -216,6 +217,12 @@ int run_application(int argc, char** argv, const CliOptions& options) {
             std::cerr << "solvane: " << window.statusBar()->currentMessage().toStdString() << '\n';
             if (headless) return EXIT_FAILURE_CODE;
         }
+    }
+    try {
+        apply_map_options(window, options);
+    } catch (const std::exception& e) {
+        std::cerr << "solvane: " << e.what() << '\n';
+        if (headless) return EXIT_FAILURE_CODE;
     }
     if (options.screenshot) return render_screenshot(window, options);
     if (options.record) return record_headless(window, options);

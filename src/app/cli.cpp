@@ -64,6 +64,20 @@ std::optional<std::vector<double>> camera_numbers(std::string_view text) {
     return numbers;
 }
 
+// The mapping options, in target order (colour, size, shape).
+constexpr std::array<std::string_view, 3> MAP_OPTIONS = {"--map-color", "--map-size",
+                                                         "--map-shape"};
+
+std::optional<std::size_t> map_option(std::string_view arg) {
+    for (std::size_t target = 0; target < MAP_OPTIONS.size(); ++target) {
+        const std::string_view name = MAP_OPTIONS[target];
+        if (arg == name ||
+            (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '='))
+            return target;
+    }
+    return std::nullopt;
+}
+
 ParsedCommandLine usage_error(std::string message) {
     ParsedCommandLine parsed;
     parsed.action = ParsedCommandLine::Action::UsageError;
@@ -78,7 +92,8 @@ std::string usage_text() {
            "               [--size WIDTHxHEIGHT] [--camera AZ,EL,DIST[,TX,TY,TZ]] [--view N]\n"
            "               [--no-grid] [--transparent] [--scale-text F] [--dpi N]\n"
            "               [--export PATH] [--record OUT.mp4|OUT.webm] [--orbit DEG,SECONDS]\n"
-           "               [--fps N] [csv]\n";
+           "               [--fps N] [--map-color SPEC] [--map-size SPEC] [--map-shape SPEC]\n"
+           "               [csv]\n";
 }
 
 std::string help_text() {
@@ -114,6 +129,12 @@ std::string help_text() {
            "  --dpi N              resolution written into the PNG (default 96)\n"
            "  --export PATH        write the start scene as 3D (.glb .gltf .obj .stl .ply)\n"
            "                       and exit\n"
+           "  --map-color SPEC     colour the nodes by a column: COLUMN[:OPTION]..., options\n"
+           "                       linear|log|sqrt|quantile, numeric|categorical, a palette\n"
+           "                       (viridis, cividis, magma, greys, blue_white_red, okabe_ito),\n"
+           "                       min=V, max=V, centre=V, top=N\n"
+           "  --map-size SPEC      size the nodes by a column (also size=MIN..MAX)\n"
+           "  --map-shape SPEC     shape the nodes by a column's categories\n"
            "\n"
            "environment:\n"
            "  SOLVANE_GL_DEBUG     when not empty, check for OpenGL errors after each drawing "
@@ -156,6 +177,11 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
             options.screenshot = value_of("--screenshot");
             if (!options.screenshot || options.screenshot->empty())
                 return usage_error("argument --screenshot: expected one argument");
+        } else if (const std::optional<std::size_t> target = map_option(arg)) {
+            const std::string name(MAP_OPTIONS[*target]);
+            options.maps[*target] = value_of(name);
+            if (!options.maps[*target] || options.maps[*target]->empty())
+                return usage_error("argument " + name + ": expected one argument");
         } else if (arg == "--record" || arg.starts_with("--record=")) {
             options.record = value_of("--record");
             if (!options.record || options.record->empty())

@@ -31,6 +31,9 @@ struct CliOptions {
     std::optional<double> scale_text;
     std::optional<double> dpi;
     std::optional<std::string> export_scene;  // write the start scene to this 3D file and exit
+    // Mappings applied to the start scene before anything is shown or rendered, in the form
+    // COLUMN[:OPTION]... ("bytes:log"), for colour, size and shape.
+    std::array<std::optional<std::string>, 3> maps{};
 };
 
 struct ParsedCommandLine {

@@ -8,17 +8,23 @@
 #include "core/base/error.h"
 #include "core/files/csv_reader.h"
 #include "core/files/csv_writer.h"
+#include "core/mapping/mapping_change.h"
+#include "core/mapping/mapping_option.h"
 #include "core/spatial/topology.h"
 
 namespace solvane {
 
 namespace {
 
+// The mapping options, in target order (colour, size, shape).
+constexpr std::array<std::string_view, 3> MAP_OPTIONS = {"--map-color", "--map-size",
+                                                         "--map-shape"};
+
 constexpr std::string_view USAGE =
     "usage: solvane-import [-h] INPUT --out SCENE_node.csv [--format FORMAT]\n"
     "                      [--id COL --parent COL | --source COL --target COL] [--label COL]\n"
     "                      [--layout tree|force|none] [--shape SHAPE] [--topology TOPO]\n"
-    "                      [--seed N]\n";
+    "                      [--seed N] [--map-color SPEC] [--map-size SPEC] [--map-shape SPEC]\n";
 
 std::string lower(std::string_view text) {
     std::string out(text);
@@ -121,6 +127,12 @@ std::string import_tool_help() {
         names_of(TOPO_LABELS) +
         "\n"
         "  --seed N              the seed of the force layout (default: 1)\n"
+        "  --map-color SPEC      colour the nodes by a column: COLUMN[:OPTION]..., options\n"
+        "                        linear|log|sqrt|quantile, numeric|categorical, a palette\n"
+        "                        (viridis, cividis, magma, greys, blue_white_red, okabe_ito),\n"
+        "                        min=V, max=V, centre=V, top=N; saved with the scene\n"
+        "  --map-size SPEC       size the nodes by a column (also size=MIN..MAX)\n"
+        "  --map-shape SPEC      shape the nodes by a column's categories\n"
         "\n"
         "Every other column or attribute becomes an extra column of the nodes; the input's own id\n"
         "is kept in source_id. Edges the tree does not use become Link nodes (type 7, far end in\n"
@@ -204,6 +216,9 @@ ParsedImportCommandLine parse_import_command_line(const std::vector<std::string>
             if (error != std::errc() || end != a.data() + a.size())
                 return fail("argument --seed: '" + a + "' is not a whole number");
             command.options.seed = seed;
+        } else if (const auto target = std::find(MAP_OPTIONS.begin(), MAP_OPTIONS.end(), word);
+                   target != MAP_OPTIONS.end()) {
+            command.maps[static_cast<std::size_t>(target - MAP_OPTIONS.begin())] = a;
         } else {
             return fail("unrecognized argument " + word);
         }
@@ -243,6 +258,26 @@ int run_import_tool(const std::vector<std::string>& args, std::ostream& out, std
         err << "solvane-import: " << error.what() << "\n";
         return IMPORT_EXIT_BAD_FILE;
     }
+    std::vector<std::string> mapped;
+    for (std::size_t target = 0; target < command.maps.size(); ++target) {
+        const std::optional<std::string>& spec = command.maps[target];
+        if (!spec) continue;
+        try {
+            const MappingSettings settings =
+                parse_mapping_option(result.nodes, static_cast<MapTarget>(target), *spec);
+            const Legend legend = apply_mapping(result.nodes, settings);
+            std::string line = "Mapped " + std::string(MAP_TARGET_NAMES[target]) + " by " +
+                               column_label(settings.column) + ": " +
+                               std::to_string(legend.mapped) + " node(s)";
+            if (legend.missing > 0)
+                line += ", " + std::to_string(legend.missing) + " with a missing value";
+            mapped.push_back(line);
+        } catch (const Error& error) {
+            err << "solvane-import: " << MAP_OPTIONS[target] << " " << *spec << ": " << error.what()
+                << "\n";
+            return IMPORT_EXIT_BAD_ARGUMENTS;
+        }
+    }
     try {
         save_node_csv(result.nodes, command.out);
         save_tag_csv(result.nodes, *companion_tag_path(command.out));
@@ -256,6 +291,7 @@ int run_import_tool(const std::vector<std::string>& args, std::ostream& out, std
         << result.edges - links << " in the tree, " << links << " as links) from "
         << command.options.input.string() << " (" << format_name(result.format) << ") to "
         << command.out.string() << "\n";
+    for (const std::string& line : mapped) out << line << "\n";
     for (const std::string& line : describe_notes(result.notes)) out << "Note: " << line << "\n";
     return IMPORT_EXIT_DONE;
 }

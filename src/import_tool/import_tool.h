@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -17,6 +18,9 @@ inline constexpr int IMPORT_EXIT_BAD_ARGUMENTS = 2;
 struct ImportCommand {
     ImportOptions options;
     std::filesystem::path out;
+    // --map-color, --map-size, --map-shape: mappings applied to the imported nodes (and saved
+    // in the World row) before the file is written.
+    std::array<std::optional<std::string>, 3> maps{};
 };
 
 struct ParsedImportCommandLine {

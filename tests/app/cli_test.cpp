@@ -72,6 +72,9 @@ TEST(Cli, HelpWithoutAnyDisplay) {
              "  --check              print an environment/OpenGL report and exit (no window)",
              "  --screenshot PATH    render the start scene (csv or --demo) to a PNG file and exit",
              "  --size WIDTHxHEIGHT  size of the --screenshot image (default 1280x800)",
+             "  --map-color SPEC     colour the nodes by a column: COLUMN[:OPTION]..., options",
+             "  --map-size SPEC      size the nodes by a column (also size=MIN..MAX)",
+             "  --map-shape SPEC     shape the nodes by a column's categories",
              "  SOLVANE_GL_DEBUG     when not empty, check for OpenGL errors after each drawing "
              "pass"}) {
             EXPECT_NE(result.out.find(text), std::string::npos) << text;
@@ -99,6 +102,8 @@ TEST(Cli, UsageErrorsExitWithTwoBeforeAnythingElse) {
          "argument --size: expected WIDTHxHEIGHT with sides from 1 to 16384, got '640'"},
         {{"--screenshot", "x.png", "--size=0x10"},
          "argument --size: expected WIDTHxHEIGHT with sides from 1 to 16384, got '0x10'"},
+        {{"--map-color"}, "argument --map-color: expected one argument"},
+        {{"--map-shape="}, "argument --map-shape: expected one argument"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -286,6 +291,79 @@ TEST(Cli, ScreenshotShowsPinnedTagLabels) {
     };
     EXPECT_GT(green_in(160, 300), 20);
     EXPECT_EQ(green_in(0, 150), 0);
+}
+
+// A black World row and two glyphs far behind the camera, with a `kind` column.
+std::filesystem::path write_kind_scene(const test::TempDir& dir) {
+    return dir.write("kinds_node.csv",
+                     std::string(SCENE_COLUMNS) +
+                         "kind\n"
+                         "1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,255,1,1,1,\n"
+                         "2,5,0,0,-500,0,0,0,0,0,0,0,22,255,255,255,255,1,1,1,leaf\n"
+                         "3,5,0,0,-500,0,0,0,0,0,0,0,22,255,255,255,255,1,1,1,folder\n");
+}
+
+TEST(Cli, ScreenshotWithAMappingShowsItsLegend) {
+    if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const test::TempDir dir;
+    const auto csv = write_kind_scene(dir);
+    // Okabe-Ito's orange and sky blue, the first two category colours, in the top right corner.
+    const auto swatch_pixels = [](const QImage& image, QColor colour) {
+        int count = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = image.width() / 2; x < image.width(); ++x)
+                count += image.pixelColor(x, y) == colour;
+        return count;
+    };
+    const QColor orange(230, 159, 0), sky(86, 180, 233);
+    for (const bool mapped : {true, false}) {
+        SCOPED_TRACE(mapped);
+        const std::filesystem::path png = dir / (mapped ? "mapped.png" : "plain.png");
+        QStringList args = {QString::fromStdString(csv.string()), "--screenshot",
+                            QString::fromStdString(png.string()), "--size", "480x300"};
+        if (mapped)
+            args << "--map-color"
+                 << "kind";
+        const ProcessResult result = run(args);
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        const QImage image(QString::fromStdString(png.string()));
+        ASSERT_EQ(image.size(), QSize(480, 300));
+        if (mapped) {
+            EXPECT_GE(swatch_pixels(image, orange), 100);
+            EXPECT_GE(swatch_pixels(image, sky), 100);
+        } else {
+            EXPECT_EQ(swatch_pixels(image, orange), 0);
+            EXPECT_EQ(swatch_pixels(image, sky), 0);
+        }
+    }
+}
+
+TEST(Cli, AMappingThatCannotBeMadeExitsWithOneAndNoImage) {
+    if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const test::TempDir dir;
+    const auto csv = write_kind_scene(dir);
+    struct Case {
+        QStringList option;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--map-color", "weight"},
+         "solvane: --map-color weight: No column \"weight\" to map in \"weight\".\n"},
+        {{"--map-size=kind:log"},
+         "solvane: --map-size kind:log: \"kind\" holds no numbers to map: map it as "
+         "categories.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option.join(' ').toStdString());
+        const std::filesystem::path png = dir / "never.png";
+        const ProcessResult result =
+            run(QStringList{QString::fromStdString(csv.string()), "--screenshot",
+                            QString::fromStdString(png.string())}
+                << c.option);
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_TRUE(result.err.ends_with(c.message)) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(png));
+    }
 }
 
 TEST(Cli, ScreenshotOfAnUnreadableSceneExitsWithOne) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/files/csv_reader.h"
+#include "core/mapping/colour_maps.h"
+#include "core/mapping/mapping_store.h"
 #include "support/import_check.h"
 #include "support/temp_dir.h"
 
@@ -180,8 +182,9 @@ TEST(ImportTool, HelpDocumentsEveryOption) {
     const ProcessResult result = run(dir, {"--help"});
     ASSERT_EQ(result.exit_code, 0);
     EXPECT_TRUE(result.out.starts_with("usage: solvane-import [-h] INPUT --out SCENE_node.csv"));
-    for (const char* option : {"--out", "--format", "--id", "--parent", "--source", "--target",
-                               "--label", "--layout", "--shape", "--topology", "--seed"})
+    for (const char* option :
+         {"--out", "--format", "--id", "--parent", "--source", "--target", "--label", "--layout",
+          "--shape", "--topology", "--seed", "--map-color", "--map-size", "--map-shape"})
         EXPECT_NE(result.out.find("\n  " + std::string(option) + " "), std::string::npos) << option;
     for (const char* name : {"23 Mesh (Imported)", "2 Sphere (KML)", "graphml", "newick"})
         EXPECT_NE(result.out.find(name), std::string::npos) << name;
@@ -207,6 +210,76 @@ TEST(ImportTool, ShapesAndTopologiesByCodeOrName) {
         const NodeList nodes = load_node_csv(dir / "t_node.csv");
         EXPECT_EQ(nodes[1]->geometry, c.geometry);
         EXPECT_EQ(nodes[1]->topo, c.topo);
+    }
+}
+
+TEST(ImportTool, MappingsAreAppliedAndSavedWithTheScene) {
+    test::TempDir dir;
+    dir.write("files.csv",
+              "id,parent,name,kind,bytes\n1,,root,folder,0.5\n2,1,a.txt,txt,10\n3,1,b.txt,txt,"
+              "100\n4,1,c.png,png,1000\n5,1,d,,10000\n");
+    const ProcessResult result = run(dir, {"files.csv", "--out", "files_node.csv", "--map-color",
+                                           "kind", "--map-size=bytes:log:size=1..4"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "Imported 5 node(s) and 4 edge(s) (4 in the tree, 0 as links) from files.csv (table) "
+              "to files_node.csv\n"
+              "Mapped colour by kind: 4 node(s), 1 with a missing value\n"
+              "Mapped size by bytes: 5 node(s)\n");
+    const NodeList nodes = load_node_csv(dir / "files_node.csv");
+    ASSERT_EQ(nodes.size(), 6u);
+    const auto colour = [&](std::size_t row) {
+        return Rgb{static_cast<std::uint8_t>(nodes[row]->color_r),
+                   static_cast<std::uint8_t>(nodes[row]->color_g),
+                   static_cast<std::uint8_t>(nodes[row]->color_b)};
+    };
+    // "txt" is the most common kind: the first colour; then "folder" and "png" by name.
+    EXPECT_EQ(colour(2), categorical_colours()[0]);
+    EXPECT_EQ(colour(3), categorical_colours()[0]);
+    EXPECT_EQ(colour(1), categorical_colours()[1]);
+    EXPECT_EQ(colour(4), categorical_colours()[2]);
+    EXPECT_EQ(colour(5), MAP_MISSING_RGB);
+    // Log sizes: the smallest and largest values take the ends of the range, growing between.
+    EXPECT_DOUBLE_EQ(nodes[1]->scale_x, 1.0);
+    EXPECT_DOUBLE_EQ(nodes[5]->scale_z, 4.0);
+    EXPECT_GT(nodes[3]->scale_y, nodes[2]->scale_y);
+    // The World row keeps both mappings for the window's "Re-apply saved".
+    const NodePtr world = find_world_node(nodes);
+    ASSERT_NE(world, nullptr);
+    const std::optional<MappingSettings> size = stored_mapping(*world, MapTarget::Size);
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(size->transform, ScaleTransform::Log);
+    EXPECT_EQ(size->size_max, 4.0);
+    ASSERT_TRUE(stored_mapping(*world, MapTarget::Colour).has_value());
+    EXPECT_EQ(stored_mapping(*world, MapTarget::Colour)->categories,
+              (std::vector<std::string>{"txt", "folder", "png"}));
+}
+
+TEST(ImportTool, AMappingTheDataRefusesExitsWithTwoAndWritesNothing) {
+    test::TempDir dir;
+    dir.write("files.csv", "id,parent,bytes\n1,,0\n2,1,10\n");
+    struct Case {
+        std::vector<std::string> option;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--map-size", "bytes:log"},
+         "solvane-import: --map-size bytes:log: Cannot use a log scale on \"bytes\": 1 node(s) "
+         "hold zero or a negative value.\n"},
+        {{"--map-color", "weight"},
+         "solvane-import: --map-color weight: No column \"weight\" to map in \"weight\".\n"},
+        {{"--map-shape", "bytes:wobbly"},
+         "solvane-import: --map-shape bytes:wobbly: Unknown mapping option \"wobbly\" in "
+         "\"bytes:wobbly\".\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option[0]);
+        std::vector<std::string> args = {"files.csv", "--out", "files_node.csv"};
+        args.insert(args.end(), c.option.begin(), c.option.end());
+        const ProcessResult result = run(dir, args);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.err, c.message);
+        EXPECT_FALSE(fs::exists(dir / "files_node.csv"));
     }
 }
 

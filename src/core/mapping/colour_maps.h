@@ -14,6 +14,8 @@ namespace solvane {
 // color_palette.h: two inline variables of one name are one variable to the linker). The first five
 // are continuous colour maps for numbers; Okabe-Ito is a list of distinct colours for categories.
 enum class Palette : std::uint8_t { Viridis, Cividis, Magma, Greys, BlueWhiteRed, OkabeIto };
+// MAP_ names: the node palettes (core/records/color_palette.h) own PALETTE_COUNT and
+// PALETTE_LABELS, and two inline variables of one name are one symbol to the linker.
 inline constexpr int MAP_PALETTE_COUNT = 6;
 // What the Map panel shows and the saved mapping stores ("viridis", ...).
 inline constexpr std::array<std::string_view, MAP_PALETTE_COUNT> MAP_PALETTE_LABELS = {

@@ -20,6 +20,7 @@ enum class DisplayToggle {
     GizmoHandles,
     Stereo,
     FastInteraction,
+    Legend,
 };
 
 // What the window chooses for the view: what is shown, what is selected and how drags edit. The
@@ -45,6 +46,8 @@ struct ViewSettings {
     bool pick_culling = true;
     // While the view moves, draw a cheaper picture when the full one is slow.
     bool fast_interaction = true;
+    // The legends of the scene's mappings, over the view and in its screenshots.
+    bool show_legend = true;
 };
 
 // The field of the settings that a display toggle switches.
@@ -66,6 +69,8 @@ struct ViewSettings {
             return &ViewSettings::show_gizmo_handles;
         case DisplayToggle::FastInteraction:
             return &ViewSettings::fast_interaction;
+        case DisplayToggle::Legend:
+            return &ViewSettings::show_legend;
         case DisplayToggle::Stereo:
             break;
     }

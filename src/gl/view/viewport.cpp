@@ -14,6 +14,7 @@
 #include "core/spatial/rate_animation.h"
 #include "core/spatial/scene.h"
 #include "gl/common/save_file.h"
+#include "gl/document/map_legend.h"
 #include "gl/document/scene_document.h"
 #include "gl/render/axes_pass.h"
 #include "gl/render/gizmo_pass.h"
@@ -87,6 +88,14 @@ void Viewport::_with_context(const std::function<void()>& action) {
 // ---------------------------------------------------------------------------------------------
 // Settings
 // ---------------------------------------------------------------------------------------------
+
+void Viewport::set_legend(const MapLegend* legend) {
+    if (legend_ != nullptr) disconnect(legend_, nullptr, this, nullptr);
+    legend_ = legend;
+    if (legend_ != nullptr)
+        connect(legend_, &MapLegend::changed, this, qOverload<>(&QWidget::update));
+    update();
+}
 
 void Viewport::set_display(DisplayToggle toggle, bool on) {
     _change(settings_.*toggled_field(toggle), on);

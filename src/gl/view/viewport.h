@@ -33,6 +33,7 @@
 #include "gl/render/camera_matrices.h"
 #include "gl/render/frame_stats.h"
 #include "gl/render/geometry.h"
+#include "gl/render/legend_pass.h"
 #include "gl/render/scene_scan.h"
 #include "gl/render/settled_frame.h"
 #include "gl/render/tag_pass.h"
@@ -42,6 +43,7 @@
 
 namespace solvane {
 
+class MapLegend;
 class PickPass;
 class RenderPass;
 class Scene;
@@ -83,6 +85,9 @@ class Viewport : public QOpenGLWidget {
     // The scene to show: the document's, followed through its changes from now on. The view
     // never changes the scene's records itself except through the document (drags).
     void set_document(SceneDocument* document);
+    // The mapping legends painted over the frame while show_legend is on.
+    void set_legend(const MapLegend* legend);
+    [[nodiscard]] const LegendPass& legend_pass() const { return legend_pass_; }
     // Where a failing gesture, key or timer of the view is reported besides the console (the
     // window's status bar and Messages).
     void set_failure_report(CommandGuard::Report report) { guard_.set_report(std::move(report)); }
@@ -384,7 +389,9 @@ class Viewport : public QOpenGLWidget {
     bool composited_ = false;        // the last frame drew over the settled frame
     double settled_cost_ms_ = 0.0;   // what drawing the settled frame took
     PickPass* pick_pass_ = nullptr;  // one of the passes, asked for picks between frames
-    TagPass tag_pass_;               // painted over the frame, after every pass of every eye
+    LegendPass legend_pass_;
+    const MapLegend* legend_ = nullptr;
+    TagPass tag_pass_;  // painted over the frame, after every pass of every eye
 
     // Channel playback: the dynamic and transform sets and the rows they cover.
     struct PlaybackCache {

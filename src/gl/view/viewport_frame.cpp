@@ -12,6 +12,7 @@
 #include <span>
 
 #include "core/spatial/scene.h"
+#include "gl/document/map_legend.h"
 #include "gl/document/scene_document.h"
 #include "gl/render/axes_pass.h"
 #include "gl/render/camera_matrices.h"
@@ -142,6 +143,8 @@ void Viewport::_paint_frame() {
     media_.end_frame();
     stats_.last_tags_painted = 0;
     if (_tags_to_draw()) _paint_tags(eyes);
+    if (settings_.show_legend && legend_ != nullptr && !legend_->empty())
+        legend_pass_.paint(*this, legend_->legends());
     // What the frame cost includes the rasteriser's work, not only the calls.
     glFinish();
     // A composite says nothing of what the scene costs to draw: pacing keeps what it learnt.

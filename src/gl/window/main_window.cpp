@@ -15,6 +15,7 @@
 
 #include "core/files/app_folder.h"
 #include "gl/common/wheel_guard.h"
+#include "gl/document/map_legend.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/playback/channel_playback.h"
@@ -38,6 +39,7 @@
 #include "gl/window/layout_commands.h"
 #include "gl/window/link_commands.h"
 #include "gl/window/manipulate_toolbar.h"
+#include "gl/window/map_panel.h"
 #include "gl/window/media_commands.h"
 #include "gl/window/messages_dock.h"
 #include "gl/window/node_table.h"
@@ -160,6 +162,9 @@ void MainWindow::_build_units() {
     cycling_ =
         new AttributeCycleCommands(*document_, *selection_, viewport_, *inspector_, context_, this);
     select_by_ = new SelectByPanel(*document_, *selection_, *selecting_, *display_, context_, this);
+    legend_ = new MapLegend(*document_, this);
+    viewport_->set_legend(legend_);
+    map_ = new MapPanel(*document_, *legend_, viewport_, context_, this);
     find_ = new FindBar(*document_, *selection_, viewport_, context_, this);
     connect(grid_panel_, &WorldGridPanel::fetchBasemapRequested, basemap_,
             context_.guard("fetch basemap", [this] { basemap_->_on_fetch_basemap(); }));
@@ -195,6 +200,7 @@ void MainWindow::_build_menus() {
     QMenu* view = view_menu_ = menuBar()->addMenu("&View");
     display_->build_menu(view);
     files_->build_pause_action(view);
+    map_->build_menu(view);
     view->addSeparator();
     display_->build_camera_menu(view);
     context_.add_action(view, "Reset &Camera", [this] { viewport_->reset_view(); });
@@ -235,6 +241,7 @@ void MainWindow::_build_properties_dock() {
     panel->addWidget(create_);
     panel->addWidget(edits_->build_delete_group());
     panel->addWidget(select_by_->build_group());
+    panel->addWidget(map_->build_group());
     panel->addWidget(visibility_->build_group());
     panel->addWidget(inspector_);
     panel->addWidget(grid_panel_);

@@ -38,6 +38,8 @@ class OpenMenus;
 class RecentFiles;
 class InspectorPanel;
 class LinkCommands;
+class MapLegend;
+class MapPanel;
 class ManipulateToolbar;
 class MessagesDock;
 class MediaCommands;
@@ -104,6 +106,8 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] VisibilityCommands& visibility() const { return *visibility_; }
     [[nodiscard]] AttributeCycleCommands& cycling() const { return *cycling_; }
     [[nodiscard]] SelectByPanel& select_by() const { return *select_by_; }
+    [[nodiscard]] MapPanel& map_panel() const { return *map_; }
+    [[nodiscard]] MapLegend& legend() const { return *legend_; }
     [[nodiscard]] FindBar& find_bar() const { return *find_; }
     [[nodiscard]] LinkCommands& links() const { return *links_; }
     // Drops, File > Import PDB File and Meshes > Import Mesh File.
@@ -210,6 +214,8 @@ class MainWindow : public QMainWindow {
     VisibilityCommands* visibility_ = nullptr;
     AttributeCycleCommands* cycling_ = nullptr;
     SelectByPanel* select_by_ = nullptr;
+    MapLegend* legend_ = nullptr;
+    MapPanel* map_ = nullptr;
     FindBar* find_ = nullptr;
     LinkCommands* links_ = nullptr;
     HelpCommands* help_ = nullptr;

@@ -72,9 +72,10 @@ TEST_F(SceneDocumentTest, PropertiesGroupsComeInTheirOrder) {
     QStringList titles;
     for (QGroupBox* group : scroll->widget()->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
         titles << group->title();
-    EXPECT_EQ(titles, QStringList({"Display", "Global Scale", "Stereo 3D (Cross-Eye)", "Camera",
-                                   "Scene Settings", "Scene Info", "Create", "Delete", "Select By",
-                                   "Visibility", "Selected Node", "World Grid", "Channels"}));
+    EXPECT_EQ(titles,
+              QStringList({"Display", "Global Scale", "Stereo 3D (Cross-Eye)", "Camera",
+                           "Scene Settings", "Scene Info", "Create", "Delete", "Select By", "Map",
+                           "Visibility", "Selected Node", "World Grid", "Channels"}));
 }
 
 }  // namespace
