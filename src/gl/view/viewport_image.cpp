@@ -18,6 +18,7 @@
 #include "gl/render/frame_context.h"
 #include "gl/render/render_pass.h"
 #include "gl/render/world_settings.h"
+#include "gl/document/map_legend.h"
 #include "gl/view/viewport.h"
 
 namespace solvane {
@@ -99,14 +100,15 @@ std::optional<QImage> Viewport::render_image(const ImageRequest& request,
         if (!_draw_image_tiles(image, rig, request, progress, whole)) return std::nullopt;
     }
 
-    // Labels go on the whole picture, so that none is cut at a seam. Qt sizes their points by
-    // the device's resolution: the view's, scaled, draws them as the view does times the scale.
+    // Labels and the legend go on the whole picture, so that none is cut at a seam. Qt sizes
+    // their points by the device's resolution: the view's, scaled, draws them as the view does
+    // times the scale.
+    const double view_dpi = logicalDpiY() > 0 ? logicalDpiY() : 96.0;
+    const int text_dots =
+        static_cast<int>(std::lround(view_dpi * request.text_scale * INCHES_PER_METRE));
+    image.setDotsPerMeterX(text_dots);
+    image.setDotsPerMeterY(text_dots);
     if (whole && _tags_to_draw()) {
-        const double view_dpi = logicalDpiY() > 0 ? logicalDpiY() : 96.0;
-        const int dots =
-            static_cast<int>(std::lround(view_dpi * request.text_scale * INCHES_PER_METRE));
-        image.setDotsPerMeterX(dots);
-        image.setDotsPerMeterY(dots);
         const TagFilter filter{.show_tags = settings_.show_tags,
                                .selected_only = settings_.show_tags_selected_only,
                                .selected = &settings_.selected_node_ids,
@@ -118,6 +120,8 @@ std::optional<QImage> Viewport::render_image(const ImageRequest& request,
         (void)tag_pass_.paint(image, *scene_, _scan().link_rows, filter, {&eye, 1});
         tag_pass_.clear_cache();
     }
+    if (settings_.show_legend && legend_ != nullptr && !legend_->empty())
+        legend_pass_.paint(image, legend_->legends());
     const int dots = static_cast<int>(std::lround(request.dpi.value_or(96.0) * INCHES_PER_METRE));
     image.setDotsPerMeterX(dots);
     image.setDotsPerMeterY(dots);

@@ -13,6 +13,12 @@ using test::make_node;
 
 class RetainedListsTest : public test::ViewportTest {
   protected:
+    void SetUp() override {
+        ViewportTest::SetUp();
+        // These count the node pass's replays, which the kept scene picture would spare.
+        view.set_keep_settled_frame(false);
+    }
+
     // A first run of 512 spheres about the origin, then 588 more far off along +Y: three runs.
     void load_two_clusters() {
         NodeList list;
