@@ -146,7 +146,14 @@ void Viewport::set_draw_mode(bool on) {
     // Both modes claim the left button.
     if (on) set_fly_mode(false);
     draw_mode_ = on;
-    stroke_point_.reset();
+    if (stroke_point_) {
+        // Leaving in the middle of a stroke (D or Esc with the button held) ends the stroke
+        // here: its stamps are one step and reported, and the later release is no click.
+        stroke_point_.reset();
+        drag_button_.reset();
+        moved_ = false;
+        emit drawStrokeFinished();
+    }
     if (on)
         setCursor(Qt::CrossCursor);
     else

@@ -143,6 +143,32 @@ TEST_F(DrawModeTest, AStrokeStampsAlongItsSpacingAndUndoesInOneStep) {
     EXPECT_EQ(window.document().nodes().size(), before + 11);
 }
 
+// Leaving Draw Mode with the button still held ends that stroke: one undo step, its count
+// reported, the release no click, and the next stroke counts from nothing.
+TEST_F(DrawModeTest, LeavingMidStrokeEndsTheStrokeCleanly) {
+    ASSERT_TRUE(open(write_scene("grid.csv", FLAT_GRID_SCENE)));
+    window.selection().select_one(2);
+    QTest::keyClick(&view(), Qt::Key_D);
+    look_at_grid();
+    const std::size_t before = window.document().nodes().size();
+    const std::size_t entries = window.document().history().size();
+    const QPoint start = pixel_of(on_grid(0, 0)) - QPoint(150, 0);
+    mouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    for (int x = 1; x <= 60; ++x) mouse(QEvent::MouseMove, start + QPoint(x, 0), Qt::LeftButton);
+    ASSERT_EQ(added_since(before).size(), 3u);
+    QTest::keyClick(&view(), Qt::Key_D);  // the button is still down
+    EXPECT_FALSE(view().draw_mode());
+    EXPECT_EQ(window.document().history().size(), entries + 1);
+    mouse(QEvent::MouseButtonRelease, start + QPoint(60, 0), Qt::NoButton);
+    EXPECT_EQ(selected_ids(), std::vector<std::int64_t>{2});  // the release selected nothing
+
+    QTest::keyClick(&view(), Qt::Key_D);
+    const std::size_t second = window.document().nodes().size();
+    click(pixel_of(on_grid(40, -20)));
+    EXPECT_EQ(added_since(second).size(), 1u);
+    EXPECT_EQ(status(), "Drew 1 object(s) — Shift+drag selects a region, Delete removes it.");
+}
+
 TEST_F(DrawModeTest, RecipeBrushesStampWholeGlyphsWithFreshIds) {
     ASSERT_TRUE(open(write_scene("grid.csv", FLAT_GRID_SCENE)));
     DrawCommands& draw = window.draw();
