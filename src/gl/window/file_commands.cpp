@@ -10,9 +10,7 @@
 #include <QProgressDialog>
 #include <QStatusBar>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <future>
 #include <utility>
 
 #include "core/base/error.h"
@@ -21,6 +19,7 @@
 #include "core/editing/scene_merge.h"
 #include "core/files/csv_reader.h"
 #include "core/files/csv_writer.h"
+#include "gl/common/background_task.h"
 #include "gl/common/command_context.h"
 #include "gl/common/qt_paths.h"
 #include "gl/common/text_lines.h"
@@ -130,8 +129,8 @@ void FileCommands::_sync_pause_action() {
 // ---------------------------------------------------------------------------------------------
 
 // Reads off the GUI thread so that the window keeps painting; a read that outlasts
-// PROGRESS_DELAY shows a progress dialog that blocks input until it ends. Throws what the reader
-// throws; the scene is not touched.
+// PROGRESS_DELAY shows a progress dialog with Cancel (LoadCancelled is thrown then). Throws what
+// the reader throws; the scene is not touched.
 NodeList FileCommands::_read_nodes(const std::filesystem::path& path) {
     if (busy_) throw Error("Another file is still loading.");
     busy_ = true;
@@ -149,36 +148,16 @@ NodeList FileCommands::_read_nodes(const std::filesystem::path& path) {
 
     read_notes_.clear();
     // The read runs on a worker; a slow one shows its progress with a Cancel that keeps the
-    // scene as it is (the read then throws LoadCancelled, reported as "Cancelled").
-    std::atomic<bool> cancelled{false};
-    std::atomic<int> permille{0};
-    auto pending = std::async(std::launch::async, [path, &cancelled, &permille] {
-        NodeReadOptions options;
-        options.progress = [&](double done) {
-            permille.store(static_cast<int>(done * 1000.0), std::memory_order_relaxed);
-            return !cancelled.load(std::memory_order_relaxed);
-        };
-        return read_node_file(path, options);
-    });
-    if (pending.wait_for(PROGRESS_DELAY) != std::future_status::ready) {
-        QProgressDialog progress(loading, "Cancel", 0, 1000, context_.dialog_parent());
-        progress.setWindowTitle("Solvane");
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(0);
-        progress.show();
-        // The dialog is modal: the window answers (repaints, the dialog's Cancel) while the
-        // rest of its input waits.
-        while (pending.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready) {
-            if (progress.wasCanceled())
-                cancelled.store(true);
-            else
-                progress.setValue(permille.load(std::memory_order_relaxed));
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 15);
-        }
-    }
-    NodeFileRead read = pending.get();
-    // A Cancel pressed after the last progress report still keeps the scene as it is.
-    if (cancelled.load()) throw LoadCancelled();
+    // scene as it is.
+    std::optional<NodeFileRead> read_or_cancelled = run_in_background<NodeFileRead>(
+        {.label = loading, .parent = context_.dialog_parent(), .dialog_delay = PROGRESS_DELAY},
+        [path](const TaskProgress& progress) {
+            NodeReadOptions options;
+            options.progress = progress;
+            return read_node_file(path, options);
+        });
+    if (!read_or_cancelled) throw LoadCancelled();
+    NodeFileRead read = std::move(*read_or_cancelled);
     for (const std::string& note : read.notes) read_notes_ += " | " + QString::fromStdString(note);
     return std::move(read.nodes);
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "core/import/pdb_loader.h"
+#include "gl/common/background_task.h"
 #include "gl/common/command_context.h"
 #include "gl/common/qt_paths.h"
 #include "gl/document/scene_document.h"
@@ -213,7 +214,16 @@ void ImportCommands::_import_pdb_file() {
 bool ImportCommands::_load_pdb_path(const QString& path_text) {
     try {
         const fs::path path = to_path(path_text);
-        PdbImportResult imported = load_pdb_file(path);
+        // Read on a worker: a large structure shows its progress with Cancel, and the scene
+        // stays as it is when cancelled.
+        std::optional<PdbImportResult> read = run_in_background<PdbImportResult>(
+            {.label = "Importing " + file_name(path) + "…", .parent = context_.dialog_parent()},
+            [path](const TaskProgress& progress) { return load_pdb_file(path, progress); });
+        if (!read) {
+            context_.show("Import cancelled: the scene is kept");
+            return false;
+        }
+        PdbImportResult imported = std::move(*read);
         document_.replace(std::move(imported.nodes), DocumentFile{});
         info_.show_source(file_name(path));
         context_.show(QString("Imported %1 atoms, %2 bonds, %3 chain(s) from %4")
