@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QApplication>
 #include <QTest>
 #include <algorithm>
 #include <sstream>
@@ -171,6 +172,7 @@ TEST_F(EditingTest, EditingKeysInTextFieldsNeverDeleteNodes) {
     open_tree();
     window.show();
     window.activateWindow();
+    QApplication::setActiveWindow(&window);  // no window manager under Xvfb
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));  // window shortcuts need an active window
     select({2});
     for (const char* name : {"insp_text", "insp_pos_x"}) {

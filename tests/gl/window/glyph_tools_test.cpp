@@ -79,6 +79,7 @@ TEST_F(GlyphToolsTest, EachEntryOpensItsDialogModallyOverTheWindow) {
 TEST_F(GlyphToolsTest, TheShortcutsWorkFromTheView) {
     window.show();
     window.activateWindow();
+    QApplication::setActiveWindow(&window);  // no window manager under Xvfb
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));  // window shortcuts need an active window
     window.viewport()->setFocus();
     for (const auto& [key, title] : {std::pair{Qt::Key_G, QString("Glyph Composer")},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
 #include <filesystem>
 
@@ -114,6 +115,7 @@ TEST_F(LinkCommandsTest, WebLinksOpenAsUrls) {
                  {"ftp://files.example.org/x", "ftp://files.example.org/x"},
                  {"www.example.org/page", "https://www.example.org/page"}};
     window.activateWindow();
+    QApplication::setActiveWindow(&window);  // no window manager under Xvfb
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));  // window shortcuts need an active window
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
