@@ -24,6 +24,8 @@ for library in libqt6widgets6 libqt6openglwidgets6 libqt6multimedia6 libassimp l
   grep -q "$library" <<<"$depends" || { echo "Depends lacks $library: $depends"; exit 1; }
 done
 
+# Video recording runs the ffmpeg program: recommended, not required.
+dpkg-deb --field "$deb" Recommends | grep -qw ffmpeg || { echo "the package does not recommend ffmpeg"; exit 1; }
 dpkg-deb -x "$deb" "$work/root"
 share="$work/root/usr/share"
 for file in applications/org.solvane.Solvane.desktop metainfo/org.solvane.Solvane.metainfo.xml \
