@@ -254,7 +254,10 @@ void Viewport::_update_timer() {
 // ---------------------------------------------------------------------------------------------
 
 std::int64_t Viewport::load_mesh_file(const std::filesystem::path& path) {
-    MeshData mesh = load_mesh_isolated(path);
+    return add_mesh(path, load_mesh_isolated(path));
+}
+
+std::int64_t Viewport::add_mesh(const std::filesystem::path& path, MeshData mesh) {
     const std::filesystem::path key =
         std::filesystem::weakly_canonical(std::filesystem::absolute(path));
     auto [it, added] = mesh_ids_.try_emplace(key, next_mesh_id_);

@@ -104,6 +104,8 @@ class Viewport : public QOpenGLWidget {
 
     // Imported meshes: the same file keeps its id; reading errors propagate.
     std::int64_t load_mesh_file(const std::filesystem::path& path);
+    // A mesh read elsewhere (on a worker) from `path`, under that file's id.
+    std::int64_t add_mesh(const std::filesystem::path& path, MeshData mesh);
     [[nodiscard]] std::string mesh_name(std::int64_t mesh_id) const;
 
     // The texture folder: its images numbered from 1 in file-name order, then its videos. Loading

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/import/isolated_mesh_loader.h"
 #include "core/import/pdb_loader.h"
 #include "gl/common/background_task.h"
 #include "gl/common/command_context.h"
@@ -265,7 +266,18 @@ bool ImportCommands::_load_mesh_path(const QString& path_text) {
         return false;
     }
     try {
-        const std::int64_t mesh_id = viewport_->load_mesh_file(to_path(path_text));
+        // The worker process reads the file while the window answers; Cancel ends it.
+        const fs::path path = to_path(path_text);
+        std::optional<MeshData> read = run_in_background<MeshData>(
+            {.label = "Reading " + file_name(path) + "…", .parent = context_.dialog_parent()},
+            [path](const TaskProgress& progress) {
+                return load_mesh_isolated(path, default_mesh_worker(), progress);
+            });
+        if (!read) {
+            context_.show("Import cancelled: the scene is kept");
+            return false;
+        }
+        const std::int64_t mesh_id = viewport_->add_mesh(path, std::move(*read));
         _add_mesh_combo_entry(mesh_id);
         const QString name = QString::fromStdString(viewport_->mesh_name(mesh_id));
         if (const NodePtr target = selection_.single()) {
