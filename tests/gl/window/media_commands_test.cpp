@@ -94,8 +94,9 @@ TEST_F(MediaCommandsTest, SetTextureFolderAsksForAFolderStartingAtTheLoadedOne) 
         ASSERT_NE(dialog, nullptr);
         title = dialog->windowTitle();
         start = dialog->directory().absolutePath();
+        // With nothing selected, a folder dialog answers with the folder it shows; selecting
+        // the folder by name as well raced with the dialog's listing of its parent under load.
         dialog->setDirectory(QString::fromStdString((dir / "other").string()));
-        dialog->selectFile(QString::fromStdString((dir / "other").string()));
         QMetaObject::invokeMethod(dialog, "accept");
     });
     widget<QPushButton>("…")->click();
