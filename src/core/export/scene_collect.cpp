@@ -23,8 +23,6 @@ namespace {
 // Lattice lines over a grid's surface are drawn at half its alpha.
 constexpr double LATTICE_ALPHA_OVER_SURFACE = 0.5;
 // Prisms are never thinner than this on either side, as the link pass draws them.
-constexpr double PRISM_MIN_HALF_WIDTH = 0.01;
-constexpr double PRISM_MIN_LENGTH = 1e-6;
 constexpr std::size_t PROGRESS_STEP = 4096;
 
 Rgba node_rgba(const Node& n) {
@@ -348,17 +346,9 @@ class ModelBuilder {
 
     // The square tube the link pass draws, its sides facing out.
     void add_prism(const Node& link, const Vec3& a, const Vec3& b) {
-        const Vec3 d = b - a;
-        const double length = d.norm();
-        if (!(length >= PRISM_MIN_LENGTH)) return;
-        const Vec3 n = d / length;
-        const Vec3 reference = std::abs(n.z()) < 0.99 ? Vec3(0, 0, 1) : Vec3(1, 0, 0);
-        Vec3 r = n.cross(reference);
-        const double r_length = r.norm();
-        r /= r_length > 0.0 ? r_length : 1.0;
-        const Vec3 u = r.cross(n);
-        const double h = std::max(link.ratio, PRISM_MIN_HALF_WIDTH);
-        const std::array<Vec3, 4> loop = {(r + u) * h, (r - u) * h, (-r - u) * h, (-r + u) * h};
+        const std::optional<PrismLoop> prism = link_prism_loop(a, b, link.ratio);
+        if (!prism) return;
+        const std::array<Vec3, 4>& loop = prism->corners;
         const Rgba colour = node_rgba(link);
         auto point = [](const Vec3& v) { return Point3{v.x(), v.y(), v.z()}; };
         for (int i = 0; i < 4; ++i) {

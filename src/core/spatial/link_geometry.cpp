@@ -69,4 +69,18 @@ std::optional<GlMatrix> link_gl_matrix(const Vec3& a, const Vec3& b, double rati
     return to_gl_matrix(*matrix);
 }
 
+std::optional<PrismLoop> link_prism_loop(const Vec3& a, const Vec3& b, double ratio) {
+    const Vec3 d = b - a;
+    const double length = d.norm();
+    if (!(length >= PRISM_MIN_LENGTH)) return std::nullopt;
+    const Vec3 n = d / length;
+    const Vec3 reference = std::abs(n.z()) < 0.99 ? Vec3(0, 0, 1) : Vec3(1, 0, 0);
+    Vec3 r = n.cross(reference);
+    const double r_length = r.norm();
+    r /= r_length > 0.0 ? r_length : 1.0;
+    const Vec3 u = r.cross(n);
+    const double h = std::max(ratio, PRISM_MIN_HALF_WIDTH);
+    return PrismLoop{{(r + u) * h, (r - u) * h, (-r - u) * h, (-r + u) * h}, length};
+}
+
 }  // namespace solvane

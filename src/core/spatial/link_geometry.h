@@ -52,4 +52,15 @@ struct LinkAxisBasis {
 [[nodiscard]] std::optional<GlMatrix> link_gl_matrix(const Vec3& a, const Vec3& b, double ratio,
                                                      std::int64_t geometry);
 
+// The square tube of a prism link (GEO_LINE_PRISM): the four corner offsets about the axis,
+// (r+u), (r-u), (-r-u), (-r+u) times the half width max(ratio, PRISM_MIN_HALF_WIDTH), and the
+// tube's length; nothing for ends closer than PRISM_MIN_LENGTH. Drawn and exported alike.
+inline constexpr double PRISM_MIN_HALF_WIDTH = 0.01;
+inline constexpr double PRISM_MIN_LENGTH = 1e-6;
+struct PrismLoop {
+    std::array<Vec3, 4> corners;
+    double length = 0.0;
+};
+[[nodiscard]] std::optional<PrismLoop> link_prism_loop(const Vec3& a, const Vec3& b, double ratio);
+
 }  // namespace solvane

@@ -24,8 +24,6 @@ namespace {
 
 constexpr double LINK_TEX_TILE = 1.0;                       // world units per texture repeat
 constexpr double LINK_SCROLL_SCALE = 0.002777777777777778;  // of the texture per degree
-constexpr double LINK_MIN_PRISM_LENGTH = 1e-6;
-constexpr double PRISM_MIN_HALF_WIDTH = 0.01;
 
 Vec3 vec(const Point3& p) {
     return {p[0], p[1], p[2]};
@@ -102,18 +100,10 @@ void LinkPass::draw_line(const Node& link, const Point3& a, const Point3& b) {
 void LinkPass::draw_prism(const FrameContext& frame, const Node& link, const Point3& a_end,
                           const Point3& b_end) {
     const Vec3 a = vec(a_end), b = vec(b_end);
-    const Vec3 d = b - a;
-    const double length = d.norm();
-    if (!(length >= LINK_MIN_PRISM_LENGTH)) return;
-    const Vec3 n = d / length;
-    const Vec3 reference = std::abs(n.z()) < 0.99 ? Vec3(0, 0, 1) : Vec3(1, 0, 0);
-    Vec3 r = n.cross(reference);
-    const double r_length = r.norm();
-    r /= r_length > 0.0 ? r_length : 1.0;
-    const Vec3 u = r.cross(n);
-    const double h = std::max(link.ratio, PRISM_MIN_HALF_WIDTH);
-    // Around the tube: (r+u), (r-u), (-r-u), (-r+u).
-    const std::array<Vec3, 4> loop = {(r + u) * h, (r - u) * h, (-r - u) * h, (-r + u) * h};
+    const std::optional<PrismLoop> prism = link_prism_loop(a, b, link.ratio);
+    if (!prism) return;
+    const std::array<Vec3, 4>& loop = prism->corners;
+    const double length = prism->length;
 
     const unsigned texture = frame.media.resolve(link.texture_id);
     const double v_b = length / LINK_TEX_TILE;
