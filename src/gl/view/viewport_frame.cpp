@@ -16,6 +16,7 @@
 #include "gl/document/scene_document.h"
 #include "gl/render/axes_pass.h"
 #include "gl/render/camera_matrices.h"
+#include "gl/render/fixed_function_state.h"
 #include "gl/render/frame_context.h"
 #include "gl/render/gl_debug.h"
 #include "gl/render/link_pass.h"
@@ -55,24 +56,7 @@ void Viewport::initializeGL() {
         for (const auto& pass : passes_) pass->initialize();
         glClearColor(WORLD_DEFAULT_BG_RGB.r / 255.0f, WORLD_DEFAULT_BG_RGB.g / 255.0f,
                      WORLD_DEFAULT_BG_RGB.b / 255.0f, 1.0f);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_LIGHTING);
-        glEnable(GL_LIGHT0);
-        const GLfloat diffuse[] = {1, 1, 1, 1}, ambient[] = {0.3f, 0.3f, 0.3f, 1},
-                      specular[] = {0.5f, 0.5f, 0.5f, 1}, position[] = {1, 2, 1, 0};
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-        glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-        glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-        glLightfv(GL_LIGHT0, GL_POSITION, position);
-        glEnable(GL_COLOR_MATERIAL);
-        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-        glShadeModel(GL_SMOOTH);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
+        set_fixed_function_state();
         glEnable(GL_POINT_SMOOTH);
         glEnable(GL_LINE_SMOOTH);
         glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
