@@ -131,6 +131,26 @@ struct Declared {
     std::optional<QString> fallback;
 };
 
+using DeclaredKeys = std::unordered_map<QString, Declared>;
+
+// Every declared attribute that has a default, on a node or edge that has just begun.
+void set_defaults(ImportAttributes& attributes, const DeclaredKeys& keys) {
+    for (const auto& [id, declared] : keys)
+        if (declared.fallback)
+            set_attribute(attributes, declared.name,
+                          typed_value(*declared.fallback, declared.type));
+}
+
+// The node the current element begins, by its "id"; a second element with the same id fails.
+std::size_t begin_vertex(XmlGraphStream& xml, ImportGraph& graph, const DeclaredKeys& keys) {
+    const std::string key = xml.required(u"id").toStdString();
+    const std::size_t before = graph.vertices.size();
+    const std::size_t vertex = graph.add_vertex(key);
+    if (vertex != before) xml.fail("node " + quote_for_message(key) + " is declared twice");
+    set_defaults(graph.vertices[vertex].attributes, keys);
+    return vertex;
+}
+
 std::string file_text(const std::filesystem::path& path) {
     const FileText text(path);
     return std::string(text.view());
@@ -141,7 +161,7 @@ std::string file_text(const std::filesystem::path& path) {
 ImportGraph parse_graphml(std::string_view text, const std::string& file_name) {
     XmlGraphStream xml(text, file_name);
     ImportGraph graph;
-    std::unordered_map<QString, Declared> node_keys, edge_keys;
+    DeclaredKeys node_keys, edge_keys;
     std::size_t vertex = NO_INDEX;  // the node or edge being read, if any
     std::size_t edge = NO_INDEX;
     bool seen_root = false;
@@ -166,14 +186,7 @@ ImportGraph parse_graphml(std::string_view text, const std::string& file_name) {
         } else if (xml.is_start(u"graph")) {
             if (xml.attribute(u"edgedefault") == u"undirected") graph.directed = false;
         } else if (xml.is_start(u"node")) {
-            const std::string key = xml.required(u"id").toStdString();
-            const std::size_t before = graph.vertices.size();
-            vertex = graph.add_vertex(key);
-            if (vertex != before) xml.fail("node " + quote_for_message(key) + " is declared twice");
-            for (const auto& [id, declared] : node_keys)
-                if (declared.fallback)
-                    set_attribute(graph.vertices[vertex].attributes, declared.name,
-                                  typed_value(*declared.fallback, declared.type));
+            vertex = begin_vertex(xml, graph, node_keys);
         } else if (xml.is_end(u"node")) {
             vertex = NO_INDEX;
         } else if (xml.is_start(u"edge")) {
@@ -183,10 +196,7 @@ ImportGraph parse_graphml(std::string_view text, const std::string& file_name) {
                 graph.directed = xml.attribute(u"directed") != u"false" && graph.directed;
             graph.add_edge(source, target);
             edge = graph.edges.size() - 1;
-            for (const auto& [id, declared] : edge_keys)
-                if (declared.fallback)
-                    set_attribute(graph.edges[edge].attributes, declared.name,
-                                  typed_value(*declared.fallback, declared.type));
+            set_defaults(graph.edges[edge].attributes, edge_keys);
         } else if (xml.is_end(u"edge")) {
             edge = NO_INDEX;
         } else if (xml.is_start(u"data")) {
@@ -223,8 +233,8 @@ ImportGraph read_graphml(const std::filesystem::path& path) {
 ImportGraph parse_gexf(std::string_view text, const std::string& file_name) {
     XmlGraphStream xml(text, file_name);
     ImportGraph graph;
-    std::unordered_map<QString, Declared> node_keys, edge_keys;
-    std::unordered_map<QString, Declared>* declaring = nullptr;
+    DeclaredKeys node_keys, edge_keys;
+    DeclaredKeys* declaring = nullptr;
     std::size_t vertex = NO_INDEX;  // the node or edge being read, if any
     std::size_t edge = NO_INDEX;
     bool seen_root = false;
@@ -251,16 +261,9 @@ ImportGraph parse_gexf(std::string_view text, const std::string& file_name) {
                 if (xml.is_start(u"default")) declared.fallback = xml.text();
             keys.insert_or_assign(id, declared);
         } else if (xml.is_start(u"node")) {
-            const std::string key = xml.required(u"id").toStdString();
-            const std::size_t before = graph.vertices.size();
-            vertex = graph.add_vertex(key);
-            if (vertex != before) xml.fail("node " + quote_for_message(key) + " is declared twice");
+            vertex = begin_vertex(xml, graph, node_keys);
             if (xml.has_attribute(u"label"))
                 graph.vertices[vertex].label = xml.attribute(u"label").toStdString();
-            for (const auto& [id, declared] : node_keys)
-                if (declared.fallback)
-                    set_attribute(graph.vertices[vertex].attributes, declared.name,
-                                  typed_value(*declared.fallback, declared.type));
         } else if (xml.is_end(u"node")) {
             vertex = NO_INDEX;
         } else if (xml.is_start(u"edge")) {
@@ -269,10 +272,7 @@ ImportGraph parse_gexf(std::string_view text, const std::string& file_name) {
             graph.add_edge(source, target);
             edge = graph.edges.size() - 1;
             ImportAttributes& attributes = graph.edges[edge].attributes;
-            for (const auto& [id, declared] : edge_keys)
-                if (declared.fallback)
-                    set_attribute(attributes, declared.name,
-                                  typed_value(*declared.fallback, declared.type));
+            set_defaults(attributes, edge_keys);
             if (xml.has_attribute(u"weight"))
                 set_attribute(attributes, weight_key,
                               typed_value(xml.attribute(u"weight"), ValueType::Real));
