@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/base/error.h"
+#include "support/error_of.h"
 #include "support/import_check.h"
 
 namespace solvane {
@@ -13,14 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string error_of(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "no error";
-}
+using test::error_of;
 
 std::optional<ExtraValue> attribute(const ImportAttributes& attributes, const std::string& name) {
     for (const ImportAttribute& a : attributes)

@@ -6,19 +6,13 @@
 #include <vector>
 
 #include "core/base/error.h"
+#include "support/error_of.h"
 #include "support/import_check.h"
 
 namespace solvane {
 namespace {
 
-std::string error_of(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "no error";
-}
+using test::error_of;
 
 std::optional<std::size_t> find_label(const ImportGraph& graph, const std::string& label) {
     for (std::size_t v = 0; v < graph.vertices.size(); ++v)

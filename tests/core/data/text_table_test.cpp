@@ -6,20 +6,14 @@
 #include <vector>
 
 #include "core/base/error.h"
+#include "support/error_of.h"
 #include "support/import_check.h"
 #include "support/temp_dir.h"
 
 namespace solvane {
 namespace {
 
-std::string error_of(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "no error";
-}
+using test::error_of;
 
 TEST(TextTable, DetectsItsDelimiterAndReadsQuotedCells) {
     struct Case {
