@@ -12,51 +12,19 @@
 
 #include "hyperglyph_lab/ratings_store.h"
 #include "support/hostile_files.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace solvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProcessResult {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
+using test::ProcessResult;
 
-// Runs the tool in `folder` with its output captured in files there.
+// The tool, run inside `folder`.
 ProcessResult run(const test::TempDir& folder, const std::vector<std::string>& args) {
-    const fs::path out_file = folder / ".stdout";
-    const fs::path err_file = folder / ".stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_file.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    // Relative paths in the arguments are the user's: run from inside the folder.
-    const fs::path before = fs::current_path();
-    fs::current_path(folder.path());
-    std::vector<std::string> words = {SOLVANE_HYPERGLYPH_EXECUTABLE};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    fs::current_path(before);
-    posix_spawn_file_actions_destroy(&actions);
-    ProcessResult result;
-    if (spawned != 0) return result;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-    result.out = test::read_file(out_file);
-    result.err = test::read_file(err_file);
-    return result;
+    return test::run_program(SOLVANE_HYPERGLYPH_EXECUTABLE, folder, args);
 }
 
 TEST(HyperglyphTool, BatchRateAndTopBreedARound) {
