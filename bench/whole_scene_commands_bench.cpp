@@ -17,7 +17,9 @@
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
+#include "gl/window/file_commands.h"
 #include "gl/window/main_window.h"
+#include "gl/window/selection_commands.h"
 #include "gl/window/visibility_commands.h"
 
 namespace solvane::bench {
@@ -62,27 +64,28 @@ void nothing(MainWindow&) {}
 
 void BM_select_all_1M(benchmark::State& state) {
     whole_scene_command(
-        state, [](MainWindow& w) { w._on_deselect_all(); },
-        [](MainWindow& w) { w._on_select_all(); });
+        state, [](MainWindow& w) { w.units().selecting->_on_deselect_all(); },
+        [](MainWindow& w) { w.units().selecting->_on_select_all(); });
 }
 BENCHMARK(BM_select_all_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_deselect_1M(benchmark::State& state) {
     whole_scene_command(
-        state, [](MainWindow& w) { w._on_select_all(); },
-        [](MainWindow& w) { w._on_deselect_all(); });
+        state, [](MainWindow& w) { w.units().selecting->_on_select_all(); },
+        [](MainWindow& w) { w.units().selecting->_on_deselect_all(); });
 }
 BENCHMARK(BM_deselect_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_hide_selected_1M(benchmark::State& state) {
     whole_scene_command(
-        state, [](MainWindow& w) { w._on_select_all(); },
-        [](MainWindow& w) { w.visibility()._hide_selected(); });
+        state, [](MainWindow& w) { w.units().selecting->_on_select_all(); },
+        [](MainWindow& w) { w.units().visibility->_hide_selected(); });
 }
 BENCHMARK(BM_hide_selected_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_reload_1M(benchmark::State& state) {
-    whole_scene_command(state, nothing, [](MainWindow& w) { (void)w._reload_current_csv(); });
+    whole_scene_command(state, nothing,
+                        [](MainWindow& w) { (void)w.units().files->_reload_current_csv(); });
 }
 BENCHMARK(BM_reload_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

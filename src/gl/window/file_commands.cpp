@@ -61,7 +61,7 @@ std::optional<std::filesystem::file_time_type> modification_time(
 FileCommands::FileCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
                            MediaCommands& media, ChannelPlayback& playback,
                            const SceneInfoPanel& info, const CommandContext& context,
-                           const std::filesystem::path& app_dir, QObject* parent)
+                           std::filesystem::path app_dir, QObject* parent)
     : QObject(parent),
       document_(document),
       selection_(selection),
@@ -70,7 +70,7 @@ FileCommands::FileCommands(SceneDocument& document, Selection& selection, Viewpo
       playback_(playback),
       info_(info),
       context_(context),
-      app_dir_(app_dir) {
+      app_dir_(std::move(app_dir)) {
     watch_timer_.setInterval(WATCH_INTERVAL_MS);
     connect(&watch_timer_, &QTimer::timeout, this,
             context_.guard("watch", [this] { _watch_tick(); }));

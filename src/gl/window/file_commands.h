@@ -33,7 +33,7 @@ class FileCommands : public QObject {
   public:
     FileCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
                  MediaCommands& media, ChannelPlayback& playback, const SceneInfoPanel& info,
-                 const CommandContext& context, const std::filesystem::path& app_dir,
+                 const CommandContext& context, std::filesystem::path app_dir,
                  QObject* parent = nullptr);
 
     // The File menu's entries up to (not including) Quit.
@@ -85,7 +85,7 @@ class FileCommands : public QObject {
     ChannelPlayback& playback_;
     const SceneInfoPanel& info_;
     const CommandContext& context_;
-    const std::filesystem::path& app_dir_;
+    std::filesystem::path app_dir_;
 
     bool ask_before_discarding_ = false;
     const RecentFiles* recent_ = nullptr;

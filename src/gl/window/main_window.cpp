@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "core/files/app_folder.h"
 #include "gl/common/wheel_guard.h"
@@ -79,15 +80,17 @@ std::filesystem::path default_app_dir() {
     return app_folder_for_executable(exe.parent_path());
 }
 
-MainWindow::MainWindow(WindowOptions options)
-    : options_(options),
-      _app_dir(default_app_dir()),
-      _pick_color([this](const QColor& initial, const QString& title, bool with_alpha) {
-          return QColorDialog::getColor(
-              initial, this, title,
-              with_alpha ? QColorDialog::ShowAlphaChannel : QColorDialog::ColorDialogOptions{});
-      }),
-      context_(this, _pick_color) {
+MainWindow::MainWindow(WindowSettings settings)
+    : window_settings_(std::move(settings)),
+      context_(
+          this, window_settings_.pick_color
+                    ? window_settings_.pick_color
+                    : [this](const QColor& initial, const QString& title, bool with_alpha) {
+                          return QColorDialog::getColor(initial, this, title,
+                                                        with_alpha
+                                                            ? QColorDialog::ShowAlphaChannel
+                                                            : QColorDialog::ColorDialogOptions{});
+                      }) {
     // "[*]" shows the unsaved-changes mark.
     _update_title();
     resize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
@@ -128,12 +131,12 @@ void MainWindow::_build_units() {
     display_ = new DisplayPanel(viewport_, context_, this);
     settings_ = new SceneSettingsPanel(*document_, viewport_, context_, this);
     inspector_ = new InspectorPanel(*document_, *selection_, viewport_, context_);
-    media_ = new MediaCommands(viewport_, *selection_, context_, _app_dir, this);
+    media_ = new MediaCommands(viewport_, *selection_, context_, window_settings_.app_dir, this);
     playback_ = new ChannelPlayback(*document_, viewport_, context_, this);
     basemap_ = new BasemapCommand(*document_, *selection_, *media_, viewport_, context_, this);
     files_ = new FileCommands(*document_, *selection_, viewport_, *media_, *playback_, *info_,
-                              context_, _app_dir, this);
-    files_->set_ask_before_discarding(options_.ask_before_discarding);
+                              context_, window_settings_.app_dir, this);
+    files_->set_ask_before_discarding(window_settings_.ask_before_discarding);
     exports_ = new ExportCommands(*document_, viewport_, context_, this);
     selection_save_ = new SelectionSaveCommand(*document_, *selection_, context_, this);
     edits_ = new EditCommands(*document_, *selection_, viewport_, *create_, context_, this);
@@ -149,7 +152,7 @@ void MainWindow::_build_units() {
     recent_ = new RecentFiles(this);
     files_->set_recent_files(recent_);
     open_menus_ = new OpenMenus(*document_, *files_, *imports_, *recent_, context_, this);
-    open_menus_->set_example_folders(default_example_folders(_app_dir));
+    open_menus_->set_example_folders(default_example_folders(window_settings_.app_dir));
     selecting_ = new SelectionCommands(*document_, *selection_, viewport_, table_, context_, this);
     grids_ =
         new GridCommands(*document_, *selection_, viewport_, *create_, *edits_, context_, this);
@@ -340,114 +343,40 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     context_.guarded("resize", [this] { selecting_->_update_status_message(); });
 }
 
-// ---------------------------------------------------------------------------------------------
-// Forwarders
-// ---------------------------------------------------------------------------------------------
-
-const std::shared_ptr<NodeList>& MainWindow::nodes() const {
-    return document_->shared_nodes();
-}
-const NodeList& MainWindow::selected_nodes() const {
-    return selection_->nodes();
-}
-const std::optional<std::filesystem::path>& MainWindow::current_path() const {
-    return document_->file().path;
-}
-const std::optional<std::filesystem::path>& MainWindow::current_tag_path() const {
-    return document_->file().tag_path;
-}
-bool MainWindow::path_is_stamped() const {
-    return document_->file().stamped;
-}
-bool MainWindow::rates_paused() const {
-    return document_->rates_paused();
-}
-bool MainWindow::watching() const {
-    return files_->watching();
-}
-
-bool MainWindow::_load_csv_path(const QString& path) {
-    return files_->_load_csv_path(path);
-}
-bool MainWindow::_merge_csv_path(const QString& path) {
-    return files_->_merge_csv_path(path);
-}
-bool MainWindow::_reload_current_csv() {
-    return files_->_reload_current_csv();
-}
-void MainWindow::_toggle_watch_reload(bool checked) {
-    files_->_toggle_watch_reload(checked);
-}
-void MainWindow::_watch_tick() {
-    files_->_watch_tick();
-}
-void MainWindow::_save_csv() {
-    files_->_save_csv();
-}
-bool MainWindow::_save_csv_as_path(const QString& path) {
-    return files_->_save_csv_as_path(path);
-}
-void MainWindow::_quick_save() {
-    files_->_quick_save();
-}
-bool MainWindow::_save_scene_png_path(const QString& path) {
-    return files_->_save_scene_png_path(path);
-}
-void MainWindow::_toggle_rates_paused(bool checked) {
-    files_->_toggle_rates_paused(checked);
-}
-
-void MainWindow::_on_select_all() {
-    selecting_->_on_select_all();
-}
-void MainWindow::_on_deselect_all() {
-    selecting_->_on_deselect_all();
-}
-void MainWindow::_on_invert_selection() {
-    selecting_->_on_invert_selection();
-}
-void MainWindow::_on_select_all_toggle() {
-    selecting_->_on_select_all_toggle();
-}
-void MainWindow::_on_table_double_click() {
-    selecting_->_on_table_double_click();
-}
-void MainWindow::_delete_selected() {
-    edits_->_delete_selected();
-}
-void MainWindow::_copy_selected() {
-    edits_->_copy_selected();
-}
-void MainWindow::_paste_clipboard() {
-    edits_->_paste_clipboard();
-}
-const NodeList& MainWindow::clipboard_nodes() const {
-    return edits_->clipboard_nodes();
-}
-NodePtr MainWindow::_node_by_id(std::int64_t id) const {
-    return find_node(document_->nodes(), id);
-}
-void MainWindow::_undo() {
-    edits_->_undo();
-}
-void MainWindow::_redo() {
-    edits_->_redo();
-}
-
-NewObjectDefaults MainWindow::_new_object_defaults() const {
-    return create_->_new_object_defaults();
-}
-double MainWindow::_placement_step() const {
-    return create_->_placement_step();
-}
-double MainWindow::_placement_z(bool is_child) const {
-    return create_->_placement_z(is_child);
-}
-const Rgba& MainWindow::new_obj_color() const {
-    return create_->new_obj_color();
-}
-int MainWindow::_geo_combo_index(std::int64_t geometry, std::int64_t mesh_id) const {
-    return inspector_->_geo_combo_index(geometry, mesh_id);
+WindowUnits MainWindow::units() const {
+    return {.files = files_,
+            .exports = exports_,
+            .selection_save = selection_save_,
+            .imports = imports_,
+            .import_data = import_data_,
+            .open_menus = open_menus_,
+            .recent = recent_,
+            .edits = edits_,
+            .selecting = selecting_,
+            .layouts = layouts_,
+            .find_bar = find_,
+            .media = media_,
+            .playback = playback_,
+            .basemap = basemap_,
+            .grids = grids_,
+            .draw = draws_,
+            .glyph_tools = glyph_tools_,
+            .video = video_,
+            .visibility = visibility_,
+            .cycling = cycling_,
+            .select_by = select_by_,
+            .links = links_,
+            .map_panel = map_,
+            .legend = legend_,
+            .display = display_,
+            .scene_settings = settings_,
+            .info = info_,
+            .create = create_,
+            .inspector = inspector_,
+            .grid_panel = grid_panel_,
+            .manipulate = manipulate_,
+            .messages = messages_,
+            .help = help_};
 }
 
 }  // namespace solvane

@@ -24,6 +24,7 @@
 #include "core/spatial/topology.h"
 #include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
+#include "gl/window/file_commands.h"
 #include "gl/window/inspector_fields.h"
 #include "gl/window/inspector_panel.h"
 #include "gl/window/main_window.h"
@@ -52,15 +53,15 @@ Rgb rgb_of(const Node& node) {
 class InspectorTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        window._app_dir = dir / "app";
-        ASSERT_TRUE(window._load_csv_path(QString::fromStdString(dir.write("s.csv", SCENE))))
+        ASSERT_TRUE(
+            window.units().files->_load_csv_path(QString::fromStdString(dir.write("s.csv", SCENE))))
             << status().toStdString();
         // Ascending ids, so that the lowest selected id is the primary node.
         window.node_table()->sortByColumn(0, Qt::AscendingOrder);
     }
 
     Node& node(std::int64_t id) const {
-        for (const NodePtr& n : *window.nodes())
+        for (const NodePtr& n : *window.document().shared_nodes())
             if (n->id == id) return *n;
         throw std::runtime_error("no node " + std::to_string(id));
     }
@@ -80,7 +81,16 @@ class InspectorTest : public ::testing::Test {
     std::uint64_t revision() const { return window.viewport()->scene().revision(); }
 
     test::TempDir dir;
-    MainWindow window;
+    // Answers the "Node Color" dialog; a test sets it before it opens one.
+    CommandContext::ColorPicker pick_color = [](const QColor&, const QString&, bool) {
+        ADD_FAILURE() << "a colour dialog opened that the test does not answer";
+        return QColor();
+    };
+    MainWindow window{WindowSettings{
+        .app_dir = dir / "app",
+        .pick_color = [this](const QColor& initial, const QString& title, bool with_alpha) {
+            return pick_color(initial, title, with_alpha);
+        }}};
 };
 
 TEST_F(InspectorTest, GroupFollowsTheSelection) {
@@ -262,7 +272,7 @@ TEST_F(InspectorTest, PaletteAndColorIndexResolveTheColour) {
 TEST_F(InspectorTest, ColourDialogAppliesToAllOrNothingOnCancel) {
     QColor offered;
     QColor answer;
-    window._pick_color = [&](const QColor& initial, const QString&, bool) {
+    pick_color = [&](const QColor& initial, const QString&, bool) {
         offered = initial;
         return answer;
     };
@@ -392,14 +402,15 @@ TEST_F(InspectorTest, ComboEntriesCarryTheFieldValues) {
 TEST_F(InspectorTest, GeometryEntriesCarryMeshIds) {
     auto* geometry = find<QComboBox>("insp_geometry");
     EXPECT_EQ(geometry->count(), GEO_COUNT - 1);  // no plain "Mesh (Imported)"
-    EXPECT_EQ(window._geo_combo_index(GEO_MESH, 4), -1);
+    EXPECT_EQ(window.units().inspector->_geo_combo_index(GEO_MESH, 4), -1);
     // What a mesh import adds: the pair (GEO_MESH, mesh id).
     geometry->addItem("teapot.obj");
     geometry->setItemData(geometry->count() - 1, qlonglong{GEO_MESH}, GEOMETRY_ROLE);
     geometry->setItemData(geometry->count() - 1, qlonglong{4}, MESH_ID_ROLE);
     const int mesh_entry = geometry->count() - 1;
-    EXPECT_EQ(window._geo_combo_index(GEO_MESH, 4), mesh_entry);
-    EXPECT_EQ(window._geo_combo_index(GEO_TORUS, 4), geometry->findText("Torus"));
+    EXPECT_EQ(window.units().inspector->_geo_combo_index(GEO_MESH, 4), mesh_entry);
+    EXPECT_EQ(window.units().inspector->_geo_combo_index(GEO_TORUS, 4),
+              geometry->findText("Torus"));
 
     select({2, 3});
     geometry->setCurrentIndex(mesh_entry);

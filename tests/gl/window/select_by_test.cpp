@@ -8,10 +8,12 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/editing/node_editing.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 #include "gl/window/select_by_panel.h"
+#include "gl/window/selection_commands.h"
 #include "support/bulk_scene.h"
 
 namespace solvane {
@@ -29,9 +31,10 @@ class SelectByTest : public WindowTest {
             {2, "Alpha Centauri"}, {3, "the ALPHAbet"}, {4, "beta"}, {5, "alpha grid"}};
         for (const auto& [id, text] : tags)
             window.document().edit(
-                {window._node_by_id(id)}, [&](Node& n) { n.text = text; }, EditKind::Text, "Tag");
+                {find_node(window.document().nodes(), id)}, [&](Node& n) { n.text = text; },
+                EditKind::Text, "Tag");
     }
-    SelectByPanel& panel() const { return window.select_by(); }
+    SelectByPanel& panel() const { return *window.units().select_by; }
     QStringList values() const {
         QStringList texts;
         for (int i = 0; i < panel().value_combo()->count(); ++i)
@@ -48,10 +51,10 @@ class SelectByTest : public WindowTest {
 TEST_F(SelectByTest, BulkCommandsReachGlyphsOnly) {
     widget<QPushButton>("Select All")->click();
     EXPECT_EQ(selected_ids(), (std::vector<std::int64_t>{2, 3, 4, 7, 8}));
-    window._on_select_all_toggle();  // Ctrl+A with all five selected
+    window.units().selecting->_on_select_all_toggle();  // Ctrl+A with all five selected
     EXPECT_TRUE(selected_ids().empty());
     window.selection().select(std::vector<std::int64_t>{2, 3, 4, 7});
-    window._on_select_all_toggle();
+    window.units().selecting->_on_select_all_toggle();
     EXPECT_EQ(selected_ids(), (std::vector<std::int64_t>{2, 3, 4, 7, 8}));
     widget<QPushButton>("Deselect All")->click();
     EXPECT_TRUE(selected_ids().empty());
