@@ -10,12 +10,13 @@
 #include <QVBoxLayout>
 
 #include "core/spatial/topology.h"
-#include "gl/window/color_swatch.h"
 #include "gl/common/command_context.h"
+#include "gl/common/text_lines.h"
+#include "gl/window/color_swatch.h"
 #include "gl/window/create_panel.h"
 #include "gl/window/draw_mode_controls.h"
 #include "gl/window/inspector_fields.h"
-#include "gl/common/text_lines.h"
+#include "gl/window/mesh_combo_entry.h"
 
 namespace solvane {
 
@@ -245,6 +246,10 @@ void CreatePanel::_on_placement_step_changed() {
                 .arg(shortest(step))
                 .arg(columns_per_row(step)));
     }
+}
+
+void CreatePanel::add_mesh_entry(std::int64_t mesh_id, const QString& label) {
+    (void)add_mesh_combo_entry(default_geometry_, mesh_id, label);
 }
 
 }  // namespace solvane

@@ -31,8 +31,10 @@ class CreatePanel : public QGroupBox {
     [[nodiscard]] PlacementXY _next_root_pos(const NodeList& nodes) const;
     [[nodiscard]] PlacementXY _next_child_pos(const NodeList& nodes, const Node& parent) const;
     [[nodiscard]] const Rgba& new_obj_color() const { return new_obj_color_; }
-    // New Object Defaults' "Geometry:" combo, which imported meshes join.
+    // New Object Defaults' "Geometry:" combo.
     [[nodiscard]] QComboBox* geometry_combo() const { return default_geometry_; }
+    // An imported mesh joins the "Geometry:" choices (or relabels its entry).
+    void add_mesh_entry(std::int64_t mesh_id, const QString& label);
     // The "Draw Mode" button and its brush form, below the defaults.
     [[nodiscard]] DrawModeControls& draw_controls() const { return *draw_controls_; }
 

@@ -131,6 +131,18 @@ void EditCommands::_add_node_to_scene(const NodePtr& node, bool select) {
                       .arg(node->topo));
 }
 
+NodePtr EditCommands::add_root_node(const std::function<void(Node&)>& shape) {
+    const PlacementXY xy = create_._next_root_pos(document_.nodes());
+    auto node = std::make_shared<Node>();
+    node->id = document_.issue_ids();
+    node->translate_x = xy.x;
+    node->translate_y = xy.y;
+    node->translate_z = create_._placement_z(false);
+    shape(*node);
+    _add_node_to_scene(node, true);
+    return node;
+}
+
 void EditCommands::_on_create_node() {
     const NodePtr single = selection_.single();
     if (single && single->branch_level >= 1)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <unordered_set>
 
 #include "core/records/node.h"
@@ -49,6 +50,9 @@ class EditCommands : public QObject {
     void _nav_prev_sibling();
     // The single way a new node enters the scene; shows what was created.
     void _add_node_to_scene(const NodePtr& node, bool select);
+    // A top-level node at the next free place of the Create group's placement, given its look
+    // by `shape`, added and selected.
+    NodePtr add_root_node(const std::function<void(Node&)>& shape);
 
   private:
     void _nav_to(const NodePtr& target);

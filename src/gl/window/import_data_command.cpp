@@ -16,7 +16,6 @@
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/window/file_commands.h"
-#include "gl/window/scene_info_panel.h"
 
 namespace solvane {
 
@@ -30,13 +29,12 @@ QString file_name(const std::filesystem::path& path) {
 }  // namespace
 
 ImportDataCommand::ImportDataCommand(SceneDocument& document, Selection& selection,
-                                     FileCommands& files, SceneInfoPanel& info,
-                                     const CommandContext& context, QObject* parent)
+                                     FileCommands& files, const CommandContext& context,
+                                     QObject* parent)
     : QObject(parent),
       document_(document),
       selection_(selection),
       files_(files),
-      info_(info),
       context_(context) {}
 
 void ImportDataCommand::build_menu_entry(QMenu* file) {
@@ -86,8 +84,7 @@ bool ImportDataCommand::_run_import(const ImportOptions& options, bool merge) {
 // An import belongs to no file until it is saved: Save As gives it one.
 void ImportDataCommand::_open_imported(ImportResult result, const QString& name) {
     const QString summary = _summary(result);
-    document_.replace(std::move(result.nodes), DocumentFile{});
-    info_.show_source(name);
+    document_.replace(std::move(result.nodes), DocumentFile{.source = name});
     context_.show("Imported " + summary + " from " + name);
 }
 

@@ -16,14 +16,14 @@
 
 #include "core/records/color_palette.h"
 #include "core/spatial/scene.h"
+#include "gl/common/command_context.h"
+#include "gl/common/topo_scale_ui.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 #include "gl/window/color_swatch.h"
-#include "gl/common/command_context.h"
 #include "gl/window/inspector_fields.h"
 #include "gl/window/mesh_combo_entry.h"
-#include "gl/common/topo_scale_ui.h"
 
 namespace solvane {
 
@@ -364,6 +364,10 @@ void InspectorPanel::_on_insp_link_changed(const QString& link) {
     const std::string value = link.toStdString();
     _edit_selection([&value](Node& node) { node.link = value; }, EditKind::Text, "Change Link",
                     link_->objectName());
+}
+
+void InspectorPanel::add_mesh_entry(std::int64_t mesh_id, const QString& label) {
+    (void)add_mesh_combo_entry(geometry_, mesh_id, label);
 }
 
 }  // namespace solvane

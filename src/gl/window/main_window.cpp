@@ -134,19 +134,21 @@ void MainWindow::_build_units() {
     media_ = new MediaCommands(viewport_, *selection_, context_, window_settings_.app_dir, this);
     playback_ = new ChannelPlayback(*document_, viewport_, context_, this);
     basemap_ = new BasemapCommand(*document_, *selection_, *media_, viewport_, context_, this);
-    files_ = new FileCommands(*document_, *selection_, viewport_, *media_, *playback_, *info_,
-                              context_, window_settings_.app_dir, this);
+    files_ = new FileCommands(*document_, *selection_, viewport_, *media_, *playback_, context_,
+                              window_settings_.app_dir, this);
     files_->set_ask_before_discarding(window_settings_.ask_before_discarding);
     exports_ = new ExportCommands(*document_, viewport_, context_, this);
     selection_save_ = new SelectionSaveCommand(*document_, *selection_, context_, this);
     edits_ = new EditCommands(*document_, *selection_, viewport_, *create_, context_, this);
     imports_ = new ImportCommands(*document_, *selection_, viewport_, *files_, *media_, *edits_,
-                                  *create_, *inspector_, *info_, context_, this);
+                                  context_, this);
+    connect(imports_, &ImportCommands::meshImported, create_, &CreatePanel::add_mesh_entry);
+    connect(imports_, &ImportCommands::meshImported, inspector_, &InspectorPanel::add_mesh_entry);
     connect(selection_save_, &SelectionSaveCommand::saved, imports_,
             context_.guard("save selection", [this](const QString& path) {
                 imports_->note_saved(std::filesystem::path(path.toStdString()));
             }));
-    import_data_ = new ImportDataCommand(*document_, *selection_, *files_, *info_, context_, this);
+    import_data_ = new ImportDataCommand(*document_, *selection_, *files_, context_, this);
     import_data_->set_start_folder([this] { return files_->dialog_folder(); });
     layouts_ = new LayoutCommands(*document_, *selection_, viewport_, context_, this);
     recent_ = new RecentFiles(this);

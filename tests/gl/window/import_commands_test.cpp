@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QUrl>
 #include <cstdlib>
 #include <filesystem>
@@ -225,8 +226,13 @@ TEST_F(ImportTest, AMeshGoesOntoTheSelectedNodeOrBecomesANewOne) {
     EXPECT_EQ(status(), "Select exactly one node (or none) as the import target.");
 
     window.selection().select(std::vector<std::int64_t>{2});
+    // The panels learn of the mesh from the import's signal, not from the import itself.
+    QSignalSpy imported(&imports(), &ImportCommands::meshImported);
     ASSERT_TRUE(drop({SPIDER}));
     EXPECT_EQ(status(), "Assigned mesh 'spider' (id 1) to node 2.");
+    ASSERT_EQ(imported.count(), 1);
+    EXPECT_EQ(imported[0][0].value<std::int64_t>(), 1);
+    EXPECT_EQ(imported[0][1].toString(), "Mesh 1: spider");
     EXPECT_EQ(find_node(window.document().nodes(), 2)->geometry, GEO_MESH);
     EXPECT_EQ(find_node(window.document().nodes(), 2)->mesh_id, 1);
     QComboBox* defaults = window.findChild<CreatePanel*>()->geometry_combo();

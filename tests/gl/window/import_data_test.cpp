@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -95,6 +96,8 @@ TEST_F(ImportDataTest, TableThroughTheDialogShowsItsRowsAndOpensAsTheScene) {
     EXPECT_EQ(window.document().shared_nodes()->size(), 5u);
     EXPECT_EQ(count_of_type(5), 4u);
     EXPECT_FALSE(window.document().file().path.has_value());
+    EXPECT_EQ(window.document().file().source, "people.csv");
+    EXPECT_NE(widget<QLabel>("File: people.csv"), nullptr);
     EXPECT_EQ(status().rfind("Imported 4 nodes, 3 edges (table) from people.csv", 0), 0u)
         << status();
     const auto nodes = by_text();

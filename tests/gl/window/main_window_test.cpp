@@ -393,6 +393,36 @@ TEST_F(MainWindowTest, SaveWithoutTheTagBoxWritesOnlyTheNodeFile) {
     EXPECT_EQ(files().size(), 3u);
 }
 
+// The tag-file choice lives on the document: the box shows and sets it, saves read it there,
+// and it outlasts the scene it was made in.
+TEST_F(MainWindowTest, TheTagFileChoiceIsTheDocumentsAndOutlastsTheScene) {
+    ASSERT_TRUE(open(write_scene()));
+    QCheckBox* box = widget<QCheckBox>("Also Save Tag File");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(window.document().save_options().tag_file);
+    EXPECT_TRUE(box->isChecked());
+    QSignalSpy changes(&window.document(), &SceneDocument::saveOptionsChanged);
+
+    box->setChecked(false);
+    EXPECT_FALSE(window.document().save_options().tag_file);
+    window.document().set_save_options(SaveOptions{.tag_file = true});
+    EXPECT_TRUE(box->isChecked());
+    window.document().set_save_options(SaveOptions{.tag_file = true});  // unchanged: no signal
+    EXPECT_EQ(changes.count(), 2);
+
+    window.document().set_save_options(SaveOptions{.tag_file = false});
+    EXPECT_FALSE(box->isChecked());
+    const path other = dir / "other_node.csv";
+    std::filesystem::copy_file(dir / "scene_node.csv", other);
+    ASSERT_TRUE(open(other));
+    EXPECT_FALSE(window.document().save_options().tag_file);
+    EXPECT_FALSE(box->isChecked());
+    action("&Save")->trigger();
+    const std::string name = window.document().file().path->filename().string();
+    EXPECT_EQ(status(), "Saved 4 nodes to " + name);
+    EXPECT_FALSE(std::filesystem::exists(dir / ("other_tag" + name.substr(10))));
+}
+
 TEST_F(MainWindowTest, FailedSaveShowsTheErrorAndWritesNothing) {
     ASSERT_TRUE(open(write_scene()));
     EXPECT_FALSE(window.units().files->_save_csv_as_path(
