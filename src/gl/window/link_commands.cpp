@@ -9,12 +9,11 @@
 #include "core/editing/link_node.h"
 #include "core/editing/node_editing.h"
 #include "core/files/link_target.h"
+#include "gl/common/command_context.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/common/command_context.h"
 #include "gl/window/create_panel.h"
-#include "gl/window/manipulate_toolbar.h"
 
 namespace solvane {
 
@@ -29,13 +28,12 @@ QString trimmed_link(const std::string& link) {
 }  // namespace
 
 LinkCommands::LinkCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                           ManipulateToolbar& toolbar, const CreatePanel& create,
-                           const CommandContext& context, QWidget* shortcut_parent)
+                           const CreatePanel& create, const CommandContext& context,
+                           QWidget* shortcut_parent)
     : QObject(shortcut_parent),
       document_(document),
       selection_(selection),
       viewport_(viewport),
-      toolbar_(toolbar),
       create_(create),
       context_(context) {
     _confirm_open_file = [this](const QString& path) {
@@ -43,12 +41,6 @@ LinkCommands::LinkCommands(SceneDocument& document, Selection& selection, Viewpo
                                      "Open this file with its default application?\n\n" + path) ==
                QMessageBox::Yes;
     };
-    connect(&toolbar_, &ManipulateToolbar::linkModeClicked, this,
-            context_.guard("link mode", [this] { _on_link_mode_button_clicked(); }));
-    connect(&toolbar_, &ManipulateToolbar::gizmoModeArmed, this,
-            context_.guard("link mode", [this] {
-                if (active_) _set_link_mode(false);
-            }));
     connect(viewport_, &Viewport::escapePressed, this, context_.guard("escape", [this] {
         if (_drop_pending()) context_.show(PENDING_CANCELLED);
     }));
@@ -71,13 +63,12 @@ void LinkCommands::_on_link_mode_button_clicked() {
 void LinkCommands::_set_link_mode(bool on) {
     active_ = on;
     pending_a_.reset();
-    toolbar_.set_link_checked(on);
+    emit linkModeChanged(on);
     if (!on) {
         viewport_->unsetCursor();
         return;
     }
     viewport_->setCursor(Qt::CrossCursor);
-    if (toolbar_.mode()) toolbar_._set_gizmo_mode(std::nullopt);
     context_.show("Link mode: click an A-end node, then a B-end node.");
 }
 

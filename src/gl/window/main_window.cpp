@@ -164,8 +164,7 @@ void MainWindow::_build_units() {
     video_ = new VideoCommands(*document_, viewport_, *playback_, context_, this);
     grid_panel_ = new WorldGridPanel(*document_, *selection_, context_);
     visibility_ = new VisibilityCommands(*document_, *selection_, viewport_, context_, this);
-    cycling_ =
-        new AttributeCycleCommands(*document_, *selection_, viewport_, *inspector_, context_, this);
+    cycling_ = new AttributeCycleCommands(*document_, *selection_, viewport_, context_, this);
     select_by_ = new SelectByPanel(*document_, *selection_, *selecting_, *display_, context_, this);
     legend_ = new MapLegend(*document_, this);
     viewport_->set_legend(legend_);
@@ -216,8 +215,16 @@ void MainWindow::_build_menus() {
 
 void MainWindow::_build_toolbars() {
     manipulate_ = new ManipulateToolbar(*selection_, viewport_, context_, this);
-    links_ = new LinkCommands(*document_, *selection_, viewport_, *manipulate_, *create_, context_,
-                              this);
+    links_ = new LinkCommands(*document_, *selection_, viewport_, *create_, context_, this);
+    // The toolbar's Link button arms Link mode; arming Move, Rotate or Size ends it.
+    connect(manipulate_, &ManipulateToolbar::linkModeClicked, links_,
+            context_.guard("link mode", [this] { links_->_on_link_mode_button_clicked(); }));
+    connect(manipulate_, &ManipulateToolbar::gizmoModeArmed, links_,
+            context_.guard("link mode", [this] {
+                if (links_->active()) links_->_set_link_mode(false);
+            }));
+    connect(links_, &LinkCommands::linkModeChanged, manipulate_,
+            context_.guard("link mode", [this](bool on) { manipulate_->show_link_mode(on); }));
     selecting_->set_link_commands(links_);
     auto* camera = new CameraToolbar(viewport_, context_, this);
     for (QToolBar* bar :

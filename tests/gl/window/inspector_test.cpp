@@ -29,6 +29,7 @@
 #include "gl/window/inspector_panel.h"
 #include "gl/window/main_window.h"
 #include "gl/window/node_table.h"
+#include "gl/window/scatter_hint.h"
 #include "support/temp_dir.h"
 
 namespace solvane {
@@ -373,7 +374,7 @@ TEST_F(InspectorTest, TopologyChangeHintsAtScatteredChildren) {
             continue;
         }
         const PlacementRatio worst = window.document().scene()->worst_child_placement_ratio({2});
-        ASSERT_GE(worst.ratio, InspectorPanel::_TOPO_SCALE_HINT_RATIO);
+        ASSERT_GE(worst.ratio, SCATTER_HINT_RATIO);
         EXPECT_EQ(status(), QString("Node 2: children are now %1x its own radius away — lower its "
                                     "Topo Scale (try the Ortavo preset, 0.0056) to bring them "
                                     "back in.")
