@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/files/app_folder.h"
+#include "gl/common/view_settings.h"
 #include "gl/common/wheel_guard.h"
 #include "gl/document/map_legend.h"
 #include "gl/document/scene_document.h"
@@ -165,7 +166,7 @@ void MainWindow::_build_units() {
     grid_panel_ = new WorldGridPanel(*document_, *selection_, context_);
     visibility_ = new VisibilityCommands(*document_, *selection_, viewport_, context_, this);
     cycling_ = new AttributeCycleCommands(*document_, *selection_, viewport_, context_, this);
-    select_by_ = new SelectByPanel(*document_, *selection_, *selecting_, *display_, context_, this);
+    select_by_ = new SelectByPanel(*document_, *selection_, *selecting_, context_, this);
     legend_ = new MapLegend(*document_, this);
     viewport_->set_legend(legend_);
     map_ = new MapPanel(*document_, *legend_, viewport_, context_, this);
@@ -252,7 +253,8 @@ void MainWindow::_build_properties_dock() {
     panel->addWidget(info_);
     panel->addWidget(create_);
     panel->addWidget(edits_->build_delete_group());
-    panel->addWidget(select_by_->build_group());
+    panel->addWidget(select_by_->build_group(
+        display_->_twin_box(DisplayToggle::SelectionBox, "Show selection box", true, nullptr)));
     panel->addWidget(map_->build_group());
     panel->addWidget(visibility_->build_group());
     panel->addWidget(inspector_);
