@@ -6,14 +6,14 @@
 
 #include "core/base/error.h"
 #include "core/editing/draw_stamp.h"
+#include "gl/common/command_context.h"
+#include "gl/common/qt_paths.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/common/command_context.h"
-#include "gl/window/create_panel.h"
 #include "gl/window/draw_mode_controls.h"
 #include "gl/window/grid_commands.h"
-#include "gl/common/qt_paths.h"
+#include "gl/window/new_object_choices.h"
 
 namespace solvane {
 
@@ -29,13 +29,13 @@ bool is_grid(const Node& node) {
 }  // namespace
 
 DrawCommands::DrawCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                           const CreatePanel& create, DrawModeControls& controls,
+                           const NewObjectChoices& new_objects, DrawModeControls& controls,
                            GridCommands& grids, const CommandContext& context, QObject* parent)
     : QObject(parent),
       document_(document),
       selection_(selection),
       viewport_(viewport),
-      create_(create),
+      new_objects_(new_objects),
       controls_(controls),
       grids_(grids),
       context_(context) {
@@ -99,8 +99,8 @@ void DrawCommands::_on_draw_stamp(double x, double y) {
                     " nodes a stamp; a glyph may have at most " +
                     std::to_string(MAX_GENERATED_NODES) + ".");
     if (count <= 0) return;
-    NodeList stamp = brush_nodes(recipe, create_._new_object_defaults(), *grid,
-                                 document_.issue_ids(count), shared_random());
+    NodeList stamp = brush_nodes(recipe, new_objects_.defaults(), *grid, document_.issue_ids(count),
+                                 shared_random());
     if (stamp.empty()) return;
     (void)place_stamp(stamp, grid->branch_level + 1, (*hit)[0], (*hit)[1], draw_z,
                       controls_.heading_jitter(), controls_.scale_jitter(), shared_random());

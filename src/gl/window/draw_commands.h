@@ -10,7 +10,7 @@
 namespace solvane {
 
 class CommandContext;
-class CreatePanel;
+class NewObjectChoices;
 class DrawModeControls;
 class GridCommands;
 class SceneDocument;
@@ -25,8 +25,8 @@ class DrawCommands : public QObject {
 
   public:
     DrawCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                 const CreatePanel& create, DrawModeControls& controls, GridCommands& grids,
-                 const CommandContext& context, QObject* parent = nullptr);
+                 const NewObjectChoices& new_objects, DrawModeControls& controls,
+                 GridCommands& grids, const CommandContext& context, QObject* parent = nullptr);
 
     // A brush from a template file or the Glyph Composer: added to the "Stamp:" list and chosen.
     void set_draw_stamp_recipe(const GlyphRecipe& recipe);
@@ -48,7 +48,7 @@ class DrawCommands : public QObject {
     SceneDocument& document_;
     Selection& selection_;
     Viewport* viewport_;
-    const CreatePanel& create_;
+    const NewObjectChoices& new_objects_;
     DrawModeControls& controls_;
     GridCommands& grids_;
     const CommandContext& context_;

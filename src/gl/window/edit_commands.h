@@ -15,7 +15,7 @@ class QWidget;
 namespace solvane {
 
 class CommandContext;
-class CreatePanel;
+class NewObjectChoices;
 class SceneDocument;
 class Selection;
 class Viewport;
@@ -27,7 +27,7 @@ class EditCommands : public QObject {
 
   public:
     EditCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                 const CreatePanel& create, const CommandContext& context,
+                 const NewObjectChoices& new_objects, const CommandContext& context,
                  QWidget* shortcut_parent);
 
     // Undo, Redo, Copy and Paste.
@@ -61,7 +61,7 @@ class EditCommands : public QObject {
     SceneDocument& document_;
     Selection& selection_;
     Viewport* viewport_;
-    const CreatePanel& create_;
+    const NewObjectChoices& new_objects_;
     const CommandContext& context_;
     QAction* undo_action_ = nullptr;
     QAction* redo_action_ = nullptr;

@@ -13,7 +13,7 @@
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/window/create_panel.h"
+#include "gl/window/new_object_choices.h"
 
 namespace solvane {
 
@@ -28,13 +28,13 @@ QString trimmed_link(const std::string& link) {
 }  // namespace
 
 LinkCommands::LinkCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                           const CreatePanel& create, const CommandContext& context,
+                           const NewObjectChoices& new_objects, const CommandContext& context,
                            QWidget* shortcut_parent)
     : QObject(shortcut_parent),
       document_(document),
       selection_(selection),
       viewport_(viewport),
-      create_(create),
+      new_objects_(new_objects),
       context_(context) {
     _confirm_open_file = [this](const QString& path) {
         return QMessageBox::question(context_.dialog_parent(), "Open Link",
@@ -108,7 +108,7 @@ void LinkCommands::_create_link(std::int64_t a_end, std::int64_t b_end) {
     }
     // Fresh ids never come back, so a link cannot take the id of a deleted node.
     const NodePtr link =
-        make_link_node(document_.issue_ids(), *a_node, b_end, create_.new_obj_color());
+        make_link_node(document_.issue_ids(), *a_node, b_end, new_objects_.color());
     document_.append({link}, "Create Link");
     selection_.select_one(link->id);
     context_.show(

@@ -13,7 +13,7 @@ class QWidget;
 namespace solvane {
 
 class CommandContext;
-class CreatePanel;
+class NewObjectChoices;
 class SceneDocument;
 class Selection;
 class Viewport;
@@ -25,7 +25,7 @@ class LinkCommands : public QObject {
 
   public:
     LinkCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                 const CreatePanel& create, const CommandContext& context,
+                 const NewObjectChoices& new_objects, const CommandContext& context,
                  QWidget* shortcut_parent);
 
     [[nodiscard]] bool active() const { return active_; }
@@ -58,7 +58,7 @@ class LinkCommands : public QObject {
     SceneDocument& document_;
     Selection& selection_;
     Viewport* viewport_;
-    const CreatePanel& create_;
+    const NewObjectChoices& new_objects_;
     const CommandContext& context_;
     bool active_ = false;
     std::optional<std::int64_t> pending_a_;

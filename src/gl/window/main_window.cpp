@@ -44,6 +44,7 @@
 #include "gl/window/map_panel.h"
 #include "gl/window/media_commands.h"
 #include "gl/window/messages_dock.h"
+#include "gl/window/new_object_choices.h"
 #include "gl/window/node_table.h"
 #include "gl/window/open_menus.h"
 #include "gl/window/recent_files.h"
@@ -128,7 +129,8 @@ void MainWindow::_build_units() {
     document_->set_selection(selection_);
 
     info_ = new SceneInfoPanel(*document_, viewport_, context_);
-    create_ = new CreatePanel(context_);
+    new_objects_ = new NewObjectChoices(this);
+    create_ = new CreatePanel(*new_objects_, context_);
     display_ = new DisplayPanel(viewport_, context_, this);
     settings_ = new SceneSettingsPanel(*document_, viewport_, context_, this);
     inspector_ = new InspectorPanel(*document_, *selection_, viewport_, context_);
@@ -140,7 +142,11 @@ void MainWindow::_build_units() {
     files_->set_ask_before_discarding(window_settings_.ask_before_discarding);
     exports_ = new ExportCommands(*document_, viewport_, context_, this);
     selection_save_ = new SelectionSaveCommand(*document_, *selection_, context_, this);
-    edits_ = new EditCommands(*document_, *selection_, viewport_, *create_, context_, this);
+    edits_ = new EditCommands(*document_, *selection_, viewport_, *new_objects_, context_, this);
+    connect(create_, &CreatePanel::createRequested, edits_,
+            context_.guard("create", [this] { edits_->_on_create_node(); }));
+    connect(create_, &CreatePanel::createChildRequested, edits_,
+            context_.guard("create", [this] { edits_->_create_child_node(); }));
     imports_ = new ImportCommands(*document_, *selection_, viewport_, *files_, *media_, *edits_,
                                   context_, this);
     connect(imports_, &ImportCommands::meshImported, create_, &CreatePanel::add_mesh_entry);
@@ -157,9 +163,10 @@ void MainWindow::_build_units() {
     open_menus_ = new OpenMenus(*document_, *files_, *imports_, *recent_, context_, this);
     open_menus_->set_example_folders(default_example_folders(window_settings_.app_dir));
     selecting_ = new SelectionCommands(*document_, *selection_, viewport_, table_, context_, this);
-    grids_ =
-        new GridCommands(*document_, *selection_, viewport_, *create_, *edits_, context_, this);
-    draws_ = new DrawCommands(*document_, *selection_, viewport_, *create_,
+    grids_ = new GridCommands(*document_, *selection_, viewport_, *edits_, context_, this);
+    connect(create_, &CreatePanel::createGridRequested, grids_,
+            context_.guard("World Grid", [this] { grids_->_create_world_grid(); }));
+    draws_ = new DrawCommands(*document_, *selection_, viewport_, *new_objects_,
                               create_->draw_controls(), *grids_, context_, this);
     glyph_tools_ = new GlyphTools(*document_, *selection_, viewport_, *draws_, context_, this);
     video_ = new VideoCommands(*document_, viewport_, *playback_, context_, this);
@@ -216,7 +223,7 @@ void MainWindow::_build_menus() {
 
 void MainWindow::_build_toolbars() {
     manipulate_ = new ManipulateToolbar(*selection_, viewport_, context_, this);
-    links_ = new LinkCommands(*document_, *selection_, viewport_, *create_, context_, this);
+    links_ = new LinkCommands(*document_, *selection_, viewport_, *new_objects_, context_, this);
     // The toolbar's Link button arms Link mode; arming Move, Rotate or Size ends it.
     connect(manipulate_, &ManipulateToolbar::linkModeClicked, links_,
             context_.guard("link mode", [this] { links_->_on_link_mode_button_clicked(); }));
@@ -383,6 +390,7 @@ WindowUnits MainWindow::units() const {
             .scene_settings = settings_,
             .info = info_,
             .create = create_,
+            .new_objects = new_objects_,
             .inspector = inspector_,
             .grid_panel = grid_panel_,
             .manipulate = manipulate_,

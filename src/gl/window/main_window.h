@@ -55,6 +55,7 @@ class MainWindow : public QMainWindow {
     NodeTableView* table_ = nullptr;
     Selection* selection_ = nullptr;
     SceneInfoPanel* info_ = nullptr;
+    NewObjectChoices* new_objects_ = nullptr;
     CreatePanel* create_ = nullptr;
     DisplayPanel* display_ = nullptr;
     SceneSettingsPanel* settings_ = nullptr;

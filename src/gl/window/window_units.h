@@ -25,6 +25,7 @@ class MapLegend;
 class MapPanel;
 class MediaCommands;
 class MessagesDock;
+class NewObjectChoices;
 class OpenMenus;
 class RecentFiles;
 class SceneInfoPanel;
@@ -81,6 +82,8 @@ struct WindowUnits {
     SceneSettingsPanel* scene_settings = nullptr;
     SceneInfoPanel* info = nullptr;
     CreatePanel* create = nullptr;
+    // What the Create group chose for new objects, as the commands read it.
+    NewObjectChoices* new_objects = nullptr;
     InspectorPanel* inspector = nullptr;
     WorldGridPanel* grid_panel = nullptr;
     ManipulateToolbar* manipulate = nullptr;

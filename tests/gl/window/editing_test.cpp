@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "gl/window/edit_commands.h"
 #include "gl/window/file_commands.h"
 #include "gl/window/main_window.h"
+#include "gl/window/new_object_choices.h"
 #include "gl/window/node_table.h"
 #include "support/window_fixture.h"
 
@@ -416,6 +418,41 @@ TEST_F(EditingTest, NewObjectDefaultsStartLockAndFeedCreation) {
         spin("placementStep")->toolTip().endsWith("\n0 stacks every new object at the same spot."));
     emit view()->createNode();
     EXPECT_EQ(node(3)->translate_x, 7.0);
+}
+
+// The form writes what it chose into the choices the commands read: every control, each change
+// announced once, and a locked scale with all three axes.
+TEST_F(EditingTest, TheCreateFormWritesTheChoicesTheCommandsRead) {
+    const NewObjectChoices& choices = *window.units().new_objects;
+    QSignalSpy changes(&choices, &NewObjectChoices::changed);
+    auto* geometry = window.units().create->geometry_combo();
+    geometry->setCurrentIndex(geometry->findData(static_cast<int>(GEO_CUBE)));
+    spin("defaultScaleZ")->setValue(4.0);  // locked: X and Y follow
+    spin("placementStep")->setValue(9.0);
+    spin("placementZChild")->setValue(1.5);
+    pick_color = [](const QColor&, const QString&, bool) { return QColor(1, 2, 3, 4); };
+    widget<QPushButton>("#C8C8C8")->click();
+    EXPECT_EQ(changes.count(), 5);
+
+    const NewObjectChoices::Values& values = choices.values();
+    EXPECT_EQ(values.look.geometry, GEO_CUBE);
+    EXPECT_EQ((std::array{values.look.scale_x, values.look.scale_y, values.look.scale_z}),
+              (std::array{4.0, 4.0, 4.0}));
+    EXPECT_EQ(values.look.color, (Rgba{1, 2, 3, 4}));
+    EXPECT_EQ(values.placement_step, 9.0);
+    EXPECT_EQ(values.z_child, 1.5);
+    EXPECT_EQ(values.z_root, 0.0);
+
+    open({{1, W, 0, 0}, {2, G, 0, 0}});
+    window.selection().select_one(2);
+    widget<QPushButton>("New Child")->click();
+    const NodePtr child = node(3);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->parent_id, 2);
+    EXPECT_EQ(child->geometry, GEO_CUBE);
+    EXPECT_EQ(child->scale_y, 4.0);
+    EXPECT_EQ(child->translate_z, 1.5);
+    EXPECT_EQ(child->color_b, 3);
 }
 
 TEST_F(EditingTest, NewObjectColorDialogSetsTheColourUnlessCancelled) {
