@@ -14,7 +14,6 @@
 #include "gl/common/text_lines.h"
 #include "gl/window/color_swatch.h"
 #include "gl/window/create_panel.h"
-#include "gl/window/draw_mode_controls.h"
 #include "gl/window/inspector_fields.h"
 #include "gl/window/mesh_combo_entry.h"
 #include "gl/window/new_object_choices.h"
@@ -82,8 +81,6 @@ CreatePanel::CreatePanel(NewObjectChoices& choices, const CommandContext& contex
     layout->addWidget(new_grid);
     layout->addWidget(new QLabel("New Object Defaults:", group));
     _build_defaults_form(layout);
-    draw_controls_ = new DrawModeControls(group);
-    layout->addWidget(draw_controls_);
 }
 
 void CreatePanel::_build_defaults_form(QVBoxLayout* layout) {
@@ -259,6 +256,10 @@ void CreatePanel::_on_placement_step_changed() {
                 .arg(shortest(step))
                 .arg(columns_per_row(step)));
     }
+}
+
+void CreatePanel::add_below(QWidget* controls) {
+    layout()->addWidget(controls);
 }
 
 void CreatePanel::add_mesh_entry(std::int64_t mesh_id, const QString& label) {

@@ -15,7 +15,6 @@ class QVBoxLayout;
 namespace solvane {
 
 class CommandContext;
-class DrawModeControls;
 class NewObjectChoices;
 
 // The "Create" group: the New Node and New Child buttons, the New Object Defaults form that
@@ -36,8 +35,9 @@ class CreatePanel : public QGroupBox {
     [[nodiscard]] QComboBox* geometry_combo() const { return default_geometry_; }
     // An imported mesh joins the "Geometry:" choices (or relabels its entry).
     void add_mesh_entry(std::int64_t mesh_id, const QString& label);
-    // The "Draw Mode" button and its brush form, below the defaults.
-    [[nodiscard]] DrawModeControls& draw_controls() const { return *draw_controls_; }
+    // Another unit's controls below the defaults (Draw Mode's button and brush form); the
+    // group takes them as its own widget.
+    void add_below(QWidget* controls);
 
   signals:
     void createRequested();
@@ -63,7 +63,6 @@ class CreatePanel : public QGroupBox {
     QDoubleSpinBox* placement_step_ = nullptr;
     QDoubleSpinBox* placement_z_root_ = nullptr;
     QDoubleSpinBox* placement_z_child_ = nullptr;
-    DrawModeControls* draw_controls_ = nullptr;
 };
 
 }  // namespace solvane

@@ -28,6 +28,7 @@
 #include "gl/window/create_panel.h"
 #include "gl/window/display_panel.h"
 #include "gl/window/draw_commands.h"
+#include "gl/window/draw_mode_controls.h"
 #include "gl/window/edit_commands.h"
 #include "gl/window/export_commands.h"
 #include "gl/window/file_commands.h"
@@ -166,8 +167,9 @@ void MainWindow::_build_units() {
     grids_ = new GridCommands(*document_, *selection_, viewport_, *edits_, context_, this);
     connect(create_, &CreatePanel::createGridRequested, grids_,
             context_.guard("World Grid", [this] { grids_->_create_world_grid(); }));
-    draws_ = new DrawCommands(*document_, *selection_, viewport_, *new_objects_,
-                              create_->draw_controls(), *grids_, context_, this);
+    draws_ = new DrawCommands(*document_, *selection_, viewport_, *new_objects_, *grids_, context_,
+                              this);
+    create_->add_below(draws_->controls());
     glyph_tools_ = new GlyphTools(*document_, *selection_, viewport_, *draws_, context_, this);
     video_ = new VideoCommands(*document_, viewport_, *playback_, context_, this);
     grid_panel_ = new WorldGridPanel(*document_, *selection_, context_);
