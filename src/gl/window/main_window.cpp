@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <utility>
 
-#include "core/files/app_folder.h"
 #include "gl/common/view_settings.h"
 #include "gl/common/wheel_guard.h"
 #include "gl/document/map_legend.h"
@@ -66,22 +65,6 @@ constexpr int DEFAULT_WIDTH = 1280;
 constexpr int DEFAULT_HEIGHT = 800;
 
 }  // namespace
-
-std::filesystem::path default_app_dir() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
-    if (ec) return std::filesystem::current_path(ec);
-#if defined(SOLVANE_SOURCE_DIR) && defined(SOLVANE_BINARY_DIR)
-    // A build inside the development tree counts the tree's top folder as its own.
-    const auto build = std::filesystem::weakly_canonical(SOLVANE_BINARY_DIR, ec);
-    const bool inside_build =
-        !ec &&
-        std::mismatch(build.begin(), build.end(), exe.begin(), exe.end()).first == build.end();
-    if (inside_build && std::filesystem::is_directory(SOLVANE_SOURCE_DIR, ec))
-        return SOLVANE_SOURCE_DIR;
-#endif
-    return app_folder_for_executable(exe.parent_path());
-}
 
 MainWindow::MainWindow(WindowSettings settings)
     : window_settings_(std::move(settings)),
