@@ -23,6 +23,8 @@
 #include "core/spatial/scene.h"
 #include "gl/view/viewport.h"
 #include "gl/window/create_panel.h"
+#include "gl/window/draw_commands.h"
+#include "gl/window/draw_mode_controls.h"
 #include "gl/window/edit_commands.h"
 #include "gl/window/file_commands.h"
 #include "gl/window/main_window.h"
@@ -424,6 +426,8 @@ TEST_F(EditingTest, NewObjectDefaultsStartLockAndFeedCreation) {
 // announced once, and a locked scale with all three axes.
 TEST_F(EditingTest, TheCreateFormWritesTheChoicesTheCommandsRead) {
     const NewObjectChoices& choices = *window.units().new_objects;
+    // Draw Mode's controls are DrawCommands' own, shown at the end of the Create group.
+    EXPECT_EQ(window.units().draw->controls()->parentWidget(), window.units().create);
     QSignalSpy changes(&choices, &NewObjectChoices::changed);
     auto* geometry = window.units().create->geometry_combo();
     geometry->setCurrentIndex(geometry->findData(static_cast<int>(GEO_CUBE)));

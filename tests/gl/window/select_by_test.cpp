@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -130,6 +131,10 @@ TEST_F(SelectByTest, SelectionBoxSwitchKeepsItsMenuTwin) {
     QCheckBox* box = widget<QCheckBox>("Show selection box");
     QAction* entry = action("Show Selection &Box");
     ASSERT_TRUE(box && entry);
+    // The display's switch, shown at the end of the Select By group.
+    auto* group = qobject_cast<QGroupBox*>(box->parentWidget());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), "Select By");
     box->click();
     EXPECT_FALSE(window.viewport()->settings().show_selection_box);
     EXPECT_FALSE(entry->isChecked());
