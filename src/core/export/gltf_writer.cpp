@@ -158,11 +158,27 @@ Placement placement_of(const Mat4& m) {
     return p;
 }
 
-void put_rotation(json& node, const Eigen::Quaterniond& q) {
+void put_rotation(json& node, Eigen::Quaterniond q) {
     if (q.isApprox(Eigen::Quaterniond::Identity(), 1e-12)) return;
+    // q and -q are one rotation: the one with fewer minus signs is the shorter text.
+    const int negative = (q.x() < 0.0) + (q.y() < 0.0) + (q.z() < 0.0) + (q.w() < 0.0);
+    if (negative > 2 || (negative == 2 && q.w() < 0.0)) q.coeffs() = -q.coeffs();
     node["rotation"] = {unit_number(q.x()), unit_number(q.y()), unit_number(q.z()),
                         unit_number(q.w())};
 }
+
+// The outer node's translation, rotation and scale, each left out when it changes nothing.
+void put_placement(json& node, const Placement& p) {
+    if (!p.translation.isZero(0.0))
+        node["translation"] = vector3(p.translation, translation_number);
+    put_rotation(node, p.rotation);
+    if (!p.scale.isOnes(0.0)) node["scale"] = vector3(p.scale, scale_number);
+}
+
+// Frames stretched this unevenly or more would lose the children's digits placed in them.
+constexpr double FRAME_CONDITION_LIMIT = 1e6;
+// A frame pays for its node when this many sheared children share it.
+constexpr std::size_t FRAME_MIN_CHILDREN = 2;
 
 class GltfBuilder {
   public:
@@ -177,13 +193,14 @@ class GltfBuilder {
     }
 
     bool build(const ExportProgress& progress) {
-        json scene_nodes = json::array();
+        plan_frames();
         const double total = static_cast<double>(model_.instances.size()) + 1.0;
         std::size_t done = 0;
-        for (const ExportInstance& instance : model_.instances) {
-            scene_nodes.push_back(add_node(instance));
+        for (std::size_t i = 0; i < model_.instances.size(); ++i) {
+            add_instance(i);
             if (++done % PROGRESS_STEP == 0 && progress && !progress(done / total)) return false;
         }
+        json scene_nodes = std::move(scene_nodes_);
         json scene = json::object();
         if (!scene_nodes.empty()) scene["nodes"] = std::move(scene_nodes);
         doc_["scenes"] = json::array({std::move(scene)});
@@ -375,25 +392,85 @@ class GltfBuilder {
         return index;
     }
 
-    int add_node(const ExportInstance& instance) {
-        const int mesh_index = mesh(instance.mesh, instance.material);
-        const Placement p = placement_of(instance.matrix);
-        json node = {{"name", instance.name}};
-        if (!p.translation.isZero(0.0))
-            node["translation"] = vector3(p.translation, translation_number);
-        put_rotation(node, p.rotation);
-        if (!p.scale.isOnes(0.0)) node["scale"] = vector3(p.scale, scale_number);
+    // Each instance's own placement, and which frames enough sheared instances share to be
+    // worth a node: a glyph under a parent stretched unevenly then costs one node, placed in
+    // its parent's frame, instead of the two its sheared matrix needs alone.
+    void plan_frames() {
+        placements_.reserve(model_.instances.size());
+        std::vector<std::size_t> sheared(model_.frames.size(), 0);
+        for (const ExportInstance& instance : model_.instances) {
+            placements_.push_back(placement_of(instance.matrix));
+            if (placements_.back().inner_rotation && instance.frame &&
+                *instance.frame < sheared.size())
+                ++sheared[*instance.frame];
+        }
+        frame_inverse_.resize(model_.frames.size());
+        frame_holder_.assign(model_.frames.size(), -1);
+        for (std::size_t f = 0; f < model_.frames.size(); ++f) {
+            if (sheared[f] < FRAME_MIN_CHILDREN) continue;
+            const Mat4& frame = model_.frames[f];
+            const Eigen::JacobiSVD<Mat3> svd(Mat3(frame.block<3, 3>(0, 0)));
+            const Vec3 s = svd.singularValues();
+            if (!(s.minCoeff() > 0.0) || !(s.maxCoeff() < FRAME_CONDITION_LIMIT * s.minCoeff()))
+                continue;
+            frame_inverse_[f] = frame.inverse();
+        }
+    }
+
+    // The frame's nodes, made on first use: the node its children go into.
+    int frame_holder(std::size_t f) {
+        if (frame_holder_[f] >= 0) return frame_holder_[f];
+        const Placement p = placement_of(model_.frames[f]);
+        json outer = json::object();
+        put_placement(outer, p);
         json& nodes = doc_["nodes"];
+        int holder = -1;
         if (p.inner_rotation) {
-            json inner = {{"mesh", mesh_index}};
+            json inner = json::object();
             put_rotation(inner, *p.inner_rotation);
+            nodes.push_back(std::move(inner));
+            holder = static_cast<int>(nodes.size()) - 1;
+            outer["children"] = json::array({holder});
+            nodes.push_back(std::move(outer));
+        } else {
+            nodes.push_back(std::move(outer));
+            holder = static_cast<int>(nodes.size()) - 1;
+        }
+        scene_nodes_.push_back(static_cast<int>(nodes.size()) - 1);
+        frame_holder_[f] = holder;
+        return holder;
+    }
+
+    void add_instance(std::size_t index) {
+        const ExportInstance& instance = model_.instances[index];
+        const int mesh_index = mesh(instance.mesh, instance.material);
+        const Placement& own = placements_[index];
+        if (own.inner_rotation && instance.frame && frame_inverse_[*instance.frame]) {
+            const std::size_t f = *instance.frame;
+            const Placement within = placement_of(*frame_inverse_[f] * instance.matrix);
+            if (!within.inner_rotation) {
+                json node = {{"name", instance.name}, {"mesh", mesh_index}};
+                put_placement(node, within);
+                const int holder = frame_holder(f);
+                json& nodes = doc_["nodes"];
+                nodes.push_back(std::move(node));
+                nodes[static_cast<std::size_t>(holder)]["children"].push_back(nodes.size() - 1);
+                return;
+            }
+        }
+        json node = {{"name", instance.name}};
+        put_placement(node, own);
+        json& nodes = doc_["nodes"];
+        if (own.inner_rotation) {
+            json inner = {{"mesh", mesh_index}};
+            put_rotation(inner, *own.inner_rotation);
             nodes.push_back(std::move(inner));
             node["children"] = json::array({nodes.size() - 1});
         } else {
             node["mesh"] = mesh_index;
         }
         nodes.push_back(std::move(node));
-        return static_cast<int>(nodes.size()) - 1;
+        scene_nodes_.push_back(static_cast<int>(nodes.size()) - 1);
     }
 
     const ExportModel& model_;
@@ -406,6 +483,10 @@ class GltfBuilder {
     std::map<std::pair<std::size_t, std::size_t>, int> meshes_;
     std::map<std::int64_t, std::optional<int>> textures_done_;
     std::set<std::size_t> named_meshes_;
+    json scene_nodes_ = json::array();
+    std::vector<Placement> placements_;               // by instance
+    std::vector<std::optional<Mat4>> frame_inverse_;  // by frame; none when not used
+    std::vector<int> frame_holder_;                   // by frame; -1 until made
 };
 
 }  // namespace
