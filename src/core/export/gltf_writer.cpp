@@ -167,7 +167,7 @@ void put_rotation(json& node, Eigen::Quaterniond q) {
                         unit_number(q.w())};
 }
 
-// The outer node's translation, rotation and scale, each left out when it changes nothing.
+// A node's translation, rotation and scale, each left out when it changes nothing.
 void put_placement(json& node, const Placement& p) {
     if (!p.translation.isZero(0.0))
         node["translation"] = vector3(p.translation, translation_number);
