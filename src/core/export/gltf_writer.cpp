@@ -44,26 +44,28 @@ json rounded(double value, std::chars_format format, int precision) {
     return shortened;
 }
 
-json translation_number(double value) {
-    return rounded(value, std::chars_format::general, 7);
-}
-
-json scale_number(double value) {
-    return rounded(value, std::chars_format::general, 6);
-}
-
-// A rotation to 1e-5: an angle within 2e-5 radians, its quaternion unit length far within what
-// readers check.
-json unit_number(double value) {
-    return rounded(value, std::chars_format::fixed, 5);
-}
+// How many digits a node's numbers keep.
+struct Digits {
+    int translation = 7;  // significant
+    int scale = 6;        // significant
+    // Decimals of the quaternion: 5 put an angle within 2e-5 radians, its unit length far within
+    // what readers check.
+    int rotation = 5;
+};
+constexpr Digits GLYPH_DIGITS{};
+// A frame's rounding reaches every child placed in it, magnified along the frame's longest axis
+// when a child lies along its shortest: two digits more, for one or two nodes per parent.
+constexpr Digits FRAME_DIGITS{.translation = 9, .scale = 8, .rotation = 7};
 
 // 8-bit colours in linear light differ by at least 3e-4, so four decimals keep every one apart.
 json colour_number(double value) {
     return rounded(value, std::chars_format::fixed, 4);
 }
 
-json vector3(const Vec3& v, json (*number)(double)) {
+json vector3(const Vec3& v, int significant) {
+    auto number = [&](double value) {
+        return rounded(value, std::chars_format::general, significant);
+    };
     return {number(v.x()), number(v.y()), number(v.z())};
 }
 
@@ -158,21 +160,21 @@ Placement placement_of(const Mat4& m) {
     return p;
 }
 
-void put_rotation(json& node, Eigen::Quaterniond q) {
+void put_rotation(json& node, Eigen::Quaterniond q, int decimals) {
     if (q.isApprox(Eigen::Quaterniond::Identity(), 1e-12)) return;
     // q and -q are one rotation: the one with fewer minus signs is the shorter text.
     const int negative = (q.x() < 0.0) + (q.y() < 0.0) + (q.z() < 0.0) + (q.w() < 0.0);
     if (negative > 2 || (negative == 2 && q.w() < 0.0)) q.coeffs() = -q.coeffs();
-    node["rotation"] = {unit_number(q.x()), unit_number(q.y()), unit_number(q.z()),
-                        unit_number(q.w())};
+    auto number = [&](double value) { return rounded(value, std::chars_format::fixed, decimals); };
+    node["rotation"] = {number(q.x()), number(q.y()), number(q.z()), number(q.w())};
 }
 
 // A node's translation, rotation and scale, each left out when it changes nothing.
-void put_placement(json& node, const Placement& p) {
+void put_placement(json& node, const Placement& p, const Digits& digits) {
     if (!p.translation.isZero(0.0))
-        node["translation"] = vector3(p.translation, translation_number);
-    put_rotation(node, p.rotation);
-    if (!p.scale.isOnes(0.0)) node["scale"] = vector3(p.scale, scale_number);
+        node["translation"] = vector3(p.translation, digits.translation);
+    put_rotation(node, p.rotation, digits.rotation);
+    if (!p.scale.isOnes(0.0)) node["scale"] = vector3(p.scale, digits.scale);
 }
 
 // Frames stretched this unevenly or more would lose the children's digits placed in them.
@@ -422,12 +424,12 @@ class GltfBuilder {
         if (frame_holder_[f] >= 0) return frame_holder_[f];
         const Placement p = placement_of(model_.frames[f]);
         json outer = json::object();
-        put_placement(outer, p);
+        put_placement(outer, p, FRAME_DIGITS);
         json& nodes = doc_["nodes"];
         int holder = -1;
         if (p.inner_rotation) {
             json inner = json::object();
-            put_rotation(inner, *p.inner_rotation);
+            put_rotation(inner, *p.inner_rotation, FRAME_DIGITS.rotation);
             nodes.push_back(std::move(inner));
             holder = static_cast<int>(nodes.size()) - 1;
             outer["children"] = json::array({holder});
@@ -450,7 +452,7 @@ class GltfBuilder {
             const Placement within = placement_of(*frame_inverse_[f] * instance.matrix);
             if (!within.inner_rotation) {
                 json node = {{"name", instance.name}, {"mesh", mesh_index}};
-                put_placement(node, within);
+                put_placement(node, within, GLYPH_DIGITS);
                 const int holder = frame_holder(f);
                 json& nodes = doc_["nodes"];
                 nodes.push_back(std::move(node));
@@ -459,11 +461,11 @@ class GltfBuilder {
             }
         }
         json node = {{"name", instance.name}};
-        put_placement(node, own);
+        put_placement(node, own, GLYPH_DIGITS);
         json& nodes = doc_["nodes"];
         if (own.inner_rotation) {
             json inner = {{"mesh", mesh_index}};
-            put_rotation(inner, *own.inner_rotation);
+            put_rotation(inner, *own.inner_rotation, GLYPH_DIGITS.rotation);
             nodes.push_back(std::move(inner));
             node["children"] = json::array({nodes.size() - 1});
         } else {
