@@ -2,6 +2,7 @@
 
 #include <Eigen/Geometry>
 #include <Eigen/SVD>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -56,6 +57,7 @@ constexpr Digits GLYPH_DIGITS{};
 // A frame's rounding reaches every child placed in it, magnified along the frame's longest axis
 // when a child lies along its shortest: two digits more, for one or two nodes per parent.
 constexpr Digits FRAME_DIGITS{.translation = 9, .scale = 8, .rotation = 7};
+constexpr int MAX_EXTRA_CHILD_DECIMALS = 2;
 
 // 8-bit colours in linear light differ by at least 3e-4, so four decimals keep every one apart.
 json colour_number(double value) {
@@ -407,6 +409,7 @@ class GltfBuilder {
                 ++sheared[*instance.frame];
         }
         frame_inverse_.resize(model_.frames.size());
+        frame_child_digits_.resize(model_.frames.size());
         frame_holder_.assign(model_.frames.size(), -1);
         for (std::size_t f = 0; f < model_.frames.size(); ++f) {
             if (sheared[f] < FRAME_MIN_CHILDREN) continue;
@@ -416,6 +419,13 @@ class GltfBuilder {
             if (!(s.minCoeff() > 0.0) || !(s.maxCoeff() < FRAME_CONDITION_LIMIT * s.minCoeff()))
                 continue;
             frame_inverse_[f] = frame.inverse();
+            // A child's turn, rounded, moves it by up to the frame's stretch times the error
+            // where the frame maps it: its quaternion gets about a decimal more for each tenfold
+            // of the stretch, which keeps children as close as glyphs placed on their own.
+            const int extra =
+                std::clamp(static_cast<int>(std::lround(std::log10(s.maxCoeff() / s.minCoeff()))),
+                           0, MAX_EXTRA_CHILD_DECIMALS);
+            frame_child_digits_[f].rotation = GLYPH_DIGITS.rotation + extra;
         }
     }
 
@@ -452,7 +462,7 @@ class GltfBuilder {
             const Placement within = placement_of(*frame_inverse_[f] * instance.matrix);
             if (!within.inner_rotation) {
                 json node = {{"name", instance.name}, {"mesh", mesh_index}};
-                put_placement(node, within, GLYPH_DIGITS);
+                put_placement(node, within, frame_child_digits_[f]);
                 const int holder = frame_holder(f);
                 json& nodes = doc_["nodes"];
                 nodes.push_back(std::move(node));
@@ -488,6 +498,7 @@ class GltfBuilder {
     json scene_nodes_ = json::array();
     std::vector<Placement> placements_;               // by instance
     std::vector<std::optional<Mat4>> frame_inverse_;  // by frame; none when not used
+    std::vector<Digits> frame_child_digits_;          // by frame
     std::vector<int> frame_holder_;                   // by frame; -1 until made
 };
 
