@@ -249,15 +249,24 @@ TEST_F(MapPanelTest, TheColumnsAreListedWhenLookedAtNotOnEveryEdit) {
     (void)panel().column_combo();
     EXPECT_EQ(panel().column_listings(), listed + 1) << "an up-to-date list is not made again";
 
-    // Visible, undoing the stamps lists the columns once, after the last undo.
+    // Shown while out of date, the group lists the columns as soon as it is on screen.
+    NodePtr late = test::make_node(200, 0, {20, 0, 0});
+    late->extras.set("late", 2.5);
+    window.document().append({late}, "Stamp");
+    EXPECT_EQ(panel().column_listings(), listed + 1);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(window.document().undo());
-    EXPECT_EQ(panel().column_listings(), listed + 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel().column_listings() > listed + 1; }, 5000));
-    QTest::qWait(400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel().column_listings() == listed + 2; }, 5000));
+    EXPECT_TRUE(items().contains("late (numeric)")) << items().join(" | ").toStdString();
+
+    // Visible, undoing the stamps lists the columns once, after the last undo.
+    for (int i = 0; i < 7; ++i) ASSERT_TRUE(window.document().undo());
     EXPECT_EQ(panel().column_listings(), listed + 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel().column_listings() > listed + 2; }, 5000));
+    QTest::qWait(400);
+    EXPECT_EQ(panel().column_listings(), listed + 3);
     EXPECT_FALSE(items().contains("fresh (numeric)")) << items().join(" | ").toStdString();
+    EXPECT_FALSE(items().contains("late (numeric)"));
     EXPECT_TRUE(items().contains("weight (numeric)"));
 }
 
