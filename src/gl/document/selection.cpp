@@ -36,7 +36,7 @@ void Selection::select(const QSet<qint64>& ids, SelectMode mode) {
             table_->select_add_ids(ids);
             break;
         case SelectMode::Toggle:
-            for (qint64 id : ids) table_->select_toggle_id(id);
+            table_->select_toggle_ids(ids);
             break;
     }
 }

@@ -32,6 +32,7 @@ class SelectionTable {
     virtual void select_toggle_id(std::int64_t id) = 0;
     virtual void select_by_ids(const QSet<qint64>& ids) = 0;
     virtual void select_add_ids(const QSet<qint64>& ids) = 0;
+    virtual void select_toggle_ids(const QSet<qint64>& ids) = 0;
 };
 
 // The application's selection, read and changed in one place. The table's selection model

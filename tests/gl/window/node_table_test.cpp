@@ -89,7 +89,7 @@ TEST(NodeTableModel, ShowsEveryColumnInItsForm) {
     EXPECT_FALSE(model.data(model.index(0, 3), Qt::ToolTipRole).isValid());
     EXPECT_FALSE(model.data(model.index(1, 0), Qt::DisplayRole).isValid());
     EXPECT_FALSE(model.headerData(0, Qt::Vertical, Qt::DisplayRole).isValid());
-    EXPECT_EQ(model.columnCount(), 21);
+    EXPECT_EQ(model.columnCount(), 22);  // the 21 fields and the label
     EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
 }
 
