@@ -59,6 +59,10 @@ void Selection::select_one(std::int64_t id, SelectMode mode) {
     }
 }
 
+void Selection::select_where(const std::function<bool(const Node&)>& wanted) {
+    table_->select_where(wanted);
+}
+
 void Selection::clear() {
     table_->select_by_ids({});
 }

@@ -210,15 +210,34 @@ void NodeTableView::select_toggle_ids(const QSet<qint64>& ids) {
     apply_rows(std::move(rows), QItemSelectionModel::Toggle);
 }
 
+void NodeTableView::select_where(const std::function<bool(const Node&)>& wanted) {
+    std::vector<std::pair<int, int>> runs;
+    const int rows = model_->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (!wanted(*model_->node_at(row))) continue;
+        if (!runs.empty() && runs.back().second == row - 1)
+            runs.back().second = row;
+        else
+            runs.emplace_back(row, row);
+    }
+    apply_runs(runs, QItemSelectionModel::ClearAndSelect);
+}
+
 void NodeTableView::apply_rows(std::vector<int> rows, QItemSelectionModel::SelectionFlags how) {
     sort_unique(rows, model_->rowCount());
+    apply_runs(_merge_runs(rows), how);
+}
+
+void NodeTableView::apply_runs(const std::vector<std::pair<int, int>>& runs,
+                               QItemSelectionModel::SelectionFlags how) {
     const int last_column = model_->columnCount() - 1;
     QItemSelection selection;
-    for (const auto& [first, last] : _merge_runs(rows))
+    selection.reserve(static_cast<qsizetype>(runs.size()));
+    for (const auto& [first, last] : runs)
         selection.append(
             QItemSelectionRange(model_->index(first, 0), model_->index(last, last_column)));
     selectionModel()->select(selection, how);
-    if (!rows.empty()) scrollTo(model_->index(rows.front(), 0));
+    if (!runs.empty()) scrollTo(model_->index(runs.front().first, 0));
 }
 
 }  // namespace solvane

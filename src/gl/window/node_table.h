@@ -49,6 +49,7 @@ class NodeTableView : public QTableView, public SelectionTable {
     void select_by_ids(const QSet<qint64>& ids) override;
     void select_add_ids(const QSet<qint64>& ids) override;
     void select_toggle_ids(const QSet<qint64>& ids) override;
+    void select_where(const std::function<bool(const Node&)>& wanted) override;
 
     template <typename Ids>
     void refresh_nodes(const Ids& ids) {
@@ -78,6 +79,8 @@ class NodeTableView : public QTableView, public SelectionTable {
     [[nodiscard]] std::vector<int> selected_rows() const;
     void select_row_of(std::int64_t id, QItemSelectionModel::SelectionFlags how);
     void apply_rows(std::vector<int> rows, QItemSelectionModel::SelectionFlags how);
+    void apply_runs(const std::vector<std::pair<int, int>>& runs,
+                    QItemSelectionModel::SelectionFlags how);
     // Hidden columns and the label beside the id, again after the model was reset.
     void apply_column_layout();
     void save_hidden_columns() const;
