@@ -5,7 +5,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <string_view>
+#include <type_traits>
 #include <unordered_set>
+#include <utility>
 
 #include "core/mapping/mapping_store.h"
 #include "gl/window/color_swatch.h"
@@ -322,26 +325,52 @@ void SortKeys::read_all(const TableColumn& column, const NodeList& nodes) {
         read_extra(row, reader.read(nodes[row]->extras));
 }
 
-bool SortKeys::before(std::size_t a, std::size_t b, bool ascending) const {
+namespace {
+
+// `order` stably sorted by key: rows with a key first, by key, then the missing ones in the order
+// they had. The keys are copied beside their rows so that the sort compares adjacent memory.
+template <typename Key, typename Missing>
+std::vector<std::uint32_t> sorted_by(const std::vector<std::uint32_t>& order,
+                                     const std::vector<Key>& keys, bool ascending,
+                                     Missing missing) {
+    using Ref = std::conditional_t<std::is_same_v<Key, std::string>, std::string_view, Key>;
+    std::vector<std::pair<Ref, std::uint32_t>> keyed;
+    std::vector<std::uint32_t> rest;
+    keyed.reserve(order.size());
+    for (const std::uint32_t index : order) {
+        const Key& key = keys[index];
+        if (missing(key))
+            rest.push_back(index);
+        else
+            keyed.emplace_back(Ref(key), index);
+    }
+    if (ascending)
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    else
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return b.first < a.first; });
+    std::vector<std::uint32_t> sorted;
+    sorted.reserve(order.size());
+    for (const auto& item : keyed) sorted.push_back(item.second);
+    sorted.insert(sorted.end(), rest.begin(), rest.end());
+    return sorted;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> SortKeys::sorted(const std::vector<std::uint32_t>& order,
+                                            bool ascending) const {
     switch (form) {
         case Form::Integer:
-            return ascending ? integers[a] < integers[b] : integers[b] < integers[a];
-        case Form::Real: {
-            const double ka = reals[a];
-            const double kb = reals[b];
-            if (std::isnan(ka)) return false;
-            if (std::isnan(kb)) return true;
-            return ascending ? ka < kb : kb < ka;
-        }
-        case Form::Text: {
-            const std::string& ka = texts[a];
-            const std::string& kb = texts[b];
-            if (ka.empty()) return false;
-            if (kb.empty()) return true;
-            return ascending ? ka < kb : kb < ka;
-        }
+            return sorted_by(order, integers, ascending, [](std::int64_t) { return false; });
+        case Form::Real:
+            return sorted_by(order, reals, ascending, [](double key) { return std::isnan(key); });
+        case Form::Text:
+            return sorted_by(order, texts, ascending,
+                             [](const std::string& key) { return key.empty(); });
     }
-    return false;
+    return order;
 }
 
 SortKeys::Form sort_form(const TableColumn& column, const NodeList& nodes) {

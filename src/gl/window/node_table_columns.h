@@ -64,8 +64,9 @@ struct SortKeys {
     void read(const TableColumn& column, std::size_t row, const Node& node);
     // Every row's key, row i from nodes[i].
     void read_all(const TableColumn& column, const NodeList& nodes);
-    // Whether row a goes before row b, stable sorts keeping equal keys in order.
-    [[nodiscard]] bool before(std::size_t a, std::size_t b, bool ascending) const;
+    // `order` (indexes of rows) stably sorted by these keys, missing keys last.
+    [[nodiscard]] std::vector<std::uint32_t> sorted(const std::vector<std::uint32_t>& order,
+                                                    bool ascending) const;
 
   private:
     void read_extra(std::size_t row, const std::optional<ExtraValue>& value);

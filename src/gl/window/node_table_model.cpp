@@ -150,11 +150,7 @@ void NodeTableModel::sort(int column, Qt::SortOrder order) {
     _keys_for(column);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
-    const bool ascending = order == Qt::AscendingOrder;
-    std::vector<std::uint32_t> sorted = order_;
-    std::stable_sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return keys_.before(a, b, ascending);
-    });
+    std::vector<std::uint32_t> sorted = keys_.sorted(order_, order == Qt::AscendingOrder);
     const QModelIndexList from = persistentIndexList();
     const std::vector<std::uint32_t> previous = std::exchange(order_, std::move(sorted));
     for (std::size_t row = 0; row < order_.size(); ++row)
