@@ -46,25 +46,31 @@ NodeList nodes_with_bytes() {
 
 // A header click on `bytes`, in alternating directions so that every pass reorders the rows.
 // Arg 0: the key column cached by the sort before; arg 1: read afresh each time, as after an
-// edit of most rows.
+// edit of most rows; arg 2: cached keys, with every other node selected, which the selection
+// keeps.
 void BM_table_sort_1M(benchmark::State& state) {
     ensure_application();
     NodeTableView table;
     table.set_nodes(nodes_with_bytes());
     NodeTableModel& model = *table.table_model();
     const int column = *model.column_named("bytes");
-    const bool read_keys = state.range(0) != 0;
+    const bool read_keys = state.range(0) == 1;
     table.sortByColumn(column, Qt::AscendingOrder);
+    if (state.range(0) == 2) table.select_where([](const Node& node) { return node.id % 2 == 0; });
     bool ascending = false;
     for (auto _ : state) {
         if (read_keys) model.refresh_all();
         table.sortByColumn(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
         ascending = !ascending;
     }
-    state.SetLabel(read_keys ? "keys read" : "cached keys");
+    state.SetLabel(state.range(0) == 2 ? "cached keys, half selected"
+                   : read_keys         ? "keys read"
+                                       : "cached keys");
     if (model.rowCount() != static_cast<int>(NODES)) state.SkipWithError("rows missing");
+    if (state.range(0) == 2 && table.selected_nodes().size() != NODES / 2)
+        state.SkipWithError("the selection was lost");
 }
-BENCHMARK(BM_table_sort_1M)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_table_sort_1M)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One cell typed into on the shared million-node scene, sorted by X: the document's edit and
 // undo entry, the scene's refresh, and the table's refresh of that row, with the events they

@@ -4,6 +4,7 @@
 #include <QItemSelection>
 #include <QMenu>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <algorithm>
 
 namespace solvane {
@@ -29,6 +30,9 @@ void sort_unique(std::vector<int>& rows, int row_count) {
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
 }
 
+// Below this many selected rows, the selection model's own persistent indexes are as quick.
+constexpr std::size_t SELECTION_ASIDE_MIN = 4096;
+
 }  // namespace
 
 NodeTableView::NodeTableView(QWidget* parent)
@@ -53,6 +57,8 @@ NodeTableView::NodeTableView(QWidget* parent)
         columns_menu()->exec(horizontalHeader()->mapToGlobal(at));
     });
     connect(model_, &NodeTableModel::editRefused, this, &NodeTableView::editRefused);
+    connect(model_, &NodeTableModel::sortStarting, this, &NodeTableView::_set_selection_aside);
+    connect(model_, &NodeTableModel::sortFinished, this, &NodeTableView::_put_selection_back);
     setMinimumHeight(140);
     hidden_columns_ = user_settings().value(HIDDEN_COLUMNS_KEY).toStringList();
     apply_column_layout();
@@ -228,8 +234,36 @@ void NodeTableView::apply_rows(std::vector<int> rows, QItemSelectionModel::Selec
     apply_runs(_merge_runs(rows), how);
 }
 
+void NodeTableView::_set_selection_aside() {
+    selection_aside_.reset();
+    const std::vector<int> rows = selected_rows();
+    if (rows.size() < SELECTION_ASIDE_MIN) return;
+    std::vector<std::uint32_t> records;
+    records.reserve(rows.size());
+    for (const int row : rows) records.push_back(model_->record_at(row));
+    selection_aside_ = std::move(records);
+    // The same nodes stay selected: nobody is told of a change.
+    const QSignalBlocker quiet(selectionModel());
+    selectionModel()->clearSelection();
+}
+
+void NodeTableView::_put_selection_back() {
+    if (!selection_aside_) return;
+    std::vector<int> rows;
+    rows.reserve(selection_aside_->size());
+    for (const std::uint32_t record : *selection_aside_)
+        rows.push_back(model_->row_of_record(record));
+    selection_aside_.reset();
+    sort_unique(rows, model_->rowCount());
+    {
+        const QSignalBlocker quiet(selectionModel());
+        apply_runs(_merge_runs(rows), QItemSelectionModel::ClearAndSelect, false);
+    }
+    viewport()->update();
+}
+
 void NodeTableView::apply_runs(const std::vector<std::pair<int, int>>& runs,
-                               QItemSelectionModel::SelectionFlags how) {
+                               QItemSelectionModel::SelectionFlags how, bool scroll) {
     const int last_column = model_->columnCount() - 1;
     QItemSelection selection;
     selection.reserve(static_cast<qsizetype>(runs.size()));
@@ -237,7 +271,7 @@ void NodeTableView::apply_runs(const std::vector<std::pair<int, int>>& runs,
         selection.append(
             QItemSelectionRange(model_->index(first, 0), model_->index(last, last_column)));
     selectionModel()->select(selection, how);
-    if (!runs.empty()) scrollTo(model_->index(runs.front().first, 0));
+    if (scroll && !runs.empty()) scrollTo(model_->index(runs.front().first, 0));
 }
 
 }  // namespace solvane

@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/records/node.h"
@@ -80,13 +81,18 @@ class NodeTableView : public QTableView, public SelectionTable {
     void select_row_of(std::int64_t id, QItemSelectionModel::SelectionFlags how);
     void apply_rows(std::vector<int> rows, QItemSelectionModel::SelectionFlags how);
     void apply_runs(const std::vector<std::pair<int, int>>& runs,
-                    QItemSelectionModel::SelectionFlags how);
+                    QItemSelectionModel::SelectionFlags how, bool scroll = true);
+    // A large selection is taken aside over a sort and put back as ranges of the new rows:
+    // the selection model would keep one persistent index per selected row meanwhile.
+    void _set_selection_aside();
+    void _put_selection_back();
     // Hidden columns and the label beside the id, again after the model was reset.
     void apply_column_layout();
     void save_hidden_columns() const;
 
     NodeTableModel* model_;
     QStringList hidden_columns_;
+    std::optional<std::vector<std::uint32_t>> selection_aside_;  // records, during a sort
 };
 
 }  // namespace solvane

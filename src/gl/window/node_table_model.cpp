@@ -148,6 +148,7 @@ bool NodeTableModel::setData(const QModelIndex& index, const QVariant& value, in
 void NodeTableModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= columnCount() || nodes_.empty()) return;
     _keys_for(column);
+    emit sortStarting();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
     std::vector<std::uint32_t> sorted = keys_.sorted(order_, order == Qt::AscendingOrder);
@@ -168,6 +169,7 @@ void NodeTableModel::sort(int column, Qt::SortOrder order) {
                 : QModelIndex());
     changePersistentIndexList(from, to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit sortFinished();
 }
 
 void NodeTableModel::_keys_for(int column) {

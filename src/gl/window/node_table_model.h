@@ -49,6 +49,13 @@ class NodeTableModel : public QAbstractTableModel {
         return nodes_[order_[static_cast<std::size_t>(row)]];
     }
     [[nodiscard]] std::optional<int> row_of_id(std::int64_t id) const;
+    // A record's place in the list as given, which no sort changes, and back.
+    [[nodiscard]] std::uint32_t record_at(int row) const {
+        return order_[static_cast<std::size_t>(row)];
+    }
+    [[nodiscard]] int row_of_record(std::uint32_t record) const {
+        return static_cast<int>(row_of_[record]);
+    }
     [[nodiscard]] const TableColumn& column_at(int column) const {
         return columns_[static_cast<std::size_t>(column)];
     }
@@ -88,6 +95,9 @@ class NodeTableModel : public QAbstractTableModel {
   signals:
     // A typed value was refused; the cell keeps its value.
     void editRefused(const QString& message);
+    // Around a sort's layout change, for whoever keeps rows faster than persistent indexes do.
+    void sortStarting();
+    void sortFinished();
 
   private:
     void refresh_rows(std::vector<int> rows);

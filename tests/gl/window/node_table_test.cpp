@@ -258,5 +258,25 @@ TEST_F(NodeTableViewTest, HundredThousandRowsSelectAndSortAsRanges) {
     EXPECT_EQ(model().node_at(0)->translate_y, 6.0);
 }
 
+TEST_F(NodeTableViewTest, SortKeepsALargeScatteredSelectionWithoutAChange) {
+    NodeList list = nodes_with_ids(20000);
+    for (const NodePtr& n : list) n->translate_x = double(n->id % 10);
+    view.set_nodes(list);
+    view.sortByColumn(0, Qt::AscendingOrder);
+    view.select_where([](const Node& n) { return n.id % 3 == 0; });
+    ASSERT_EQ(selection_changes.count(), 1);
+    EXPECT_EQ(ranges(), 6666);
+
+    view.sortByColumn(8, Qt::DescendingOrder);
+    EXPECT_EQ(selection_changes.count(), 1);  // the same nodes: nobody is told
+    EXPECT_EQ(model().node_at(0)->translate_x, 9.0);
+    const NodeList selected = view.selected_nodes();
+    ASSERT_EQ(selected.size(), 6666u);
+    for (const NodePtr& n : selected) ASSERT_EQ(n->id % 3, 0) << n->id;
+    for (int row = 0; row < model().rowCount(); ++row)
+        ASSERT_EQ(view.selectionModel()->isRowSelected(row), model().node_at(row)->id % 3 == 0)
+            << row;
+}
+
 }  // namespace
 }  // namespace solvane
