@@ -72,6 +72,18 @@ void BM_table_sort_1M(benchmark::State& state) {
 }
 BENCHMARK(BM_table_sort_1M)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The table refilled after a structural edit: the records listed, their columns found and the
+// rows sorted again as the header shows (by ID, descending, at first).
+void BM_table_refill_1M(benchmark::State& state) {
+    ensure_application();
+    NodeTableView table;
+    const NodeList nodes = nodes_with_bytes();
+    for (auto _ : state) table.set_nodes(nodes);
+    if (table.table_model()->rowCount() != static_cast<int>(NODES))
+        state.SkipWithError("rows missing");
+}
+BENCHMARK(BM_table_refill_1M)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One cell typed into on the shared million-node scene, sorted by X: the document's edit and
 // undo entry, the scene's refresh, and the table's refresh of that row, with the events they
 // post.

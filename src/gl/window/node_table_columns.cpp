@@ -67,10 +67,12 @@ bool is_setting_key(std::string_view key) {
 template <typename Visit>
 void visit_extra_keys(const NodeList& nodes, Visit visit) {
     std::unordered_set<const ExtrasTable*> tables;
+    const ExtrasTable* previous = nullptr;  // neighbours mostly share their file's table
     for (const NodePtr& node : nodes) {
         const ExtrasTable* table = node->extras.table();
-        if (table != nullptr && tables.insert(table).second)
+        if (table != nullptr && table != previous && tables.insert(table).second)
             for (const ExtrasTable::Column& column : table->columns) visit(column.key.name());
+        previous = table;
         for (const Extras::Change& change : node->extras.changes())
             if (change.value) visit(change.key.name());
     }
@@ -382,11 +384,14 @@ SortKeys::Form sort_form(const TableColumn& column, const NodeList& nodes) {
     // Columns of bare numbers answer at once; general cells are looked at one by one.
     ExtraReader reader(column.extra_key);
     std::unordered_set<const ExtrasTable*> tables;
+    const ExtrasTable* previous = nullptr;
     bool any_number = false;
     for (const NodePtr& node : nodes) {
         const Extras& extras = node->extras;
         if (extras.changes().empty() && extras.table() != nullptr) {
             const ExtrasTable* table = extras.table();
+            if (table == previous) continue;
+            previous = table;
             if (!tables.insert(table).second) continue;
             const std::optional<std::size_t> index = table->column_of(column.extra_key);
             if (!index) continue;
