@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -83,6 +84,30 @@ void BM_table_refill_1M(benchmark::State& state) {
         state.SkipWithError("rows missing");
 }
 BENCHMARK(BM_table_refill_1M)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The table painted, 1200 × 400 pixels, with a selection of `range(0)` runs of rows spread
+// over a million rows: the selection model answers each cell by a walk of its ranges.
+void BM_table_paint_selected_1M(benchmark::State& state) {
+    ensure_application();
+    NodeTableView table;
+    table.set_nodes(nodes_with_bytes());
+    table.sortByColumn(0, Qt::AscendingOrder);
+    const auto runs = static_cast<std::int64_t>(state.range(0));
+    const std::int64_t stride = static_cast<std::int64_t>(NODES) / std::max<std::int64_t>(runs, 1);
+    // Every stride-th row, the first of them on screen.
+    table.select_where([&](const Node& node) { return runs > 0 && (node.id - 1) % stride == 0; });
+    table.resize(1200, 400);
+    table.scrollToTop();
+    for (auto _ : state) benchmark::DoNotOptimize(table.grab());
+    state.counters["ranges"] = static_cast<double>(table.selectionModel()->selection().size());
+}
+BENCHMARK(BM_table_paint_selected_1M)
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // One cell typed into on the shared million-node scene, sorted by X: the document's edit and
 // undo entry, the scene's refresh, and the table's refresh of that row, with the events they
