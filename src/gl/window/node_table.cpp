@@ -3,8 +3,12 @@
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <algorithm>
 
 namespace solvane {
@@ -30,6 +34,10 @@ void sort_unique(std::vector<int>& rows, int row_count) {
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
 }
 
+// Past this many ranges, the selection model's work grows with their number for every cell
+// painted and with the product of the old and new ones for every change.
+constexpr int MANY_RANGES = 256;
+
 // Below this many selected rows, the selection model's own persistent indexes are as quick.
 constexpr std::size_t SELECTION_ASIDE_MIN = 4096;
 
@@ -52,10 +60,20 @@ NodeTableView::NodeTableView(QWidget* parent)
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setDefaultSectionSize(56);
     header->setResizeContentsPrecision(200);
+    // The header asks at every paint whether each column and its neighbours are wholly
+    // selected, each answer a walk of a copy of every range of the selection. Rows, not columns,
+    // are selected here: the header is given a selection of its own, always empty.
+    header->setSelectionModel(new QItemSelectionModel(model_, header));
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QHeaderView::customContextMenuRequested, this, [this](const QPoint& at) {
         columns_menu()->exec(horizontalHeader()->mapToGlobal(at));
     });
+    // Before anyone else hears of a change, so that what they read is the new selection.
+    const auto forget_runs = [this] { runs_.reset(); };
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, forget_runs);
+    connect(model_, &QAbstractItemModel::modelReset, this, forget_runs);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, forget_runs);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, forget_runs);
     connect(model_, &NodeTableModel::editRefused, this, &NodeTableView::editRefused);
     connect(model_, &NodeTableModel::sortStarting, this, &NodeTableView::_set_selection_aside);
     connect(model_, &NodeTableModel::sortFinished, this, &NodeTableView::_put_selection_back);
@@ -149,30 +167,35 @@ void NodeTableView::save_hidden_columns() const {
 // Selection
 // ---------------------------------------------------------------------------------------------
 
-// The rows of the selection's ranges, taken in order of their first rows: no sort of the rows.
-std::vector<int> NodeTableView::selected_rows() const {
-    QItemSelection ranges = selectionModel()->selection();
-    std::sort(ranges.begin(), ranges.end(),
-              [](const QItemSelectionRange& a, const QItemSelectionRange& b) {
-                  return a.top() < b.top();
-              });
-    std::vector<int> rows;
-    int next = 0;  // ranges may overlap: each row once
-    for (const QItemSelectionRange& range : ranges) {
-        if (!range.isValid()) continue;
-        for (int row = std::max(next, range.top()); row <= range.bottom(); ++row)
-            rows.push_back(row);
-        next = std::max(next, range.bottom() + 1);
+// The selection's ranges as ascending runs of rows, read once per change of the selection.
+const std::vector<std::pair<int, int>>& NodeTableView::selected_runs() const {
+    if (runs_) return *runs_;
+    std::vector<std::pair<int, int>> ranges;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        if (range.isValid()) ranges.emplace_back(range.top(), range.bottom());
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<int, int>> runs;
+    for (const auto& [top, bottom] : ranges) {  // ranges may overlap or touch
+        if (!runs.empty() && top <= runs.back().second + 1)
+            runs.back().second = std::max(runs.back().second, bottom);
+        else
+            runs.emplace_back(top, bottom);
     }
+    runs_ = std::move(runs);
+    return *runs_;
+}
+
+std::vector<int> NodeTableView::selected_rows() const {
+    std::vector<int> rows;
+    for (const auto& [first, last] : selected_runs())
+        for (int row = first; row <= last; ++row) rows.push_back(row);
     return rows;
 }
 
 NodePtr NodeTableView::selected_node() const {
-    std::optional<int> top;
-    for (const QItemSelectionRange& range : selectionModel()->selection())
-        if (range.isValid() && (!top || range.top() < *top)) top = range.top();
-    if (!top) return nullptr;
-    return model_->node_at(*top);
+    const std::vector<std::pair<int, int>>& runs = selected_runs();
+    if (runs.empty()) return nullptr;
+    return model_->node_at(runs.front().first);
 }
 
 NodeList NodeTableView::selected_nodes() const {
@@ -245,6 +268,7 @@ void NodeTableView::_set_selection_aside() {
     // The same nodes stay selected: nobody is told of a change.
     const QSignalBlocker quiet(selectionModel());
     selectionModel()->clearSelection();
+    runs_.reset();
 }
 
 void NodeTableView::_put_selection_back() {
@@ -259,6 +283,7 @@ void NodeTableView::_put_selection_back() {
         const QSignalBlocker quiet(selectionModel());
         apply_runs(_merge_runs(rows), QItemSelectionModel::ClearAndSelect, false);
     }
+    runs_.reset();
     viewport()->update();
 }
 
@@ -270,8 +295,84 @@ void NodeTableView::apply_runs(const std::vector<std::pair<int, int>>& runs,
     for (const auto& [first, last] : runs)
         selection.append(
             QItemSelectionRange(model_->index(first, 0), model_->index(last, last_column)));
+    // The selection model compares the old and the new selection range by range: replacing many
+    // ranges by others costs their product. Emptied quietly first, it compares nothing and still
+    // announces one change; the rows it dropped are repainted here.
+    const bool replace_many =
+        (how & QItemSelectionModel::Clear) && !runs.empty() && selected_runs().size() > MANY_RANGES;
+    if (replace_many) {
+        const QSignalBlocker quiet(selectionModel());
+        selectionModel()->clearSelection();
+        runs_.reset();
+    }
     selectionModel()->select(selection, how);
+    if (replace_many) viewport()->update();
     if (scroll && !runs.empty()) scrollTo(model_->index(runs.front().first, 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+// ---------------------------------------------------------------------------------------------
+
+void NodeTableView::paintEvent(QPaintEvent* event) {
+    if (selected_runs().size() <= MANY_RANGES) {
+        QTableView::paintEvent(event);
+        return;
+    }
+    _paint_cells(event->rect());
+}
+
+// What QTableView paints without grid or spans, but with each row's selection looked up once
+// from the ranges instead of each cell asking the selection model, which walks every range.
+void NodeTableView::_paint_cells(const QRect& area) {
+    const int rows = model_->rowCount();
+    if (rows == 0) return;
+    int first = rowAt(area.top());
+    if (first < 0) return;
+    int last = rowAt(area.bottom());
+    if (last < 0) last = rows - 1;
+    std::vector<char> selected(static_cast<std::size_t>(last - first + 1), 0);
+    const std::vector<std::pair<int, int>>& runs = selected_runs();
+    // The first run that ends at or below the first row painted.
+    auto run =
+        std::lower_bound(runs.begin(), runs.end(), first,
+                         [](const std::pair<int, int>& r, int row) { return r.second < row; });
+    for (; run != runs.end() && run->first <= last; ++run)
+        for (int row = std::max(first, run->first); row <= std::min(last, run->second); ++row)
+            selected[static_cast<std::size_t>(row - first)] = 1;
+    const QHeaderView* header = horizontalHeader();
+    int first_visual = header->visualIndexAt(area.left());
+    int last_visual = header->visualIndexAt(area.right());
+    if (first_visual < 0) first_visual = 0;
+    if (last_visual < 0) last_visual = header->count() - 1;
+
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    for (int row = first; row <= last; ++row) {
+        const int y = rowViewportPosition(row);
+        const int height = rowHeight(row);
+        for (int visual = first_visual; visual <= last_visual; ++visual) {
+            const int column = header->logicalIndex(visual);
+            if (header->isSectionHidden(column)) continue;
+            const QModelIndex index = model_->index(row, column);
+            QStyleOptionViewItem cell = option;
+            cell.rect = QRect(columnViewportPosition(column), y, columnWidth(column), height);
+            if (alternatingRowColors() && (row & 1) != 0)
+                cell.features |= QStyleOptionViewItem::Alternate;
+            else
+                cell.features &= ~QStyleOptionViewItem::Alternate;
+            if (selected[static_cast<std::size_t>(row - first)] != 0)
+                cell.state |= QStyle::State_Selected;
+            if (cell.state & QStyle::State_Enabled)
+                cell.palette.setCurrentColorGroup(QPalette::Normal);
+            if (focus && index == current) cell.state |= QStyle::State_HasFocus;
+            style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &cell, &painter, this);
+            itemDelegateForIndex(index)->paint(&painter, cell, index);
+        }
+    }
 }
 
 }  // namespace solvane

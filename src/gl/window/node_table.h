@@ -68,7 +68,12 @@ class NodeTableView : public QTableView, public SelectionTable {
     // A typed value was refused; the cell keeps its value.
     void editRefused(const QString& message);
 
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
   private:
+    void _paint_cells(const QRect& area);
+    [[nodiscard]] const std::vector<std::pair<int, int>>& selected_runs() const;
     template <typename Ids>
     [[nodiscard]] std::vector<int> rows_of(const Ids& ids) const {
         std::vector<int> rows;
@@ -93,6 +98,8 @@ class NodeTableView : public QTableView, public SelectionTable {
     NodeTableModel* model_;
     QStringList hidden_columns_;
     std::optional<std::vector<std::uint32_t>> selection_aside_;  // records, during a sort
+    // The selected rows as ascending runs, until the selection or the rows change.
+    mutable std::optional<std::vector<std::pair<int, int>>> runs_;
 };
 
 }  // namespace solvane

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QHeaderView>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <cmath>
@@ -276,6 +277,42 @@ TEST_F(NodeTableViewTest, SortKeepsALargeScatteredSelectionWithoutAChange) {
     for (int row = 0; row < model().rowCount(); ++row)
         ASSERT_EQ(view.selectionModel()->isRowSelected(row), model().node_at(row)->id % 3 == 0)
             << row;
+}
+
+TEST_F(NodeTableViewTest, ReplacingManyRangesByManyOthersIsOneChange) {
+    view.set_nodes(nodes_with_ids(20000));
+    view.sortByColumn(0, Qt::AscendingOrder);
+    view.select_where([](const Node& n) { return n.id % 2 == 0; });
+    EXPECT_EQ(ranges(), 10000);
+    view.select_where([](const Node& n) { return n.id % 3 == 0; });
+    EXPECT_EQ(selection_changes.count(), 2);
+    EXPECT_EQ(ranges(), 6666);
+    const NodeList selected = view.selected_nodes();
+    ASSERT_EQ(selected.size(), 6666u);
+    for (const NodePtr& n : selected) ASSERT_EQ(n->id % 3, 0) << n->id;
+    view.select_by_ids({5});
+    EXPECT_EQ(selection_changes.count(), 3);
+    EXPECT_EQ(ids_of(view.selected_nodes()), (std::vector<std::int64_t>{5}));
+}
+
+// A selection of many ranges is painted from its runs of rows rather than by the selection
+// model cell by cell: the picture is the same.
+TEST(NodeTablePainting, ManyRangesLookAsFewDo) {
+    const NodeList list = nodes_with_ids(2000);
+    const auto paint = [&](std::int64_t selected_up_to, int expected_ranges) {
+        NodeTableView view;
+        view.set_nodes(list);
+        view.sortByColumn(0, Qt::AscendingOrder);
+        view.select_where([&](const Node& n) { return n.id % 2 == 1 && n.id <= selected_up_to; });
+        EXPECT_EQ(view.selectionModel()->selection().size(), expected_ranges);
+        view.resize(900, 300);  // about a dozen rows: ids 1 to 14 or so
+        return view.grab().toImage();
+    };
+    const QImage few = paint(40, 20);
+    const QImage many = paint(2000, 1000);
+    ASSERT_FALSE(few.isNull());
+    EXPECT_EQ(few, many);
+    EXPECT_NE(paint(0, 0), many);  // and the selection shows
 }
 
 }  // namespace
