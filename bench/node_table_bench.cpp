@@ -109,6 +109,22 @@ BENCHMARK(BM_table_paint_selected_1M)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A selection of 100,000 scattered runs replaced by another of as many (a Select By after
+// another): Qt compares an old and a new selection range by range.
+void BM_table_reselect_scattered_1M(benchmark::State& state) {
+    ensure_application();
+    NodeTableView table;
+    table.set_nodes(nodes_with_bytes());
+    table.sortByColumn(0, Qt::AscendingOrder);
+    std::int64_t shift = 0;
+    for (auto _ : state) {
+        table.select_where([&](const Node& node) { return (node.id + shift) % 10 == 0; });
+        shift = (shift + 1) % 10;
+    }
+    state.counters["ranges"] = static_cast<double>(table.selectionModel()->selection().size());
+}
+BENCHMARK(BM_table_reselect_scattered_1M)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One cell typed into on the shared million-node scene, sorted by X: the document's edit and
 // undo entry, the scene's refresh, and the table's refresh of that row, with the events they
 // post.
