@@ -117,6 +117,10 @@ bool NodeTableView::column_shown(const QString& header) const {
 }
 
 void NodeTableView::set_column_shown(const QString& header, bool shown) {
+    // The last column shown stays: without one there is no header left to bring the rest back.
+    const QHeaderView* sections = horizontalHeader();
+    if (!shown && column_shown(header) && sections->count() - sections->hiddenSectionCount() <= 1)
+        return;
     hidden_columns_.removeAll(header);
     if (!shown) hidden_columns_.append(header);
     save_hidden_columns();

@@ -208,6 +208,12 @@ TEST(NodeTableColumns, TheHeaderMenuPicksTheColumnsShownAndTheChoiceIsKept) {
     NodeTableView fresh;
     fresh.set_nodes(extras_scene());
     EXPECT_TRUE(fresh.column_shown("kind"));
+    // Hiding every column leaves the last one shown, and its header to bring the rest back.
+    for (int column = 0; column < fresh.table_model()->columnCount(); ++column)
+        fresh.set_column_shown(fresh.table_model()->column_at(column).header(), false);
+    EXPECT_TRUE(fresh.column_shown("kind"));
+    EXPECT_FALSE(fresh.column_shown("bytes"));
+    fresh.show_all_columns();
 }
 
 TEST(NodeTableColumns, TheSortFollowsItsColumnByNameIntoTheNextScene) {
