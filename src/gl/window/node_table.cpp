@@ -258,7 +258,31 @@ void NodeTableView::select_where(const std::function<bool(const Node&)>& wanted)
 
 void NodeTableView::apply_rows(std::vector<int> rows, QItemSelectionModel::SelectionFlags how) {
     sort_unique(rows, model_->rowCount());
-    apply_runs(_merge_runs(rows), how);
+    const std::vector<std::pair<int, int>>& current = selected_runs();
+    if ((how & QItemSelectionModel::Clear) || current.size() <= MANY_RANGES || rows.empty()) {
+        apply_runs(_merge_runs(rows), how);
+        return;
+    }
+    // Qt merges added or toggled ranges into many others range by range: the outcome is worked
+    // out here on marked rows and replaces the selection.
+    std::vector<char> marked(static_cast<std::size_t>(model_->rowCount()), 0);
+    for (const auto& [first, last] : current)
+        std::fill(marked.begin() + first, marked.begin() + last + 1, char{1});
+    const bool toggle = (how & QItemSelectionModel::Toggle) != 0;
+    for (const int row : rows) {
+        char& mark = marked[static_cast<std::size_t>(row)];
+        mark = toggle ? char(mark ^ 1) : char{1};
+    }
+    std::vector<std::pair<int, int>> runs;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (marked[static_cast<std::size_t>(row)] == 0) continue;
+        if (!runs.empty() && runs.back().second == row - 1)
+            runs.back().second = row;
+        else
+            runs.emplace_back(row, row);
+    }
+    apply_runs(runs, QItemSelectionModel::ClearAndSelect, false);
+    scrollTo(model_->index(rows.front(), 0));
 }
 
 void NodeTableView::_set_selection_aside() {

@@ -290,8 +290,22 @@ TEST_F(NodeTableViewTest, ReplacingManyRangesByManyOthersIsOneChange) {
     const NodeList selected = view.selected_nodes();
     ASSERT_EQ(selected.size(), 6666u);
     for (const NodePtr& n : selected) ASSERT_EQ(n->id % 3, 0) << n->id;
-    view.select_by_ids({5});
+    // Adding to and toggling in many ranges: each one change, each the set it should be.
+    QSet<qint64> fives;
+    for (qint64 id = 5; id <= 20000; id += 5) fives.insert(id);
+    view.select_add_ids(fives);
     EXPECT_EQ(selection_changes.count(), 3);
+    for (const NodePtr& n : view.selected_nodes())
+        ASSERT_TRUE(n->id % 3 == 0 || n->id % 5 == 0) << n->id;
+    EXPECT_EQ(view.selected_nodes().size(), 6666u + 4000u - 1333u);
+    view.select_toggle_ids(fives);
+    EXPECT_EQ(selection_changes.count(), 4);
+    for (const NodePtr& n : view.selected_nodes())
+        ASSERT_TRUE(n->id % 3 == 0 && n->id % 5 != 0) << n->id;
+    EXPECT_EQ(view.selected_nodes().size(), 6666u - 1333u);
+
+    view.select_by_ids({5});
+    EXPECT_EQ(selection_changes.count(), 5);
     EXPECT_EQ(ids_of(view.selected_nodes()), (std::vector<std::int64_t>{5}));
 }
 
