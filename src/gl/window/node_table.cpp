@@ -64,6 +64,9 @@ NodeTableView::NodeTableView(QWidget* parent)
     // selected, each answer a walk of a copy of every range of the selection. Rows, not columns,
     // are selected here: the header is given a selection of its own, always empty.
     header->setSelectionModel(new QItemSelectionModel(model_, header));
+    header->setToolTip(
+        "Click to sort; right-click to choose the columns shown. F2, or a click on a selected "
+        "row, edits a cell.");
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QHeaderView::customContextMenuRequested, this, [this](const QPoint& at) {
         columns_menu()->exec(horizontalHeader()->mapToGlobal(at));
