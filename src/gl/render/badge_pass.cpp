@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/mapping/label_declutter.h"
 #include "core/spatial/scene.h"
 #include "core/spatial/visibility.h"
 
@@ -48,14 +49,17 @@ std::size_t BadgePass::paint(QPaintDevice& device, Scene& scene,
     if (badges.empty() || eyes.empty()) return 0;
     const NodeList& list = scene.nodes();
     const SceneTransforms& transforms = scene.transforms();
-    const std::vector<char> kept = within_draw_limit(list, badges, filter);
+    const std::vector<char> within_limit = within_draw_limit(list, badges, filter);
 
     // The badges as labels of their nodes, so that they project and cap as labels do.
-    collection_ = {};
+    collection_.rows.clear();
+    collection_.positions.clear();
+    collection_.colours.clear();
+    collection_.pinned.clear();
     std::vector<std::int64_t> hidden_of_row;
     for (std::size_t i = 0; i < badges.size(); ++i) {
         const CollapseBadge& badge = badges[i];
-        if (!kept[i] || badge.row >= list.size()) continue;
+        if (!within_limit[i] || badge.row >= list.size()) continue;
         const Node& node = *list[badge.row];
         if (node.id != badge.id || !is_drawn_glyph(node, filter.show_hidden)) continue;
         const Vec3 at = badge.row < transforms.size()
@@ -94,19 +98,35 @@ std::size_t BadgePass::paint(QPaintDevice& device, Scene& scene,
     font.setBold(true);
     painter.setFont(font);
     const QFontMetrics metrics(font);
+
+    std::vector<LabelCandidate> candidates;
+    std::vector<QString> numbers;
+    candidates.reserve(placed.size());
     for (const TagLabel& label : placed) {
-        const QString number = text(hidden_at(label.row));
-        const int width = metrics.horizontalAdvance(number) + 2 * PADDING_PX;
+        const std::int64_t hidden = hidden_at(label.row);
+        numbers.push_back(text(hidden));
+        const int width = metrics.horizontalAdvance(numbers.back()) + 2 * PADDING_PX;
         const int height = metrics.height() + PADDING_PX;
-        const QRect box(label.x - GAP_PX - width, label.y - height / 2, width, height);
+        LabelCandidate candidate;
+        candidate.rect = {label.x - GAP_PX - width, label.y - height / 2, width, height};
+        candidate.selected =
+            filter.selected != nullptr && filter.selected->contains(list[label.row]->id);
+        candidate.screen_size = static_cast<double>(hidden);
+        candidates.push_back(candidate);
+    }
+    std::vector<std::size_t> kept = declutter_labels(candidates);
+    std::sort(kept.begin(), kept.end());
+    for (const std::size_t i : kept) {
+        const ScreenRect& r = candidates[i].rect;
+        const QRect box(r.x, r.y, r.width, r.height);
         painter.setPen(Qt::NoPen);
         painter.setBrush(BADGE_FILL_COLOUR);
         painter.drawRoundedRect(box, CORNER_PX, CORNER_PX);
         painter.setPen(BADGE_TEXT_COLOUR);
-        painter.drawText(box, Qt::AlignCenter, number);
-        painted_.push_back({box.x(), box.y(), box.width(), box.height()});
+        painter.drawText(box, Qt::AlignCenter, numbers[i]);
+        painted_.push_back(r);
     }
-    return placed.size();
+    return kept.size();
 }
 
 }  // namespace solvane

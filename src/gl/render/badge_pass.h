@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "core/mapping/tree_index.h"
@@ -24,12 +25,14 @@ inline constexpr QColor BADGE_TEXT_COLOUR(255, 255, 255);
 
 // Subtree-size badges of collapsed nodes, painted with QPainter over the finished frame as the
 // tag labels are, and capped as they are. A badge shows only where its node is drawn: not
-// hidden, within the draw limit, inside the view.
+// hidden, within the draw limit, inside the view. Badges never pile up: where two would
+// overlap, the selected node's wins, then the one hiding more.
 class BadgePass {
   public:
     struct Filter {
         bool show_hidden = false;
         std::optional<std::int64_t> draw_limit{};
+        const std::unordered_set<std::int64_t>* selected = nullptr;
     };
 
     // Paints the badges onto the device and returns how many it painted.

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QTest>
 #include <vector>
 
 #include "gl/render/badge_pass.h"
@@ -131,6 +132,62 @@ TEST_F(CollapseBadgesTest, ABadgeCountsEveryNodeBelowAndMovesUpWhenItsNodeIsHidd
     EXPECT_LE(r.y, root.y());
     EXPECT_GE(r.y + r.height, root.y());
     EXPECT_EQ(document.collapsed().badges().front().hidden, 2);
+}
+
+// Two collapsed parents side by side, the second hiding more.
+NodeList neighbours(double apart) {
+    NodeList list;
+    for (std::int64_t i = 0; i < 2; ++i) {
+        const std::int64_t parent = 10 + i;
+        list.push_back(make_node(parent, {0, i * apart, 0}, GEO_POINT, ROOT));
+        for (std::int64_t c = 0; c <= i; ++c) {
+            NodePtr child = make_node(20 + 2 * i + c, {0, 0, 0}, GEO_POINT, CHILD);
+            child->parent_id = parent;
+            child->translate_z = 10;
+            list.push_back(child);
+        }
+    }
+    return list;
+}
+
+TEST_F(CollapseBadgesTest, BadgesNeverPileUpAndTheSelectedOrLargerWins) {
+    const auto painted_ids = [&] {
+        (void)frame();
+        std::vector<std::int64_t> ids;
+        for (const ScreenRect& r : view.badge_pass().painted_rects())
+            for (std::int64_t id : {10, 11})
+                if (std::abs(r.y + r.height / 2 - screen_of(id).y()) <= 1 &&
+                    std::abs(r.x + r.width - (screen_of(id).x() - 5)) <= 1)
+                    ids.push_back(id);
+        return ids;
+    };
+    const std::vector<std::int64_t> parents{10, 11};
+    load(neighbours(40));
+    ASSERT_EQ(document.collapse(parents), 2u);
+    EXPECT_EQ(painted_ids(), (std::vector<std::int64_t>{10, 11}));  // apart: both
+    // A few pixels apart: the boxes would overlap.
+    load(neighbours(3));
+    ASSERT_EQ(document.collapse(parents), 2u);
+    EXPECT_EQ(painted_ids(), (std::vector<std::int64_t>{11}));  // the one hiding two
+    EXPECT_EQ(view.badge_pass().painted_rects().size(), 1u);
+    view.set_selected_ids({10});
+    EXPECT_EQ(painted_ids(), (std::vector<std::int64_t>{10}));
+}
+
+TEST_F(CollapseBadgesTest, TheDrawLimitLeavesOutTheBadgesOfNodesItLeavesOut) {
+    const std::vector<std::int64_t> parents{10, 11};
+    load(neighbours(40));
+    ASSERT_EQ(document.collapse(parents), 2u);
+    (void)frame();
+    ASSERT_EQ(view.badge_pass().painted_rects().size(), 2u);
+    // Two glyphs drawn, halved: only the first in scene order, with its badge.
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_Backslash);
+    ASSERT_EQ(view.draw_limit(), 1);
+    (void)frame();
+    ASSERT_EQ(view.badge_pass().painted_rects().size(), 1u);
+    EXPECT_LT(view.badge_pass().painted_rects().front().x, screen_of(10).x());
+    EXPECT_GT(view.badge_pass().painted_rects().front().x, screen_of(10).x() - 60);
 }
 
 TEST_F(CollapseBadgesTest, OffScreenImagesShowWhatTheViewShows) {
