@@ -29,9 +29,10 @@ constexpr std::int64_t ROOT = 2;
 void write_tree(const std::filesystem::path& file) {
     std::ofstream out(file, std::ios::binary);
     out << "id,type,parent_id,branch_level,translate_x,translate_y,translate_z,scale_x,scale_y,"
-           "scale_z,color_r,color_g,color_b,color_a,geometry,topo\r\n";
-    out << "1,0,0,0,0,0,0,1,1,1,20,20,31,255,3,0\r\n";
-    out << "2,5,0,0,0,0,0,1,1,1,200,200,200,255,3,0\r\n";
+           "scale_z,color_r,color_g,color_b,color_a,geometry,topo,rotate_x,rotate_y,rotate_z,"
+           "hide\r\n";
+    out << "1,0,0,0,0,0,0,1,1,1,20,20,31,255,3,0,0,0,0,0\r\n";
+    out << "2,5,0,0,0,0,0,1,1,1,200,200,200,255,3,0,0,0,0,0\r\n";
     std::vector<std::int64_t> level(NODES + 1, 0);
     for (std::int64_t id = ROOT + 1; id <= NODES; ++id) {
         const std::int64_t parent = (id - ROOT - 1) / FAN_OUT + ROOT;
@@ -39,7 +40,7 @@ void write_tree(const std::filesystem::path& file) {
         level[id] = level[parent] + 1;
         out << id << ",5," << parent << ',' << level[id] << ',' << (index - 4.5) * 4.0 << ",0,"
             << 3.0 << ",0.6,0.6,0.6," << (index * 25) << ',' << (255 - index * 20) << ",120,255,"
-            << (index % 2 == 0 ? 3 : 1) << ",0\r\n";
+            << (index % 2 == 0 ? 3 : 1) << ",0,0,0,0,0\r\n";
     }
 }
 

@@ -24,6 +24,10 @@ void CollapseCommands::build_menu(QMenu* view) {
         "Show what the selected nodes hide, and the selected nodes themselves.");
     context_.add_action(
         view, "Expand &All", [this] { _expand_all(); }, "Alt+0", "Show every collapsed subtree.");
+    context_.add_action(
+        view, "&Hide Collapsed Subtrees", [this] { _hide_collapsed(); }, {},
+        "Turn what the collapsed nodes hide into hidden nodes, saved with the scene (Undo "
+        "gives them back), and expand everything.");
     QMenu* depths = view->addMenu("Collapse to &Depth");
     for (std::int64_t depth = COLLAPSE_DEPTH_MIN; depth <= COLLAPSE_DEPTH_MAX; ++depth) {
         context_.add_action(
@@ -65,6 +69,17 @@ void CollapseCommands::_collapse_to_depth(std::int64_t depth) {
     context_.show(QString("Collapsed to depth %1: %2 node(s) hidden.")
                       .arg(depth)
                       .arg(document_.collapsed().hidden_count()));
+}
+
+void CollapseCommands::_hide_collapsed() {
+    if (document_.collapsed().empty()) return context_.show("Nothing is collapsed.");
+    NodeList targets;
+    for (const NodePtr& node : document_.nodes())
+        if (node->under_collapsed && node->hide == 0) targets.push_back(node);
+    document_.edit(
+        targets, [](Node& node) { node.hide = 1; }, EditKind::Look, "Hide Collapsed Subtrees");
+    (void)document_.expand_all();
+    context_.show(QString("%1 node(s) of collapsed subtrees hidden.").arg(targets.size()));
 }
 
 QString CollapseCommands::opened_collapsed_note(const SceneDocument& document) {

@@ -14,7 +14,7 @@ class Selection;
 
 // Collapsing and expanding subtrees from the View menu: the selection's, all of them, or every
 // subtree below a depth. What is collapsed is the document's view state: nothing is recorded
-// for undo or saved, and the selection stays as it was.
+// for undo or saved (unless turned into hide flags), and the selection stays as it was.
 class CollapseCommands : public QObject {
     Q_OBJECT
 
@@ -28,6 +28,9 @@ class CollapseCommands : public QObject {
     void _expand_selected();
     void _expand_all();
     void _collapse_to_depth(std::int64_t depth);
+    // What the collapsed subtrees hide becomes hidden by the nodes' own flags, one undoable
+    // edit that saving keeps, and everything is expanded.
+    void _hide_collapsed();
 
     // What an open adds to its message when the scene came in collapsed (see
     // SceneDocument::collapse_if_large); empty otherwise.

@@ -230,6 +230,28 @@ TEST_F(CollapseTest, SavingWritesNoFlagAndOpeningStartsExpanded) {
     EXPECT_EQ(visible_label(), "Visible: 5");
 }
 
+TEST_F(CollapseTest, HideCollapsedSubtreesMakesThemHiddenNodesThatSaveAndUndo) {
+    run("&Hide Collapsed Subtrees");
+    EXPECT_EQ(status(), "Nothing is collapsed.");
+    EXPECT_FALSE(window.document().can_undo());
+
+    window.selection().select(std::vector<std::int64_t>{3});
+    run("C&ollapse Selected");
+    run("&Hide Collapsed Subtrees");
+    EXPECT_EQ(status(), "2 node(s) of collapsed subtrees hidden.");
+    EXPECT_TRUE(window.document().collapsed().empty());
+    EXPECT_EQ(hidden(), (std::vector<std::int64_t>{}));
+    EXPECT_EQ(visible_label(), "Visible: 3");
+    EXPECT_EQ(window.document().undo_text(), "Undo Hide Collapsed Subtrees");
+    ASSERT_TRUE(window._save_csv_as_path(QString::fromStdString((dir / "kept_node.csv").string())));
+    std::vector<std::int64_t> flagged;
+    for (const NodePtr& node : load_node_csv(*window.current_path()))
+        if (node->hide != 0) flagged.push_back(node->id);
+    EXPECT_EQ(flagged, (std::vector<std::int64_t>{5, 6}));
+    window._undo();
+    EXPECT_EQ(visible_label(), "Visible: 5");
+}
+
 // A folder of its own, as solvane-import reads one: folders and files by name.
 TEST_F(CollapseTest, CollapseToDepthTwoOnAFolderTreeImport) {
     const path root = dir.path() / "tree";
