@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 #include "gl/window/collapse_commands.h"
+#include "gl/window/find_bar.h"
 #include "gl/window/help_commands.h"
 #include "gl/window/import_data_command.h"
 #include "gl/window/visibility_commands.h"
@@ -250,6 +252,21 @@ TEST_F(CollapseTest, HideCollapsedSubtreesMakesThemHiddenNodesThatSaveAndUndo) {
     EXPECT_EQ(flagged, (std::vector<std::int64_t>{5, 6}));
     window._undo();
     EXPECT_EQ(visible_label(), "Visible: 5");
+}
+
+TEST_F(CollapseTest, FindBringsAMatchOutOfItsCollapsedSubtree) {
+    // Label 5 through the document, as an edit would.
+    const NodeList five{window._node_by_id(5)};
+    window.document().edit(
+        five, [](Node& n) { n.text = "needle"; }, EditKind::Text, "Label");
+    window.selection().select(std::vector<std::int64_t>{2});
+    run("C&ollapse Selected");
+    ASSERT_TRUE(window._node_by_id(5)->under_collapsed);
+    window.find_bar().field()->setText("needle");
+    window.find_bar()._on_next();
+    EXPECT_EQ(selected_ids(), (std::vector<std::int64_t>{5}));
+    EXPECT_EQ(hidden(), (std::vector<std::int64_t>{}));
+    EXPECT_TRUE(window.document().collapsed().empty());
 }
 
 // A folder of its own, as solvane-import reads one: folders and files by name.
