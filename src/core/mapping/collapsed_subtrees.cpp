@@ -1,6 +1,32 @@
 #include "core/mapping/collapsed_subtrees.h"
 
+#include "core/spatial/link_geometry.h"
+
 namespace solvane {
+
+namespace {
+
+// A link whose B-end a collapsed node hides would end where nothing is drawn: it is hidden with
+// that end (its A-end's subtree already took the links hanging below it).
+void hide_links_into_hidden(const NodeList& nodes, CollapseResult& result) {
+    std::unordered_set<std::int64_t> ends;
+    for (std::size_t row = 0; row < nodes.size(); ++row)
+        if (!result.hidden[row] && nodes[row]->type == NODE_TYPE_LINK)
+            if (const std::int64_t b = link_b_end(*nodes[row]); b != 0) ends.insert(b);
+    if (ends.empty()) return;
+    std::unordered_set<std::int64_t> hidden_ends;
+    for (std::size_t row = 0; row < nodes.size(); ++row)
+        if (result.hidden[row] && ends.contains(nodes[row]->id)) hidden_ends.insert(nodes[row]->id);
+    if (hidden_ends.empty()) return;
+    for (std::size_t row = 0; row < nodes.size(); ++row) {
+        if (result.hidden[row] || nodes[row]->type != NODE_TYPE_LINK) continue;
+        if (!hidden_ends.contains(link_b_end(*nodes[row]))) continue;
+        result.hidden[row] = 1;
+        ++result.hidden_count;
+    }
+}
+
+}  // namespace
 
 void CollapsedSubtrees::_clear(NodeList& nodes) {
     ++revision_;
@@ -13,6 +39,7 @@ void CollapsedSubtrees::_apply(NodeList& nodes, const TreeIndex& tree) {
     if (ids_.empty()) return _clear(nodes);
     ++revision_;
     CollapseResult result = collapse_subtrees(nodes, tree, ids_);
+    if (result.hidden_count > 0) hide_links_into_hidden(nodes, result);
     for (std::size_t row = 0; row < nodes.size(); ++row)
         nodes[row]->under_collapsed = result.hidden[row] != 0;
     badges_ = std::move(result.badges);

@@ -31,7 +31,7 @@ class CollapsedSubtrees {
     [[nodiscard]] bool contains(std::int64_t id) const { return ids_.contains(id); }
     // The collapsed nodes that are themselves shown, in scene order, with what each hides.
     [[nodiscard]] const std::vector<CollapseBadge>& badges() const { return badges_; }
-    // The nodes some collapsed node hides.
+    // The nodes some collapsed node hides, with the links that end inside what it hides.
     [[nodiscard]] std::size_t hidden_count() const { return hidden_count_; }
     // Bumped whenever what is hidden or badged may have changed.
     [[nodiscard]] std::uint64_t revision() const { return revision_; }

@@ -57,6 +57,27 @@ TEST(CollapsedSubtrees, CollapseMarksEveryDescendantAndSkipsLeaves) {
     EXPECT_TRUE(is_drawn_glyph(*nodes[1], false));
 }
 
+TEST(CollapsedSubtrees, ALinkIntoAHiddenSubtreeIsHiddenWithIt) {
+    NodeList nodes = tree();
+    // From 7 (outside) into 6 (below 4), and from 7 to 3 (never hidden here).
+    NodePtr into = make_node(9, 7);
+    into->type = NODE_TYPE_LINK;
+    into->extras.set("child_id", std::int64_t{6});
+    NodePtr beside = make_node(10, 7);
+    beside->type = NODE_TYPE_LINK;
+    beside->extras.set("child_id", std::int64_t{3});
+    nodes.push_back(into);
+    nodes.push_back(beside);
+    CollapsedSubtrees collapsed;
+    (void)collapsed.collapse(nodes, std::vector<std::int64_t>{4});
+    EXPECT_THAT(marked(nodes), ElementsAre(6, 8, 9));
+    EXPECT_EQ(collapsed.hidden_count(), 3u);
+    // The badge counts what hangs below the node; the link from outside is not part of it.
+    EXPECT_EQ(collapsed.badges()[0].hidden, 2);
+    EXPECT_EQ(collapsed.expand_all(nodes), 1u);
+    EXPECT_THAT(marked(nodes), IsEmpty());
+}
+
 TEST(CollapsedSubtrees, ExpandShowsTheNodeAndKeepsCollapsedNodesBelowIt) {
     struct Case {
         const char* name;
