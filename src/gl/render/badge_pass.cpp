@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <QFontMetrics>
+#include <QOpenGLContext>
 #include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
@@ -87,9 +88,12 @@ std::size_t BadgePass::paint(QPaintDevice& device, Scene& scene,
     if (placed.empty()) return 0;
 
     // The scene passes leave face culling and depth tests on, and the painter's quads of a
-    // flipped framebuffer face away: without this only the text would show.
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
+    // flipped framebuffer face away: without this only the text would show. An image painted
+    // after its tiles has no context current, and needs none.
+    if (QOpenGLContext::currentContext() != nullptr) {
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+    }
     QPainter painter(&device);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
