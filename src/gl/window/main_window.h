@@ -81,6 +81,7 @@ class MainWindow : public QMainWindow {
     WorldGridPanel* grid_panel_ = nullptr;
     MessagesDock* messages_ = nullptr;
     VisibilityCommands* visibility_ = nullptr;
+    CollapseCommands* collapsing_ = nullptr;
     AttributeCycleCommands* cycling_ = nullptr;
     SelectByPanel* select_by_ = nullptr;
     MapLegend* legend_ = nullptr;

@@ -5,6 +5,7 @@ namespace solvane {
 class AttributeCycleCommands;
 class BasemapCommand;
 class ChannelPlayback;
+class CollapseCommands;
 class CreatePanel;
 class DisplayPanel;
 class DrawCommands;
@@ -72,6 +73,8 @@ struct WindowUnits {
     VideoCommands* video = nullptr;
     // Hide, show and isolate; attribute cycling; Select By; Link mode and opening links.
     VisibilityCommands* visibility = nullptr;
+    // Collapse and expand subtrees.
+    CollapseCommands* collapsing = nullptr;
     AttributeCycleCommands* cycling = nullptr;
     SelectByPanel* select_by = nullptr;
     LinkCommands* links = nullptr;
