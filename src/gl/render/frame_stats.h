@@ -11,6 +11,9 @@ struct FrameStats {
     int replayed_frames = 0;             // the retained list called as it was
     int interactive_frames = 0;          // drawn cheaply while the view moved
     int composited_frames = 0;           // drawn over the settled frame, the scene left alone
+    int sliced_frames = 0;               // full frames begun a slice at a time
+    int sliced_frames_dropped = 0;       // of those, dropped before they were whole
+    int frame_slices = 0;                // slices drawn, of every sliced frame
     std::size_t last_drawn = 0;          // nodes drawn by the last immediate or compiling pass
     std::size_t last_dynamic_drawn = 0;  // animated nodes drawn over the last retained list
     std::size_t last_lists_called = 0;   // retained lists the last replay found in view
