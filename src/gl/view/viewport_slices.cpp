@@ -39,7 +39,8 @@ bool Viewport::_slices_full_frames() const {
 }
 
 void Viewport::_start_sliced_frame(const FrameContext& frame, const SettledFrame::Key& key) {
-    building_key_.reset();
+    // A frame of what was shown before is given up for this one.
+    if (building_key_) ++stats_.sliced_frames_dropped;
     settled_.begin_building(key.framebuffer);
     slicer_.start(std::span(passes_).first(scene_passes_), frame);
     building_key_ = key;
