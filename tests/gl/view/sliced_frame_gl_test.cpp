@@ -21,7 +21,10 @@ namespace {
 using test::differing_pixels;
 using test::make_node;
 
-constexpr int COLUMNS = 50, ROWS = 30;  // 1,500 nodes: three runs of the retained lists
+// 1,500 glyphs (four runs of the retained lists with their parents), two runs of links, two of
+// Plot parents and one of Surface parents.
+constexpr int COLUMNS = 50, ROWS = 30, GLYPHS = COLUMNS * ROWS;
+constexpr int LINKS = 600, SURFACES = 5;
 
 class SlicedFrameTest : public test::ViewportTest {
   protected:
@@ -36,21 +39,57 @@ class SlicedFrameTest : public test::ViewportTest {
     }
 
     // Overlapping glyphs at interleaved depths, some translucent, so that a slice drawn out of
-    // order or with another state would show.
+    // order or with another state would show; every five of them the children of a Plot parent,
+    // links across the lot, and a few Surface parents with lattices of their own.
     void load_scene() {
         NodeList list;
         const std::int64_t shapes[] = {GEO_CUBE, GEO_SPHERE, GEO_POINT, GEO_TORUS};
+        std::int64_t next_id = GLYPHS + 1;
+        std::int64_t plot = 0;
         for (int row = 0; row < ROWS; ++row)
             for (int col = 0; col < COLUMNS; ++col) {
                 const int k = row * COLUMNS + col;
+                if (k % 5 == 0) {
+                    plot = next_id++;
+                    list.push_back(parent(plot, TOPO_PLOT));
+                }
                 NodePtr n =
                     make_node(k + 1, {(k % 7) * 1.5 - 4.0, col * 2.0 - 49.0, row * 2.0 - 29.0},
                               shapes[k % 4], {(k * 37) % 256, (k * 91) % 256, (k * 53) % 256});
                 n->scale_x = n->scale_y = n->scale_z = 1.6;
                 if (k % 3 == 0) n->color_a = 150;
+                n->parent_id = plot;
+                n->branch_level = 1;
                 list.push_back(n);
             }
+        for (int s = 0; s < SURFACES; ++s) {
+            NodePtr surface = parent(next_id++, TOPO_SURFACE);
+            surface->rotation_mode = ROTATION_MODE_EULER_XYZ;
+            surface->rotate_y = surface->rotate_z = 90.0;
+            list.push_back(surface);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 3; ++x) {
+                    NodePtr n = make_node(next_id++, {-45.0 + 18 * s + 6 * x, -20.0 + 6 * y, 5.0},
+                                          GEO_CUBE, {200, 20 * s, 40 * y});
+                    n->parent_id = surface->id;
+                    n->branch_level = 1;
+                    list.push_back(n);
+                }
+        }
+        for (int k = 0; k < LINKS; ++k)
+            list.push_back(test::make_link(
+                next_id++, 1 + (k * 7) % GLYPHS, 1 + (k * 13 + 5) % GLYPHS,
+                k % 2 == 0 ? GEO_LINE : GEO_CYLINDER, 0.2, {(k * 11) % 256, 255, (k * 29) % 256}));
         load(std::move(list));
+    }
+
+    // An invisible parent of unit scale at the origin: its children place where they say.
+    static NodePtr parent(std::int64_t id, std::int64_t topology) {
+        NodePtr n = make_node(id, {0, 0, 0}, GEO_CUBE);
+        n->color_a = 0;
+        n->topo = topology;
+        n->ratio = 0.1;
+        return n;
     }
 
     // Lets the event loop draw the remaining slices; how many turns it took.
@@ -83,8 +122,8 @@ class SlicedFrameTest : public test::ViewportTest {
         (void)frame();
         EXPECT_TRUE(view.drawing_full_frame()) << "the frame was not sliced";
         finish_slices();
-        // Grid, axes, three runs of nodes and the overlays, one each.
-        EXPECT_GE(view.frame_stats().frame_slices - slices, 6);
+        // Grid, axes, four runs of nodes and five of overlays, one each.
+        EXPECT_GE(view.frame_stats().frame_slices - slices, 11);
         return frame();
     }
 
