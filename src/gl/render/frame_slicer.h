@@ -28,8 +28,9 @@ class FrameSlicer {
   public:
     // Readies every pass for the frame; what an earlier frame left undone is forgotten.
     void start(std::span<const std::unique_ptr<RenderPass>> passes, const FrameContext& frame);
-    // Draws the next slice; true when it was the last and the frame is whole.
-    bool draw_slice(const FrameContext& frame, const FrameSlicing& slicing);
+    // Draws the next slice; true when it was the last and the frame is whole. `spent_ms` is what
+    // the turn of the event loop has taken already: the slice takes the rest of the budget.
+    bool draw_slice(const FrameContext& frame, const FrameSlicing& slicing, double spent_ms = 0.0);
     void reset();
 
     [[nodiscard]] bool active() const { return !passes_.empty(); }

@@ -201,10 +201,14 @@ void NodePass::draw(const FrameContext& frame) {
     end_slices(frame);
 }
 
+NodePass::FrameKey NodePass::key_of(const FrameContext& frame) {
+    return {frame.scene.revision(), frame.assets_revision, frame.settings.show_hidden,
+            frame.draw_limit,
+            frame.dynamic ? std::optional(frame.dynamic->revision) : std::nullopt};
+}
+
 std::size_t NodePass::begin_slices(const FrameContext& frame) {
-    const FrameKey key{frame.scene.revision(), frame.assets_revision, frame.settings.show_hidden,
-                       frame.draw_limit,
-                       frame.dynamic ? std::optional(frame.dynamic->revision) : std::nullopt};
+    const FrameKey key = key_of(frame);
     slicing_ = Slicing{};
     slicing_.key = key;
     if (compiled_key_ == key) {
@@ -216,6 +220,8 @@ std::size_t NodePass::begin_slices(const FrameContext& frame) {
     } else {
         // A changed scene draws everything directly, animated nodes included.
         slicing_.drawing = Drawing::Immediate;
+        row_runs_key_.reset();
+        row_runs_.assign(runs_of(frame.scene.nodes().size()), RowRun{});
     }
     // A scene seen only in interactive frames has not yet been drawn as it would be compiled.
     if (!frame.interactive) previous_key_ = key;
@@ -244,11 +250,25 @@ void NodePass::draw_slice(const FrameContext& frame, std::size_t first, std::siz
             break;
         case Drawing::Immediate: {
             const DrawArrays& data = frame.scene.draw_data();
-            for_each_drawn(frame, culling, {}, first * CHUNK_NODES, last * CHUNK_NODES,
+            std::vector<RunBounds> bounds(last - first);
+            // Culled here rather than by the walk, so that the runs' balls hold every glyph.
+            for_each_drawn(frame, nullptr, {}, first * CHUNK_NODES, last * CHUNK_NODES,
                            slicing_.counted, [&](std::size_t row, const Node& n) {
+                               const Mat34& m = data.matrix[row];
+                               const Point3 centre{m(0, 3), m(1, 3), m(2, 3)};
+                               const double radius = cull_radius(frame, row);
+                               const std::size_t run = row / CHUNK_NODES;
+                               bounds[run - first].add(centre, radius);
+                               if (run < row_runs_.size()) row_runs_[run].any = true;
+                               if (culling != nullptr && sphere_outside(*culling, centre, radius))
+                                   return;
                                draw_node(frame, n, data.gl_matrix(row).data());
                                ++slicing_.drawn;
                            });
+            for (std::size_t run = first; run < std::min(last, row_runs_.size()); ++run) {
+                row_runs_[run].centre = bounds[run - first].centre();
+                row_runs_[run].radius = bounds[run - first].radius();
+            }
             break;
         }
     }
@@ -275,6 +295,7 @@ void NodePass::end_slices(const FrameContext& frame) {
         case Drawing::Immediate:
             frame.stats.last_drawn = slicing_.drawn;
             ++frame.stats.immediate_frames;
+            row_runs_key_ = slicing_.key;
             break;
     }
     slicing_.rows = {};
@@ -348,7 +369,7 @@ std::size_t NodePass::draw_interactive(const FrameContext& frame,
     points_.clear();
     std::size_t drawn = 0;
     std::size_t coarse = 0;
-    for_each_drawn(frame, &planes, {}, [&](std::size_t row, const Node& n) {
+    const auto sketch_node = [&](std::size_t row, const Node& n) {
         const Mat34& m = data.matrix[row];
         const std::array<double, 3> centre{m(0, 3), m(1, 3), m(2, 3)};
         const double depth =
@@ -375,7 +396,24 @@ std::size_t NodePass::draw_interactive(const FrameContext& frame,
                 return;
         }
         ++drawn;
-    });
+    };
+    frame.stats.last_runs_skipped = 0;
+    if (row_runs_key_ == key_of(frame) && !frame.dynamic && !frame.draw_limit) {
+        // The runs of the scene as its last direct frame found them: most of a large scene is
+        // out of view when it is seen close.
+        for (std::size_t run = 0; run < row_runs_.size(); ++run) {
+            const RowRun& r = row_runs_[run];
+            if (!r.any || sphere_outside(planes, r.centre, r.radius)) {
+                ++frame.stats.last_runs_skipped;
+                continue;
+            }
+            std::int64_t counted = 0;
+            for_each_drawn(frame, &planes, {}, run * CHUNK_NODES, (run + 1) * CHUNK_NODES, counted,
+                           sketch_node);
+        }
+    } else {
+        for_each_drawn(frame, &planes, {}, sketch_node);
+    }
     // The world direction towards the eye is the view's third row.
     points_.draw({view[8], view[9], view[10]});
     frame.stats.last_point_nodes = points_.size();

@@ -50,6 +50,7 @@ class NodePass final : public RenderPass {
         friend bool operator==(const FrameKey&, const FrameKey&) = default;
     };
 
+    [[nodiscard]] static FrameKey key_of(const FrameContext& frame);
     // Readies the lists of a compiling frame: the rows they will hold, the torus lists made.
     void begin_compile(const FrameContext& frame);
     // Compiles the run starting at this index of the rows, and calls it when it is in view.
@@ -85,6 +86,16 @@ class NodePass final : public RenderPass {
     };
 
     Slicing slicing_;
+    // The ball around the glyphs of each run of CHUNK_NODES scene rows that a frame of `key`
+    // draws, found by the last frame drawing them directly: an interactive frame of the same
+    // scene passes over the runs out of view instead of culling their nodes one by one.
+    struct RowRun {
+        Point3 centre{};
+        double radius = 0.0;
+        bool any = false;  // some glyph of the run is drawn
+    };
+    std::vector<RowRun> row_runs_;
+    std::optional<FrameKey> row_runs_key_;
     std::vector<Chunk> chunks_;
     std::optional<FrameKey> compiled_key_;
     std::optional<FrameKey> previous_key_;

@@ -342,7 +342,7 @@ class Viewport : public QOpenGLWidget {
     [[nodiscard]] bool _slices_full_frames() const;
     // Begins drawing the frame into the settled frame's second target and draws the first slice.
     void _start_sliced_frame(const FrameContext& frame, const SettledFrame::Key& key);
-    void _draw_slice(const FrameContext& frame);
+    void _draw_slice(const FrameContext& frame, double spent_ms = 0.0);
     // The next slice, from the event loop: the frame's state loaded anew, or the frame dropped
     // when what it shows has changed since it began.
     void _continue_sliced_frame();

@@ -45,11 +45,13 @@ void Viewport::_start_sliced_frame(const FrameContext& frame, const SettledFrame
     slicer_.start(std::span(passes_).first(scene_passes_), frame);
     building_key_ = key;
     ++stats_.sliced_frames;
-    _draw_slice(frame);
+    // The frame asking for it, which began at the last tick, has spent part of the budget
+    // already (animation, the scan of a changed scene).
+    _draw_slice(frame, static_cast<double>(clock_.nsecsElapsed()) / 1e6 - last_tick_ms_);
 }
 
-void Viewport::_draw_slice(const FrameContext& frame) {
-    const bool whole = slicer_.draw_slice(frame, slicing_);
+void Viewport::_draw_slice(const FrameContext& frame, double spent_ms) {
+    const bool whole = slicer_.draw_slice(frame, slicing_, spent_ms);
     ++stats_.frame_slices;
     if (!whole) {
         _report_progress(slicer_.percent());

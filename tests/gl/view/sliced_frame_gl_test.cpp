@@ -296,6 +296,44 @@ TEST_F(SlicedFrameTest, FramesThatMustBeWholeAreDrawnAtOnce) {
     }
 }
 
+TEST_F(SlicedFrameTest, InteractiveFramesPassOverRunsOutOfViewAndDrawTheSame) {
+    view.set_interactive_budget_ms(0.0);  // every motion gives interactive frames
+    // A row of glyphs along +Y in scene order: each run of rows is a stretch of it.
+    NodeList row;
+    for (int k = 0; k < 3000; ++k)
+        row.push_back(make_node(k + 1, {(k % 5) * 0.5, k * 0.1 - 150.0, (k % 7) * 0.4},
+                                k % 2 == 0 ? GEO_CUBE : GEO_SPHERE,
+                                {(k * 37) % 256, (k * 91) % 256, 200}));
+    load(std::move(row));
+    (void)frame();  // a new scene's first frame is an interactive one
+    EXPECT_EQ(view.frame_stats().last_runs_skipped, 0u) << "no direct frame has found the runs";
+    (void)frame();  // the full frame, drawn directly, finds them
+    finish_slices();
+    // Close to one end, orbiting a little: the far stretches are out of view.
+    view.set_camera(0.0, 0.0, 30.0, Point3{0, -140, 0});
+    press({5, 5});
+    move({25, 9}, Qt::LeftButton);
+    const QImage moving = frame();
+    ASSERT_TRUE(view.interactive_frame_shown());
+    EXPECT_GE(view.frame_stats().last_runs_skipped, 4u);
+    EXPECT_GT(view.frame_stats().last_drawn, 100u);
+
+    // The same frame from a view that has never drawn the scene directly.
+    Viewport fresh;
+    fresh.set_interactive_budget_ms(0.0);
+    fresh.set_document(&document);
+    fresh.resize(view.size());
+    fresh.set_display(DisplayToggle::Axes, false);
+    fresh.set_display(DisplayToggle::Grid, false);
+    const CameraRig& rig = view.camera();
+    fresh.set_camera(rig.azimuth, rig.elevation, rig.distance, rig.target);
+    const QImage walked = fresh.grabFramebuffer();
+    ASSERT_TRUE(fresh.interactive_frame_shown());
+    EXPECT_EQ(fresh.frame_stats().last_runs_skipped, 0u);
+    EXPECT_EQ(differing_pixels(moving, walked), 0);
+    release({25, 9});
+}
+
 TEST_F(SlicedFrameTest, ASmallSceneIsDrawnWholeByTheFrameThatAsks) {
     // As the view cuts frames unless told otherwise.
     view.set_frame_slicing({});
