@@ -58,11 +58,14 @@ void FrameSlicer::end_finished_passes(const FrameContext& frame) {
     }
 }
 
-bool FrameSlicer::draw_slice(const FrameContext& frame, const FrameSlicing& slicing) {
+bool FrameSlicer::draw_slice(const FrameContext& frame, const FrameSlicing& slicing,
+                             double spent_ms) {
     const Clock::time_point start = Clock::now();
+    // At least a unit is drawn, so that every slice brings the frame on.
+    const double budget = std::max(0.0, slicing.budget_ms - spent_ms);
     std::size_t cap = slicing.units_per_slice.value_or(total_units_);
     if (!slicing.units_per_slice && ms_per_unit_ && *ms_per_unit_ > 0.0)
-        cap = static_cast<std::size_t>(std::max(1.0, slicing.budget_ms / *ms_per_unit_));
+        cap = static_cast<std::size_t>(std::max(1.0, budget / *ms_per_unit_));
     cap = std::max<std::size_t>(cap, 1);
     std::size_t drawn = 0;
     double flushed_at = 0.0;
@@ -75,7 +78,7 @@ bool FrameSlicer::draw_slice(const FrameContext& frame, const FrameSlicing& slic
         end_finished_passes(frame);
         if (slicing.units_per_slice) continue;
         const double spent = ms_since(start);
-        if (spent >= SUBMIT_SHARE * slicing.budget_ms) break;
+        if (spent >= SUBMIT_SHARE * budget) break;
         if (spent - flushed_at >= FLUSH_EVERY_MS) {
             glFlush();
             flushed_at = spent;
