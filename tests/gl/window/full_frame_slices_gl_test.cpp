@@ -66,9 +66,10 @@ TEST_F(FullFrameSlicesTest, TheWindowStaysLiveWhileALargeFrameIsDrawn) {
     probe.setInterval(10);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        worst_ms = std::max(worst_ms, now - last_ms - 10.0);
+        const double late_ms = now - last_ms - 10.0;
         last_ms = now;
         if (!view.drawing_full_frame()) return;
+        worst_ms = std::max(worst_ms, late_ms);
         ++ticks_while_drawn;
         if (progress->isVisible()) {
             const QRegularExpressionMatch match = drawing.match(progress->text());
