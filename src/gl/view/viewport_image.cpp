@@ -14,11 +14,11 @@
 
 #include "core/base/error.h"
 #include "core/spatial/scene.h"
-#include "gl/document/map_legend.h"
 #include "gl/render/camera_matrices.h"
 #include "gl/render/frame_context.h"
 #include "gl/render/render_pass.h"
 #include "gl/render/world_settings.h"
+#include "gl/document/map_legend.h"
 #include "gl/view/viewport.h"
 
 namespace solvane {

@@ -2,10 +2,10 @@
 
 #include "core/editing/attribute_cycle.h"
 #include "core/editing/select_by.h"
-#include "gl/common/command_context.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
+#include "gl/common/command_context.h"
 #include "gl/window/inspector_panel.h"
 
 namespace solvane {

@@ -3,11 +3,11 @@
 #include <system_error>
 
 #include "core/files/media_folder.h"
-#include "gl/common/command_context.h"
 #include "gl/dialogs/basemap_fetch_dialog.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
+#include "gl/common/command_context.h"
 #include "gl/window/media_commands.h"
 
 namespace solvane {

@@ -2,9 +2,9 @@
 
 #include <QPushButton>
 
+#include "gl/view/viewport.h"
 #include "gl/common/command_context.h"
 #include "gl/common/text_lines.h"
-#include "gl/view/viewport.h"
 
 namespace solvane {
 

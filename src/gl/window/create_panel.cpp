@@ -10,12 +10,12 @@
 #include <QVBoxLayout>
 
 #include "core/spatial/topology.h"
-#include "gl/common/command_context.h"
-#include "gl/common/text_lines.h"
 #include "gl/window/color_swatch.h"
+#include "gl/common/command_context.h"
 #include "gl/window/create_panel.h"
 #include "gl/window/draw_mode_controls.h"
 #include "gl/window/inspector_fields.h"
+#include "gl/common/text_lines.h"
 
 namespace solvane {
 

@@ -14,10 +14,10 @@
 #include <cmath>
 
 #include "core/camera/camera_smoothing.h"
-#include "gl/common/command_context.h"
-#include "gl/common/text_lines.h"
 #include "gl/view/viewport.h"
 #include "gl/window/camera_toolbar.h"
+#include "gl/common/command_context.h"
+#include "gl/common/text_lines.h"
 
 namespace solvane {
 

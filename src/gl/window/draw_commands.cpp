@@ -6,14 +6,14 @@
 
 #include "core/base/error.h"
 #include "core/editing/draw_stamp.h"
-#include "gl/common/command_context.h"
-#include "gl/common/qt_paths.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
+#include "gl/common/command_context.h"
 #include "gl/window/create_panel.h"
 #include "gl/window/draw_mode_controls.h"
 #include "gl/window/grid_commands.h"
+#include "gl/common/qt_paths.h"
 
 namespace solvane {
 

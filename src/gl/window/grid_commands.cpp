@@ -1,10 +1,10 @@
 #include "gl/window/grid_commands.h"
 
 #include "core/editing/grid_editing.h"
-#include "gl/common/command_context.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
+#include "gl/common/command_context.h"
 #include "gl/window/create_panel.h"
 #include "gl/window/edit_commands.h"
 

@@ -9,8 +9,8 @@
 #include <QStringList>
 
 #include "core/base/version.h"
-#include "gl/common/command_context.h"
 #include "gl/view/viewport.h"
+#include "gl/common/command_context.h"
 
 namespace solvane {
 

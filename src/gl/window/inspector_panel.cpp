@@ -16,14 +16,14 @@
 
 #include "core/records/color_palette.h"
 #include "core/spatial/scene.h"
-#include "gl/common/command_context.h"
-#include "gl/common/topo_scale_ui.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 #include "gl/window/color_swatch.h"
+#include "gl/common/command_context.h"
 #include "gl/window/inspector_fields.h"
 #include "gl/window/mesh_combo_entry.h"
+#include "gl/common/topo_scale_ui.h"
 
 namespace solvane {
 

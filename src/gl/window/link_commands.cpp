@@ -9,10 +9,10 @@
 #include "core/editing/link_node.h"
 #include "core/editing/node_editing.h"
 #include "core/files/link_target.h"
-#include "gl/common/command_context.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
+#include "gl/common/command_context.h"
 #include "gl/window/create_panel.h"
 #include "gl/window/manipulate_toolbar.h"
 

@@ -3,10 +3,10 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-#include "gl/common/command_context.h"
-#include "gl/common/text_lines.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
+#include "gl/common/command_context.h"
+#include "gl/common/text_lines.h"
 
 namespace solvane {
 

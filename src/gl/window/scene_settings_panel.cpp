@@ -15,11 +15,11 @@
 #include <algorithm>
 
 #include "core/spatial/tag_labels.h"
-#include "gl/common/command_context.h"
-#include "gl/common/text_lines.h"
 #include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
 #include "gl/window/color_swatch.h"
+#include "gl/common/command_context.h"
+#include "gl/common/text_lines.h"
 
 namespace solvane {
 

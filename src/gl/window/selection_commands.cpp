@@ -8,10 +8,10 @@
 #include <algorithm>
 
 #include "core/editing/select_by.h"
-#include "gl/common/command_context.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
+#include "gl/common/command_context.h"
 #include "gl/window/link_commands.h"
 #include "gl/window/node_table.h"
 

@@ -12,11 +12,11 @@
 #include "core/channels/channel_engine.h"
 #include "core/files/csv_reader.h"
 #include "core/files/csv_writer.h"
-#include "gl/common/command_context.h"
-#include "gl/common/qt_paths.h"
 #include "gl/dialogs/save_selection_dialog.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
+#include "gl/common/command_context.h"
+#include "gl/common/qt_paths.h"
 
 namespace solvane {
 

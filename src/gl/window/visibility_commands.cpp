@@ -6,11 +6,11 @@
 #include <unordered_set>
 
 #include "core/editing/select_by.h"
-#include "gl/common/command_context.h"
-#include "gl/common/text_lines.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
+#include "gl/common/command_context.h"
+#include "gl/common/text_lines.h"
 
 namespace solvane {
 

@@ -9,10 +9,10 @@
 #include <algorithm>
 
 #include "core/editing/grid_editing.h"
-#include "gl/common/command_context.h"
-#include "gl/common/text_lines.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
+#include "gl/common/command_context.h"
+#include "gl/common/text_lines.h"
 
 namespace solvane {
 
