@@ -92,14 +92,16 @@ void require_writes_back(const MainWindow& window, const std::filesystem::path& 
     if (saved_tags) check(*saved_tags, save_tag_csv, "tag file");
 }
 
-// Runs one step and, when `report` is on, prints how long it took.
+// Runs one step and, when `report` is on, prints how long it took, the resident memory it left
+// and the peak so far: a peak that rises at a step is that step's.
 void step(bool report, const char* name, const std::function<void()>& run) {
     const auto start = std::chrono::steady_clock::now();
     run();
     QCoreApplication::processEvents();
     if (!report) return;
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::printf("  %-22s %9.3f s\n", name, took.count());
+    std::printf("  %-22s %9.3f s   VmRSS %7.1f MiB   peak %7.1f MiB\n", name, took.count(),
+                mib(resident_bytes()), mib(peak_rss_bytes()));
     std::fflush(stdout);
 }
 
