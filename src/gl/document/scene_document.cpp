@@ -1,6 +1,6 @@
 #include "gl/document/scene_document.h"
 
-#include <QTimer>
+#include <QThreadPool>
 #include <algorithm>
 #include <utility>
 
@@ -64,9 +64,14 @@ void SceneDocument::replace(NodeList nodes, DocumentFile file) {
     animated_ = AnimatedNodes{.revision = animated_.revision + 1};
     emit replaced();
     emit historyChanged();
-    // The old records go on the next turn of the event loop, after the new scene's first frame.
-    QTimer::singleShot(
-        0, this, [previous = std::move(previous), previous_scene = std::move(previous_scene)] {});
+    // The observers have let go of the old scene: freeing it now, rather than after the new
+    // scene's first frame, lets the new scene's arrays take its memory instead of adding to it.
+    // A million records take a while to free, which a worker does off the GUI thread.
+    QThreadPool::globalInstance()->start(
+        [previous = std::move(previous), previous_scene = std::move(previous_scene)]() mutable {
+            previous_scene.reset();
+            previous.reset();
+        });
 }
 
 void SceneDocument::set_file(DocumentFile file) {

@@ -17,6 +17,7 @@ struct FrameStats {
     std::size_t last_point_nodes = 0;    // nodes the last interactive frame drew as points
     std::size_t last_coarse_nodes = 0;   // and with coarse shapes
     std::size_t last_pick_drawn = 0;     // nodes the last pick pass drew (links and grids aside)
+    std::size_t last_pick_links = 0;     // lines and link glyphs the last pick pass drew
     std::size_t last_tags_painted = 0;   // labels the last frame painted, every eye together
 };
 
