@@ -196,6 +196,7 @@ void Viewport::set_document(SceneDocument* document) {
             update();
         });
     });
+    connect(document_, &SceneDocument::collapsedChanged, this, qOverload<>(&QWidget::update));
     connect(document_, &SceneDocument::animatedChanged, this, [this] {
         _run_guarded("channel nodes", [this] {
             playback_.reset();

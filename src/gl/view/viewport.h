@@ -30,6 +30,7 @@
 #include "gl/common/command_guard.h"
 #include "gl/common/view_settings.h"
 #include "gl/media/media_textures.h"
+#include "gl/render/badge_pass.h"
 #include "gl/render/camera_matrices.h"
 #include "gl/render/frame_stats.h"
 #include "gl/render/geometry.h"
@@ -152,6 +153,8 @@ class Viewport : public QOpenGLWidget {
         update();
     }
     [[nodiscard]] const TagPass& tag_pass() const { return tag_pass_; }
+    // The subtree-size badges of the document's collapsed nodes, painted with the labels.
+    [[nodiscard]] const BadgePass& badge_pass() const { return badge_pass_; }
     [[nodiscard]] bool is_animating() const { return repaint_timer_.isActive(); }
     // Whether the last frame was the cheaper picture drawn while the view moves.
     [[nodiscard]] bool interactive_frame_shown() const { return interactive_shown_; }
@@ -313,6 +316,8 @@ class Viewport : public QOpenGLWidget {
     // Some label may show: tags are on, a node is pinned, or a node the channels change is.
     [[nodiscard]] bool _tags_to_draw();
     void _paint_tags(std::span<const TagEye> eyes);
+    // The badges of collapsed nodes over the frame or an image (viewport_badges.cpp).
+    void _paint_badges(QPaintDevice& device, std::span<const TagEye> eyes);
     // What the passes need for a frame of this many logical pixels: the view or one eye.
     [[nodiscard]] FrameContext _frame_context(QSize eye_size, std::optional<bool> left_eye,
                                               bool interactive = false);
@@ -393,7 +398,8 @@ class Viewport : public QOpenGLWidget {
     PickPass* pick_pass_ = nullptr;  // one of the passes, asked for picks between frames
     LegendPass legend_pass_;
     const MapLegend* legend_ = nullptr;
-    TagPass tag_pass_;  // painted over the frame, after every pass of every eye
+    TagPass tag_pass_;      // painted over the frame, after every pass of every eye
+    BadgePass badge_pass_;  // after the labels
 
     // Channel playback: the dynamic and transform sets and the rows they cover.
     struct PlaybackCache {

@@ -127,6 +127,7 @@ void Viewport::_paint_frame() {
     media_.end_frame();
     stats_.last_tags_painted = 0;
     if (_tags_to_draw()) _paint_tags(eyes);
+    _paint_badges(*this, eyes);
     if (settings_.show_legend && legend_ != nullptr && !legend_->empty())
         legend_pass_.paint(*this, legend_->legends());
     // What the frame cost includes the rasteriser's work, not only the calls.

@@ -14,11 +14,11 @@
 
 #include "core/base/error.h"
 #include "core/spatial/scene.h"
+#include "gl/document/map_legend.h"
 #include "gl/render/camera_matrices.h"
 #include "gl/render/frame_context.h"
 #include "gl/render/render_pass.h"
 #include "gl/render/world_settings.h"
-#include "gl/document/map_legend.h"
 #include "gl/view/viewport.h"
 
 namespace solvane {
@@ -119,6 +119,10 @@ std::optional<QImage> Viewport::render_image(const ImageRequest& request,
         tag_pass_.clear_cache();
         (void)tag_pass_.paint(image, *scene_, _scan().link_rows, filter, {&eye, 1});
         tag_pass_.clear_cache();
+    }
+    if (whole) {
+        const TagEye eye{*whole, {0, 0, width, height}};
+        _paint_badges(image, {&eye, 1});
     }
     if (settings_.show_legend && legend_ != nullptr && !legend_->empty())
         legend_pass_.paint(image, legend_->legends());

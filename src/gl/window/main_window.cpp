@@ -23,6 +23,7 @@
 #include "gl/window/attribute_cycle_commands.h"
 #include "gl/window/basemap_command.h"
 #include "gl/window/camera_toolbar.h"
+#include "gl/window/collapse_commands.h"
 #include "gl/window/create_panel.h"
 #include "gl/window/display_panel.h"
 #include "gl/window/draw_commands.h"
@@ -160,6 +161,7 @@ void MainWindow::_build_units() {
     video_ = new VideoCommands(*document_, viewport_, *playback_, context_, this);
     grid_panel_ = new WorldGridPanel(*document_, *selection_, context_);
     visibility_ = new VisibilityCommands(*document_, *selection_, viewport_, context_, this);
+    collapsing_ = new CollapseCommands(*document_, *selection_, context_, this);
     cycling_ =
         new AttributeCycleCommands(*document_, *selection_, viewport_, *inspector_, context_, this);
     select_by_ = new SelectByPanel(*document_, *selection_, *selecting_, *display_, context_, this);
@@ -208,6 +210,7 @@ void MainWindow::_build_menus() {
     viewport_->set_declutter_labels(true);  // labels that would pile up are left out
     context_.add_toggle(view, "Declutter Labels", true,
                         [this](bool on) { viewport_->set_declutter_labels(on); });
+    collapsing_->build_menu(view);
 }
 
 void MainWindow::_build_toolbars() {
