@@ -57,6 +57,7 @@ Viewport::Viewport(QWidget* parent)
     connect(&repaint_timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     settle_timer_.setSingleShot(true);
     connect(&settle_timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    _setup_slicing();
     clock_.start();
     fps_clock_.start();
     media_.on_dropped([this] {

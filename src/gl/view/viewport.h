@@ -32,6 +32,7 @@
 #include "gl/media/media_textures.h"
 #include "gl/render/badge_pass.h"
 #include "gl/render/camera_matrices.h"
+#include "gl/render/frame_slicer.h"
 #include "gl/render/frame_stats.h"
 #include "gl/render/geometry.h"
 #include "gl/render/legend_pass.h"
@@ -82,6 +83,12 @@ class Viewport : public QOpenGLWidget {
     [[nodiscard]] bool keeps_settled_frame() const { return keep_settled_frame_; }
     // The longest full frame still drawn while the view moves (100 ms unless set).
     void set_interactive_budget_ms(double budget) { pacing_.set_budget_ms(budget); }
+    // How a full frame longer than a slice is drawn while Fast Interaction is on: a slice per
+    // turn of the event loop, the picture before staying on screen until it is whole
+    // (viewport_slices.cpp).
+    void set_frame_slicing(const FrameSlicing& slicing) { slicing_ = slicing; }
+    // Whether a full frame is being drawn in slices.
+    [[nodiscard]] bool drawing_full_frame() const { return building_key_.has_value(); }
 
     // The scene to show: the document's, followed through its changes from now on. The view
     // never changes the scene's records itself except through the document (drags).
@@ -259,6 +266,9 @@ class Viewport : public QOpenGLWidget {
     void isolateSelectedRequested();
     // The view started or stopped showing interactive frames.
     void interactiveFrameChanged(bool interactive);
+    // How much of the full frame being drawn in slices is done; 100 once it is whole or no
+    // longer drawn.
+    void fullFrameProgress(int percent);
 
   protected:
     void initializeGL() override;
@@ -325,9 +335,27 @@ class Viewport : public QOpenGLWidget {
     void _on_context_destroyed();
     // Whether the frame starting now is interactive; notes what moved since the last one.
     [[nodiscard]] bool _begin_paced_frame(double now_ms, bool rates_moved);
-    void _end_paced_frame(bool interactive, double took_ms);
+    // A frame still being drawn in slices has no cost yet.
+    void _end_paced_frame(bool interactive, std::optional<double> took_ms);
     // The view's picture as a full frame, whatever is moving.
     [[nodiscard]] QImage _grab_full_frame();
+    // What the settled frame of this frame would show.
+    [[nodiscard]] SettledFrame::Key _settled_key(const FrameContext& frame) const;
+
+    // Full frames in slices (viewport_slices.cpp).
+    void _setup_slicing();
+    [[nodiscard]] bool _slices_full_frames() const;
+    // Begins drawing the frame into the settled frame's second target and draws the first slice.
+    void _start_sliced_frame(const FrameContext& frame, const SettledFrame::Key& key);
+    void _draw_slice(const FrameContext& frame, double spent_ms = 0.0);
+    // The next slice, from the event loop: the frame's state loaded anew, or the frame dropped
+    // when what it shows has changed since it began.
+    void _continue_sliced_frame();
+    // Whether a frame was being drawn.
+    bool _drop_sliced_frame();
+    // Input drops the frame being drawn; the repaint it asks for begins it again.
+    void _drop_sliced_frame_on(const QEvent& event);
+    void _report_progress(int percent);
 
     // Off-screen images (viewport_image.cpp): every tile of the image; false when cancelled.
     bool _draw_image_tiles(QImage& image, const CameraRig& rig, const ImageRequest& request,
@@ -393,8 +421,13 @@ class Viewport : public QOpenGLWidget {
     std::size_t scene_passes_ = 0;  // the first passes: what the settled frame keeps
     SettledFrame settled_;
     bool keep_settled_frame_ = true;
-    bool composited_ = false;        // the last frame drew over the settled frame
-    double settled_cost_ms_ = 0.0;   // what drawing the settled frame took
+    bool composited_ = false;       // the last frame drew over the settled frame
+    double settled_cost_ms_ = 0.0;  // what drawing the settled frame took
+    FrameSlicing slicing_;
+    FrameSlicer slicer_;
+    std::optional<SettledFrame::Key> building_key_;  // of the full frame drawn in slices
+    QTimer slice_timer_;
+    int shown_progress_ = 100;
     PickPass* pick_pass_ = nullptr;  // one of the passes, asked for picks between frames
     LegendPass legend_pass_;
     const MapLegend* legend_ = nullptr;

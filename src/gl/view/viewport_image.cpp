@@ -135,6 +135,8 @@ std::optional<QImage> Viewport::render_image(const ImageRequest& request,
 bool Viewport::_draw_image_tiles(QImage& image, const CameraRig& rig, const ImageRequest& request,
                                  const ImageProgress& progress,
                                  std::optional<CameraMatrices>& whole) {
+    // The tiles draw with the scene's passes, which a frame in slices must have to itself.
+    (void)_drop_sliced_frame();
     const int width = image.width(), height = image.height();
     GLint max_viewport[2] = {0, 0};
     GLint max_buffer = 0;

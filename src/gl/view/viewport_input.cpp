@@ -43,6 +43,7 @@ int as_signal_count(std::int64_t n) {
 // ---------------------------------------------------------------------------------------------
 
 bool Viewport::event(QEvent* e) {
+    _drop_sliced_frame_on(*e);
     // What the user moves by hand: the next frames may be interactive ones.
     switch (e->type()) {
         case QEvent::MouseMove:

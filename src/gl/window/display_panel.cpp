@@ -43,7 +43,11 @@ const QString FAST_INTERACTION_TIP = lines({
     "While you orbit, pan, zoom or fly through a scene too large to draw",
     "quickly, draw a cheaper picture: the tiniest glyphs as points, small",
     "ones with fewer facets. The full picture follows as soon as the view",
-    "stops. Screenshots, exports and picking always use the full picture.",
+    "stops; when it takes longer than a moment it is drawn a slice at a",
+    "time (\"Drawing… 43%\" in the status bar), the window staying live and",
+    "the picture before staying on screen until it is whole. Off, every",
+    "frame is drawn whole at once. Screenshots, exports and picking always",
+    "use the full picture.",
 });
 
 QSlider* make_slider(QWidget* parent, int min, int max, int value) {
@@ -269,7 +273,8 @@ void DisplayPanel::set_display(DisplayToggle toggle, bool on) {
             emit hiddenShownChanged();
             break;
         case DisplayToggle::FastInteraction:
-            context_.show(on ? "Fast Interaction on: a cheaper picture while the view moves."
+            context_.show(on ? "Fast Interaction on: a cheaper picture while the view moves, "
+                               "large full frames drawn a slice at a time."
                              : "Fast Interaction off: every frame is the full picture.");
             break;
         default:

@@ -287,6 +287,15 @@ void MainWindow::_build_status_bar() {
     fast->hide();
     bar->addPermanentWidget(fast);
     connect(viewport_, &Viewport::interactiveFrameChanged, fast, &QLabel::setVisible);
+    // A large scene's full frame is drawn a slice at a time: how far it has come.
+    auto* drawing = new QLabel(bar);
+    drawing->setObjectName("fullFrameProgress");
+    drawing->hide();
+    bar->addPermanentWidget(drawing);
+    connect(viewport_, &Viewport::fullFrameProgress, drawing, [drawing](int percent) {
+        drawing->setText(QString("Drawing… %1%").arg(percent));
+        drawing->setVisible(percent < 100);
+    });
     auto* fps = new QLabel("-- fps", bar);
     fps->setMinimumWidth(70);
     fps->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
