@@ -1,5 +1,6 @@
 #include "core/spatial/link_geometry.h"
 
+#include <Eigen/Geometry>
 #include <algorithm>
 #include <cmath>
 
