@@ -28,6 +28,7 @@
 #include "core/import/mesh_loader.h"
 #include "core/records/node.h"
 #include "gl/common/command_guard.h"
+#include "gl/common/command_registry.h"
 #include "gl/common/view_settings.h"
 #include "gl/media/media_textures.h"
 #include "gl/render/camera_matrices.h"
@@ -201,14 +202,10 @@ class Viewport : public QOpenGLWidget {
     [[nodiscard]] std::optional<std::array<ScreenPolyline, 3>> gizmo_screen_handles();
     [[nodiscard]] bool gizmo_dragging() const { return gizmo_drag_.has_value(); }
 
-    // Every single-key command and mouse gesture of the view; the key handler dispatches
-    // through the first table (viewport_bindings.cpp).
-    [[nodiscard]] static std::span<const ViewKeyBinding> key_bindings();
-    [[nodiscard]] static std::span<const ViewMouseBinding> mouse_bindings();
-    // What a key press runs: of the key's bindings whose modifiers are all held, the one that
-    // asks for the most; null when the view has no command on the key.
-    [[nodiscard]] static const ViewKeyBinding* key_binding_for(int key,
-                                                               Qt::KeyboardModifiers modifiers);
+    // The commands the key handler runs: the view's own until the window hands over the
+    // registry it shares with its menus and help (the view's commands are added to it).
+    void set_commands(CommandRegistry& registry);
+    [[nodiscard]] CommandRegistry& commands() const { return *commands_; }
 
     // Colour-ID picking: the scene drawn off screen with each node in a colour that encodes its
     // id. Points are logical pixels from the top left. The node under a point, or null; and every
@@ -229,31 +226,10 @@ class Viewport : public QOpenGLWidget {
     void nodeLinkActivated(qint64 id);
     void nodesSelected(const QSet<qint64>& ids);
     void nodesSelectedAdditive(const QSet<qint64>& ids);
-    void navParent();
-    void navChild();
-    void navNextSibling();
-    void navPrevSibling();
-    void createNode();
-    void createChildNode();
     void drawLimitChanged(int visible, int total);
-    void tagToggled(bool on);
-    void bgToggleRequested();
-    void renderModeCycleRequested();
-    void quickSaveRequested();
-    void gridSelectRequested();
-    void escapePressed();
     void drawModeChanged(bool on);
     void drawStampRequested(float x, float y);
     void drawStrokeFinished();
-    void geoCycleRequested(int step);
-    void topoCycleRequested(int step);
-    void colorIndexCycleRequested(int step);
-    void paletteCycleRequested(int step);
-    void channelPlayToggleRequested();
-    void channelStopRequested();
-    void hideSelectedRequested();
-    void showAllRequested();
-    void isolateSelectedRequested();
     // The view started or stopped showing interactive frames.
     void interactiveFrameChanged(bool interactive);
 
@@ -285,6 +261,7 @@ class Viewport : public QOpenGLWidget {
     // Rates a channel wrote into animated nodes the scan did not find; their transforms are
     // refreshed in place. Whether any moved.
     bool _animate_channel_rates(double dt_ms);
+    void _register_commands(CommandRegistry& registry);
     // Runs an entry point's work through the view's guard; false when it failed.
     bool _run_guarded(const char* what, const std::function<void()>& action) {
         return guard_.run(what, action);
@@ -373,6 +350,9 @@ class Viewport : public QOpenGLWidget {
     std::shared_ptr<Scene> scene_;
     SceneDocument* document_ = nullptr;
     CommandGuard guard_{"[Viewport]", {}, " failed: "};
+    // The view's own registry, until set_commands hands over the shared one.
+    std::unique_ptr<CommandRegistry> own_commands_;
+    CommandRegistry* commands_ = nullptr;
     double base_scale_ = 1.0;
     bool enforce_scale_floor_ = false;
     std::optional<SceneScan> scan_;

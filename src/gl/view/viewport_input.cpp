@@ -63,7 +63,7 @@ bool Viewport::event(QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* press = static_cast<QKeyEvent*>(e);
         if (press->key() == Qt::Key_Tab || press->key() == Qt::Key_Backtab) {
-            _run_guarded("key", [&] { _key(press); });
+            (void)_key(press);
             return true;
         }
     }
@@ -71,9 +71,7 @@ bool Viewport::event(QEvent* e) {
 }
 
 void Viewport::keyPressEvent(QKeyEvent* e) {
-    bool handled = false;
-    _run_guarded("key", [&] { handled = _key(e); });
-    if (!handled) QOpenGLWidget::keyPressEvent(e);
+    if (!_key(e)) QOpenGLWidget::keyPressEvent(e);
 }
 
 // A gesture whose step failed is dropped whole, so that the next press starts clean instead of
@@ -125,9 +123,9 @@ void Viewport::wheelEvent(QWheelEvent* e) {
 // ---------------------------------------------------------------------------------------------
 
 bool Viewport::_key(QKeyEvent* e) {
-    const ViewKeyBinding* binding = key_binding_for(e->key(), e->modifiers());
-    if (binding == nullptr) return false;
-    binding->run(*this);
+    const Command* command = commands_->for_key(e->key(), e->modifiers());
+    if (command == nullptr) return false;
+    (void)_run_guarded("key", command->run);
     return true;
 }
 

@@ -12,7 +12,6 @@ class CommandContext;
 class InspectorPanel;
 class SceneDocument;
 class Selection;
-class Viewport;
 
 // The keys that step the selected nodes' geometry (O), topology (J), colour index (= and -) and
 // palette (Alt with = and -). Each press is one undoable edit.
@@ -20,9 +19,8 @@ class AttributeCycleCommands : public QObject {
     Q_OBJECT
 
   public:
-    AttributeCycleCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                           InspectorPanel& inspector, const CommandContext& context,
-                           QObject* parent = nullptr);
+    AttributeCycleCommands(SceneDocument& document, Selection& selection, InspectorPanel& inspector,
+                           const CommandContext& context, QObject* parent = nullptr);
 
     void _cycle_selected_geometry(int step);
     void _cycle_selected_topology(int step);

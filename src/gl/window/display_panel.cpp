@@ -14,10 +14,10 @@
 #include <cmath>
 
 #include "core/camera/camera_smoothing.h"
-#include "gl/view/viewport.h"
-#include "gl/window/camera_toolbar.h"
 #include "gl/common/command_context.h"
 #include "gl/common/text_lines.h"
+#include "gl/view/viewport.h"
+#include "gl/window/camera_toolbar.h"
 
 namespace solvane {
 
@@ -67,10 +67,12 @@ void sync(Control* control, bool on) {
 
 DisplayPanel::DisplayPanel(Viewport* viewport, const CommandContext& context, QObject* parent)
     : QObject(parent), viewport_(viewport), context_(context) {
-    connect(viewport_, &Viewport::tagToggled, this, context_.guard("tags", [this](bool on) {
-        sync(twins_[DisplayToggle::Tags].first, on);
-        sync(twins_[DisplayToggle::Tags].second, on);
-    }));
+    // One holder of the setting: the key, the menu entry and the panel's box all come here.
+    context_.commands().add(
+        {CommandId::ToggleTags,
+         [this] { set_display(DisplayToggle::Tags, !viewport_->settings().show_tags); },
+         {{Qt::Key_T}},
+         "Show or hide the tag labels"});
     connect(viewport_, &Viewport::flyModeChanged, this,
             context_.guard("fly mode", [this](bool on) { _on_fly_mode_changed(on); }));
 }

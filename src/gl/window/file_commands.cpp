@@ -74,8 +74,10 @@ FileCommands::FileCommands(SceneDocument& document, Selection& selection, Viewpo
     watch_timer_.setInterval(WATCH_INTERVAL_MS);
     connect(&watch_timer_, &QTimer::timeout, this,
             context_.guard("watch", [this] { _watch_tick(); }));
-    connect(viewport_, &Viewport::quickSaveRequested, this,
-            context_.guard("quick save", [this] { _quick_save(); }));
+    context_.commands().add({CommandId::QuickSave,
+                             [this] { _quick_save(); },
+                             {{Qt::Key_K}},
+                             "Quick save: a time-stamped copy of the scene next to the program"});
 }
 
 void FileCommands::build_menu(QMenu* file) {

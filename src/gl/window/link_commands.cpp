@@ -9,10 +9,10 @@
 #include "core/editing/link_node.h"
 #include "core/editing/node_editing.h"
 #include "core/files/link_target.h"
+#include "gl/common/command_context.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/common/command_context.h"
 #include "gl/window/create_panel.h"
 #include "gl/window/manipulate_toolbar.h"
 
@@ -49,9 +49,12 @@ LinkCommands::LinkCommands(SceneDocument& document, Selection& selection, Viewpo
             context_.guard("link mode", [this] {
                 if (active_) _set_link_mode(false);
             }));
-    connect(viewport_, &Viewport::escapePressed, this, context_.guard("escape", [this] {
-        if (_drop_pending()) context_.show(PENDING_CANCELLED);
-    }));
+    context_.commands().add({CommandId::DropPendingLink,
+                             [this] {
+                                 if (_drop_pending()) context_.show(PENDING_CANCELLED);
+                             },
+                             {},
+                             "Drop a half-made link"});
     connect(viewport_, &Viewport::nodeLinkActivated, this,
             context_.guard("open link", [this](qint64 id) { _on_node_link_activated(id); }));
     auto* open = new QShortcut(QKeySequence("U"), shortcut_parent);

@@ -117,6 +117,7 @@ void MainWindow::_build_units() {
     viewport_ = new Viewport(this);
     viewport_->set_document(document_);
     viewport_->set_failure_report([this](const QString& message) { context_.show(message); });
+    viewport_->set_commands(context_.commands());
     setCentralWidget(viewport_);
     table_ = new NodeTableView;
     table_->set_nodes(document_->nodes());
@@ -151,16 +152,14 @@ void MainWindow::_build_units() {
     open_menus_ = new OpenMenus(*document_, *files_, *imports_, *recent_, context_, this);
     open_menus_->set_example_folders(default_example_folders(_app_dir));
     selecting_ = new SelectionCommands(*document_, *selection_, viewport_, table_, context_, this);
-    grids_ =
-        new GridCommands(*document_, *selection_, viewport_, *create_, *edits_, context_, this);
+    grids_ = new GridCommands(*document_, *selection_, *create_, *edits_, context_, this);
     draws_ = new DrawCommands(*document_, *selection_, viewport_, *create_,
                               create_->draw_controls(), *grids_, context_, this);
     glyph_tools_ = new GlyphTools(*document_, *selection_, viewport_, *draws_, context_, this);
     video_ = new VideoCommands(*document_, viewport_, *playback_, context_, this);
     grid_panel_ = new WorldGridPanel(*document_, *selection_, context_);
-    visibility_ = new VisibilityCommands(*document_, *selection_, viewport_, context_, this);
-    cycling_ =
-        new AttributeCycleCommands(*document_, *selection_, viewport_, *inspector_, context_, this);
+    visibility_ = new VisibilityCommands(*document_, *selection_, context_, this);
+    cycling_ = new AttributeCycleCommands(*document_, *selection_, *inspector_, context_, this);
     select_by_ = new SelectByPanel(*document_, *selection_, *selecting_, *display_, context_, this);
     legend_ = new MapLegend(*document_, this);
     viewport_->set_legend(legend_);
@@ -203,7 +202,7 @@ void MainWindow::_build_menus() {
     map_->build_menu(view);
     view->addSeparator();
     display_->build_camera_menu(view);
-    context_.add_action(view, "Reset &Camera", [this] { viewport_->reset_view(); });
+    context_.add_command(view, CommandId::ResetCamera);
     viewport_->set_declutter_labels(true);  // labels that would pile up are left out
     context_.add_toggle(view, "Declutter Labels", true,
                         [this](bool on) { viewport_->set_declutter_labels(on); });

@@ -96,6 +96,44 @@ const std::map<QString, QString> KEY_EFFECTS{
     {"Shift+C", "cameraChanged(1)"},
 };
 
+// The window's commands on the view's keys, standing in for the units that register them (a
+// window test checks that the units bind these keys): each reports itself by the name the effect
+// table uses.
+struct WindowCommand {
+    CommandId id;
+    ViewKey key;
+    const char* effect;
+};
+const std::vector<WindowCommand> WINDOW_COMMANDS{
+    {CommandId::SelectParent, {Qt::Key_Up}, "navParent()"},
+    {CommandId::SelectFirstChild, {Qt::Key_Down}, "navChild()"},
+    {CommandId::SelectNextSibling, {Qt::Key_Tab}, "navNextSibling()"},
+    {CommandId::SelectPreviousSibling,
+     {Qt::Key_Backtab, Qt::ShiftModifier, "Shift+Tab"},
+     "navPrevSibling()"},
+    {CommandId::CreateNode, {Qt::Key_N}, "createNode()"},
+    {CommandId::CreateChildNode, {Qt::Key_N, Qt::ShiftModifier}, "createChildNode()"},
+    {CommandId::ToggleTags, {Qt::Key_T}, "tagToggled(true)"},
+    {CommandId::ToggleBackground, {Qt::Key_B}, "bgToggleRequested()"},
+    {CommandId::CycleRenderMode, {Qt::Key_8}, "renderModeCycleRequested()"},
+    {CommandId::QuickSave, {Qt::Key_K}, "quickSaveRequested()"},
+    {CommandId::SelectNextGrid, {Qt::Key_G}, "gridSelectRequested()"},
+    {CommandId::NextGeometry, {Qt::Key_O}, "geoCycleRequested(1)"},
+    {CommandId::PreviousGeometry, {Qt::Key_O, Qt::ShiftModifier}, "geoCycleRequested(-1)"},
+    {CommandId::NextTopology, {Qt::Key_J}, "topoCycleRequested(1)"},
+    {CommandId::PreviousTopology, {Qt::Key_J, Qt::ShiftModifier}, "topoCycleRequested(-1)"},
+    {CommandId::NextColor, {Qt::Key_Equal}, "colorIndexCycleRequested(1)"},
+    {CommandId::PreviousColor, {Qt::Key_Minus}, "colorIndexCycleRequested(-1)"},
+    {CommandId::NextPalette, {Qt::Key_Equal, Qt::AltModifier}, "paletteCycleRequested(1)"},
+    {CommandId::PreviousPalette, {Qt::Key_Minus, Qt::AltModifier}, "paletteCycleRequested(-1)"},
+    {CommandId::HideSelected, {Qt::Key_H}, "hideSelectedRequested()"},
+    {CommandId::ShowAll, {Qt::Key_H, Qt::ShiftModifier}, "showAllRequested()"},
+    {CommandId::IsolateSelected, {Qt::Key_I}, "isolateSelectedRequested()"},
+    {CommandId::PlayPauseChannels, {Qt::Key_Space}, "channelPlayToggleRequested()"},
+    {CommandId::StopChannels, {Qt::Key_Space, Qt::ShiftModifier}, "channelStopRequested()"},
+    {CommandId::DropPendingLink, {}, "escapePressed()"},
+};
+
 // A fresh view for each key, so that no key sees what an earlier one changed.
 struct KeyView {
     KeyView() {
@@ -103,26 +141,37 @@ struct KeyView {
         view.set_document(&document);
         document.replace(NodeList{make_node(1, {0, 0, 0}), make_node(2, {0, 1, 0}),
                                   make_node(3, {0, 2, 0}), make_node(4, {0, 3, 0})});
+        for (const WindowCommand& command : WINDOW_COMMANDS) {
+            std::vector<ViewKey> keys;
+            if (command.key.key != Qt::Key{}) keys.push_back(command.key);
+            view.commands().add(
+                {command.id, [this, &command] { ran << command.effect; }, keys, command.effect});
+        }
     }
+    // The signals the view emitted and the window commands that ran.
     QStringList press(Qt::Key key, Qt::KeyboardModifiers mods) {
-        return emitted(view, [&] { QTest::keyClick(&view, key, mods); });
+        ran.clear();
+        return emitted(view, [&] { QTest::keyClick(&view, key, mods); }) + ran;
     }
     SceneDocument document;
     Viewport view;
+    QStringList ran;
 };
 
 TEST(ViewKeyTable, EveryBindingRunsItsCommandThroughARealKeyPress) {
     std::set<QString> checked;
-    for (const ViewKeyBinding& binding : Viewport::key_bindings()) {
-        const QString keys = key_text(binding);
-        SCOPED_TRACE(keys.toStdString());
-        const auto effect = KEY_EFFECTS.find(keys);
-        ASSERT_NE(effect, KEY_EFFECTS.end()) << "a key without an expected effect";
-        EXPECT_TRUE(checked.insert(keys).second) << "bound twice";
-        KeyView fresh;
-        EXPECT_EQ(fresh.press(binding.key, binding.modifiers), QStringList{effect->second});
-        EXPECT_NE(QString(binding.description), "");
-    }
+    const KeyView listing;
+    for (const Command& command : listing.view.commands().commands())
+        for (const ViewKey& binding : command.keys) {
+            const QString keys = key_text(binding);
+            SCOPED_TRACE(keys.toStdString());
+            const auto effect = KEY_EFFECTS.find(keys);
+            ASSERT_NE(effect, KEY_EFFECTS.end()) << "a key without an expected effect";
+            EXPECT_TRUE(checked.insert(keys).second) << "bound twice";
+            KeyView fresh;
+            EXPECT_EQ(fresh.press(binding.key, binding.modifiers), QStringList{effect->second});
+            EXPECT_NE(command.help, "");
+        }
     EXPECT_EQ(checked.size(), KEY_EFFECTS.size()) << "an expected key the table lost";
 }
 
@@ -153,14 +202,15 @@ TEST(ViewKeyTable, ChordsTheViewDoesNotBindRunNothing) {
     }
     KeyView fresh;
     EXPECT_TRUE(fresh.press(Qt::Key_Z, Qt::NoModifier).isEmpty());
-    EXPECT_EQ(Viewport::key_binding_for(Qt::Key_Z, Qt::NoModifier), nullptr);
+    EXPECT_EQ(fresh.view.commands().for_key(Qt::Key_Z, Qt::NoModifier), nullptr);
 }
 
 TEST_F(ViewportInputTest, EscapeLeavesDrawModeFirst) {
     std::vector<std::string> order;
     QObject::connect(&view, &Viewport::drawModeChanged,
                      [&](bool on) { order.push_back(on ? "draw on" : "draw off"); });
-    QObject::connect(&view, &Viewport::escapePressed, [&] { order.push_back("escape"); });
+    view.commands().add(
+        {CommandId::DropPendingLink, [&] { order.push_back("escape"); }, {}, "drop"});
     view.set_draw_mode(true);
     key(Qt::Key_Escape);
     EXPECT_EQ(order, (std::vector<std::string>{"draw on", "draw off", "escape"}));

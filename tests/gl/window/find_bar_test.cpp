@@ -74,9 +74,9 @@ TEST_F(FindBarTest, KeysAreItsOwn) {
         EXPECT_EQ(taken, 1);
     }
     // The view has no binding of its own on these keys either.
-    EXPECT_EQ(Viewport::key_binding_for(Qt::Key_F, Qt::ControlModifier), nullptr);
-    EXPECT_EQ(Viewport::key_binding_for(Qt::Key_F3, Qt::NoModifier), nullptr);
-    EXPECT_EQ(Viewport::key_binding_for(Qt::Key_F3, Qt::ShiftModifier), nullptr);
+    EXPECT_EQ(window.context().commands().for_key(Qt::Key_F, Qt::ControlModifier), nullptr);
+    EXPECT_EQ(window.context().commands().for_key(Qt::Key_F3, Qt::NoModifier), nullptr);
+    EXPECT_EQ(window.context().commands().for_key(Qt::Key_F3, Qt::ShiftModifier), nullptr);
 
     window.viewport()->setFocus();
     action("&Find…")->trigger();

@@ -398,7 +398,7 @@ TEST_F(MainWindowTest, FailedSaveShowsTheErrorAndWritesNothing) {
 TEST_F(MainWindowTest, QuickSaveWritesBothFilesIntoTheApplicationFolder) {
     ASSERT_TRUE(open(write_scene()));
     widget<QCheckBox>("Also Save Tag File")->setChecked(false);
-    emit window.viewport()->quickSaveRequested();  // the K key
+    command(CommandId::QuickSave);  // the K key
     std::vector<path> saved;
     for (const auto& entry : std::filesystem::directory_iterator(dir / "app"))
         saved.push_back(entry.path().filename());
@@ -562,7 +562,7 @@ TEST_F(MainWindowTest, TheTitleNamesTheFileAndMarksUnsavedChanges) {
     ASSERT_TRUE(open(write_scene("title_node.csv")));
     EXPECT_EQ(window.windowTitle(), "title_node.csv[*] — Solvane");
     EXPECT_FALSE(window.isWindowModified());
-    emit window.viewport()->createNode();
+    command(CommandId::CreateNode);
     EXPECT_TRUE(window.isWindowModified());
 }
 
@@ -639,7 +639,7 @@ TEST_F(MainWindowTest, ViewReportsReachTheStatusBar) {
     EXPECT_NE(widget<QLabel>("Visible: 5"), nullptr);
     emit window.viewport()->drawLimitChanged(10, 10);
     EXPECT_EQ(status(), "All 10 nodes visible  (Shift+\\ to restore)");
-    emit window.viewport()->tagToggled(true);  // the T key
+    command(CommandId::ToggleTags);  // the T key
     EXPECT_TRUE(action("Show Tag &Labels")->isChecked());
     EXPECT_TRUE(widget<QCheckBox>("Show Tag Labels")->isChecked());
 }
