@@ -45,7 +45,7 @@ void BM_gizmo_drag_step_1000(benchmark::State& state) {
         state.SkipWithError("no node carries the gizmo");
         return;
     }
-    view.set_camera(30.0, 25.0, 40.0, *position);
+    view.view_camera().set(30.0, 25.0, 40.0, *position);
     (void)view.grabFramebuffer();
     const auto handles = view.gizmo_screen_handles();
     if (!handles) {
@@ -96,7 +96,7 @@ void BM_draw_stamp_recipe_2000(benchmark::State& state) {
         state.SkipWithError("no flat grid in the scene");
         return;
     }
-    view.set_camera(20.0, 70.0, 200.0, *position);
+    view.view_camera().set(20.0, 70.0, 200.0, *position);
     window->selection().select_one(grid->id);
     (void)view.grabFramebuffer();
     const QPointF centre(view.width() / 2.0, view.height() / 2.0);

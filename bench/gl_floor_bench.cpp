@@ -27,7 +27,7 @@ SphereRows sphere_rows(int nodes) {
     BenchViewport view;
     view.load_spheres(nodes);
     SphereRows rows;
-    rows.camera = view.camera();
+    rows.camera = view.view_camera().live();
     const NodeList& list = view.nodes();
     const DrawArrays& data = view.scene().draw_data();
     for (std::size_t row = 0; row < list.size(); ++row) {

@@ -44,8 +44,8 @@ class TagPassRun {
         view.touch();
         filter.show_tags = show_tags;
         view.makeCurrent();
-        load_eye_matrices(view.camera(), view.settings().stereo_separation_pct, VIEW_WIDTH,
-                          VIEW_HEIGHT, std::nullopt);
+        load_eye_matrices(view.view_camera().live(), view.settings().stereo_separation_pct,
+                          VIEW_WIDTH, VIEW_HEIGHT, std::nullopt);
         eye = TagEye{read_camera_matrices().value(), {0, 0, VIEW_WIDTH, VIEW_HEIGHT}};
         scan = scan_scene(view.scene());
         fbo = std::make_unique<QOpenGLFramebufferObject>(

@@ -281,12 +281,12 @@ void GlyphComposerDialog::_do_preview(bool reset_camera) {
     auto nodes = std::make_shared<NodeList>(generate_nodes(recipe_, 1, 0, 0));
     preview_->set_base_scale(host_.viewport->base_scale());
     std::optional<CameraState> kept;
-    if (camera_framed_ && !reset_camera) kept = preview_->camera_state();
+    if (camera_framed_ && !reset_camera) kept = preview_->view_camera().state();
     const auto count = static_cast<int>(nodes->size());
     preview_glyph_.replace(std::move(*nodes));
     if (kept) {
         // The new glyph was framed; the user's zoom and orbit win.
-        preview_->restore_camera_state(*kept);
+        preview_->view_camera().restore(*kept);
     } else {
         frame_on_glyph(*preview_, preview_glyph_);
         camera_framed_ = true;

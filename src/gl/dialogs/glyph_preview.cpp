@@ -55,8 +55,8 @@ void frame_on_glyph(Viewport& view, SceneDocument& glyph) {
         extent = std::max(extent, hi[a] - lo[a]);
         middle[a] = (lo[a] + hi[a]) / 2.0;
     }
-    view.set_camera(std::nullopt, std::nullopt, std::max(FRAME_MARGIN * extent, MIN_FRAME_DISTANCE),
-                    middle);
+    view.view_camera().set(std::nullopt, std::nullopt,
+                           std::max(FRAME_MARGIN * extent, MIN_FRAME_DISTANCE), middle);
     view.update();
 }
 

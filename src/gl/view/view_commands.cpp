@@ -31,10 +31,12 @@ void Viewport::_register_commands(CommandRegistry& registry) {
                   },
                   {{Key_Escape}},
                   "Leave Draw Mode; drop a half-made link"});
-    registry.add(
-        {CommandId::ToggleFlyMode, [this] { toggle_fly_mode(); }, {{Key_C}}, "Fly mode on or off"});
+    registry.add({CommandId::ToggleFlyMode,
+                  [this] { camera_.set_fly(!camera_.fly()); },
+                  {{Key_C}},
+                  "Fly mode on or off"});
     registry.add({CommandId::NextCamera,
-                  [this] { cycle_camera(1); },
+                  [this] { camera_.cycle(1); },
                   {{Key_C, SHIFT}},
                   "Switch to the next camera"});
     registry.add({CommandId::ResetCamera,

@@ -62,6 +62,7 @@ Viewport::Viewport(QWidget* parent)
     media_.on_dropped([this] {
         QMetaObject::invokeMethod(this, &Viewport::texturesDropped, Qt::QueuedConnection);
     });
+    _hook_camera();
     own_commands_ = std::make_unique<CommandRegistry>();
     _register_commands(*own_commands_);
     commands_ = own_commands_.get();

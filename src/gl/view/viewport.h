@@ -157,31 +157,14 @@ class Viewport : public QOpenGLWidget {
     // Whether the last frame was the cheaper picture drawn while the view moves.
     [[nodiscard]] bool interactive_frame_shown() const { return interactive_shown_; }
 
-    // Camera, kept by a ViewCamera.
-    [[nodiscard]] const CameraRig& camera() const { return camera_.live(); }
-    [[nodiscard]] const CameraRig& camera_goal() const { return camera_.goal(); }
-    void set_camera(std::optional<double> azimuth, std::optional<double> elevation = {},
-                    std::optional<double> distance = {}, std::optional<Point3> target = {});
-    [[nodiscard]] std::vector<std::string> camera_names() const { return camera_.names(); }
-    [[nodiscard]] int active_camera_index() const { return camera_.active(); }
-    [[nodiscard]] bool active_camera_locked() const { return camera_.active_locked(); }
-    void select_camera(int index);
-    void cycle_camera(int step = 1);
-    [[nodiscard]] bool fly_mode() const { return camera_.fly(); }
-    void set_fly_mode(bool on);
-    void toggle_fly_mode() { set_fly_mode(!camera_.fly()); }
-    [[nodiscard]] CameraState camera_state();
-    void restore_camera_state(const CameraState& state);
+    // The camera: its rigs, saved views, fly mode and smoothing. Switching camera or fly mode
+    // repaints the view and emits cameraChanged / flyModeChanged.
+    [[nodiscard]] ViewCamera& view_camera() { return camera_; }
+    [[nodiscard]] const ViewCamera& view_camera() const { return camera_; }
+    // Brings the camera to a point from a distance that fits the radius in the view.
     void focus_on(const Point3& point, double radius = 1.0);
     void focus_on_node(const Node& node);
-    [[nodiscard]] NodePtr follow_node() const;
     [[nodiscard]] double bound_radius(const Node& node);
-
-    [[nodiscard]] double camera_smoothing_tau() const { return camera_.smoothing_tau(); }
-    [[nodiscard]] std::string_view camera_smoothing_scope() const {
-        return camera_.smoothing_scope();
-    }
-    void set_camera_smoothing(double tau, std::optional<std::string_view> scope = {});
 
     // Draw Mode: left clicks and drags stamp instead of selecting.
     [[nodiscard]] bool draw_mode() const { return draw_mode_; }
@@ -306,6 +289,8 @@ class Viewport : public QOpenGLWidget {
                            const ImageProgress& progress, std::optional<CameraMatrices>& whole);
 
     // Camera (viewport_camera.cpp).
+    void _hook_camera();
+    [[nodiscard]] NodePtr _follow_node() const;
     // A navigation step that glides keeps the repaint timer going.
     void _after_navigation(bool gliding);
     void _follow_step();

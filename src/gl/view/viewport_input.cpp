@@ -142,7 +142,7 @@ void Viewport::_step_draw_limit(double factor) {
 void Viewport::set_draw_mode(bool on) {
     if (on == draw_mode_) return;
     // Both modes claim the left button.
-    if (on) set_fly_mode(false);
+    if (on) camera_.set_fly(false);
     draw_mode_ = on;
     if (stroke_point_) {
         // Leaving in the middle of a stroke (D or Esc with the button held) ends the stroke

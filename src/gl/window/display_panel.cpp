@@ -113,8 +113,8 @@ void DisplayPanel::build_menu(QMenu* view) {
 
 void DisplayPanel::build_camera_menu(QMenu* view) {
     fly_action_ = context_.add_toggle(
-        view, "&Camera Mode (Free Flight)", false, [this](bool on) { viewport_->set_fly_mode(on); },
-        {}, fly_mode_tip());
+        view, "&Camera Mode (Free Flight)", false,
+        [this](bool on) { viewport_->view_camera().set_fly(on); }, {}, fly_mode_tip());
     follow_action_ = context_.add_toggle(
         view, "&Follow Selected Node", false,
         [this](bool on) { viewport_->set_follow_selected(on); }, "F",
@@ -309,7 +309,7 @@ void DisplayPanel::_update_camera_smoothing() {
     smoothing_label_->setText(label);
     smoothing_scope_->setEnabled(tau > 0.0);
     const std::string scope = smoothing_scope_->currentData().toString().toStdString();
-    viewport_->set_camera_smoothing(tau, std::string_view(scope));
+    viewport_->view_camera().set_smoothing(tau, std::string_view(scope));
 }
 
 void DisplayPanel::_on_fly_mode_changed(bool on) {

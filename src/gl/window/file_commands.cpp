@@ -353,7 +353,7 @@ bool FileCommands::_reload_current_csv() {
         return false;
     }
     try {
-        const CameraState camera = viewport_->camera_state();
+        const CameraState camera = viewport_->view_camera().state();
         const QSet<qint64> selected = selection_.id_set();
         const bool was_playing = playback_.playing();
         const std::int64_t frame = playback_.frame();
@@ -361,7 +361,7 @@ bool FileCommands::_reload_current_csv() {
         const std::size_t count = loaded.size();
         document_.replace(std::move(loaded), document_.file());
         const std::optional<QString> channels = playback_._ch_load_from_csv(*document_.file().path);
-        viewport_->restore_camera_state(camera);
+        viewport_->view_camera().restore(camera);
         selection_.select(selected);
         if (was_playing && playback_.frame_count() > 0) {
             playback_._ch_apply_and_show_frame(std::min<std::int64_t>(

@@ -44,8 +44,8 @@ void copy_view(Viewport& from, Viewport& to, SceneDocument& document, int width,
     to.set_enforce_scale_floor(from.enforce_scale_floor());
     to.share_assets_of(from);
     to.set_document(&document);
-    to.set_camera_smoothing(0.0);
-    to.restore_camera_state(from.camera_state());
+    to.view_camera().set_smoothing(0.0);
+    to.view_camera().restore(from.view_camera().state());
     // The view's own minimum suits a window, not a small video.
     to.setMinimumSize(1, 1);
     double dpr = to.devicePixelRatioF();
@@ -64,7 +64,7 @@ FrameRecorder::FrameRecorder(SceneDocument& document, Viewport& view,
       height_(settings.height),
       frame_ms_(1000.0 / settings.fps) {
     copy_view(view, *hidden_, document, width_, height_);
-    start_ = hidden_->camera();
+    start_ = hidden_->view_camera().live();
     // The first frame shows the rates where they are; each later one a frame's time on.
     hidden_->set_frame_step_ms(0.0);
 }
@@ -72,7 +72,7 @@ FrameRecorder::FrameRecorder(SceneDocument& document, Viewport& view,
 FrameRecorder::~FrameRecorder() = default;
 
 QImage FrameRecorder::draw(double azimuth_offset) {
-    hidden_->set_camera(start_.azimuth + azimuth_offset);
+    hidden_->view_camera().set(start_.azimuth + azimuth_offset);
     QImage image = hidden_->grabFramebuffer();
     hidden_->set_frame_step_ms(frame_ms_);
     if (image.isNull()) throw Error("The view could not draw a frame of the video");

@@ -22,12 +22,12 @@
 
 #include "core/base/error.h"
 #include "core/glyphs/recipe_limits.h"
+#include "gl/common/topo_scale_ui.h"
 #include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
 #include "gl/window/draw_mode_controls.h"
 #include "gl/window/glyph_tools.h"
 #include "gl/window/node_table.h"
-#include "gl/common/topo_scale_ui.h"
 #include "support/modal_answer.h"
 #include "support/window_fixture.h"
 
@@ -199,24 +199,25 @@ TEST_F(GlyphComposerTest, APreviewKeepsTheUsersCameraAndResetViewFramesTheGlyph)
     ASSERT_TRUE(composer->_load_template_from(template_file(row_of_three())));
     // Loading frames the glyph: three balls of radius b (the global scale) at x = -2, 0, 2.
     const double b = window.viewport()->base_scale();
-    const CameraRig framed = composer->preview()->camera();
+    const CameraRig framed = composer->preview()->view_camera().live();
     EXPECT_DOUBLE_EQ(framed.distance, std::max(1.6 * (4.0 + 2.0 * b), 1.0));
     EXPECT_NEAR(framed.target[0], 0.0, 1e-12);
     EXPECT_NEAR(framed.target[1], 0.0, 1e-12);
     EXPECT_NEAR(framed.target[2], 0.0, 1e-12);
 
-    composer->preview()->set_camera(120.0, 10.0, 77.0, Point3{1.0, 2.0, 3.0});
+    composer->preview()->view_camera().set(120.0, 10.0, 77.0, Point3{1.0, 2.0, 3.0});
     field<QDoubleSpinBox>("composer_step")->setValue(4.0);
     ASSERT_TRUE(next_preview());
-    const CameraRig kept = composer->preview()->camera();
+    const CameraRig kept = composer->preview()->view_camera().live();
     EXPECT_EQ(kept.azimuth, 120.0);
     EXPECT_EQ(kept.distance, 77.0);
     EXPECT_EQ(kept.target, (Point3{1.0, 2.0, 3.0}));
 
     // Now four units apart: -4, 0 and 4.
     button("Reset View")->click();
-    EXPECT_DOUBLE_EQ(composer->preview()->camera().distance, std::max(1.6 * (8.0 + 2.0 * b), 1.0));
-    EXPECT_NEAR(composer->preview()->camera().target[0], 0.0, 1e-12);
+    EXPECT_DOUBLE_EQ(composer->preview()->view_camera().live().distance,
+                     std::max(1.6 * (8.0 + 2.0 * b), 1.0));
+    EXPECT_NEAR(composer->preview()->view_camera().live().target[0], 0.0, 1e-12);
 }
 
 TEST_F(GlyphComposerTest, InsertAddsTheGlyphUnderTheFirstSelectedNodeWithFreshIdsInOneUndoStep) {

@@ -48,7 +48,7 @@ class ViewportGizmoTest : public test::ViewportTest {
 TEST_F(ViewportGizmoTest, MoveArrowDragsItsFieldByTheCursorsWorldDistance) {
     // Seen from +Y the X arrow points to the left of the screen.
     const NodePtr node = show_node(GizmoMode::Move);
-    view.set_camera(90.0, 0.0, 100.0, Point3{0, 0, 0});
+    view.view_camera().set(90.0, 0.0, 100.0, Point3{0, 0, 0});
     (void)frame();
     QObject observer;
     int manipulated = 0;  // each step of the drag is one edit of the document
@@ -78,7 +78,7 @@ TEST_F(ViewportGizmoTest, RotateRingFollowsTheCursorAroundIt) {
     EXPECT_EQ(node->rotate_z, 0.0);
 
     // Seen from -X the same ring turns its field the other way for the same screen motion.
-    view.set_camera(180.0, 0.0, 100.0, Point3{0, 0, 0});
+    view.view_camera().set(180.0, 0.0, 100.0, Point3{0, 0, 0});
     (void)frame();
     handle_drag(centre + QPoint(r, -r), {centre + QPoint(-r, -r)});
     EXPECT_NEAR(node->rotate_x, 0.0, 1e-9);
@@ -120,7 +120,7 @@ TEST_F(ViewportGizmoTest, OneDragIsOneUndoStep) {
 
 TEST_F(ViewportGizmoTest, HandlesAreDrawnAndHoveredWithoutRecompilingTheScene) {
     (void)show_node(GizmoMode::Move);
-    view.set_camera(30.0, 25.0, 100.0, Point3{0, 0, 0});
+    view.view_camera().set(30.0, 25.0, 100.0, Point3{0, 0, 0});
     const QImage image = frame();
     std::array<int, 3> seen{};
     for (int y = 40; y < 260; ++y)
@@ -157,7 +157,7 @@ TEST_F(ViewportGizmoTest, NoHandlesWithoutANodeTheyMoveOrInFlyMode) {
     (void)frame();
     move(centre + QPoint(0, -60), Qt::NoButton);
     EXPECT_EQ(view.gizmo_hover(), 2);
-    view.set_fly_mode(true);
+    view.view_camera().set_fly(true);
     (void)frame();
     move(centre + QPoint(0, -61), Qt::NoButton);
     EXPECT_EQ(view.gizmo_hover(), std::nullopt);

@@ -282,10 +282,10 @@ TEST_F(ViewportInputTest, DrawModeClicksStampAndCtrlClicksStillAdd) {
     EXPECT_EQ(additive.count(), 1);
     EXPECT_EQ(stamps.count(), 1);
     // Fly mode and Draw Mode both claim the left button: each turns the other off.
-    view.set_fly_mode(true);
+    view.view_camera().set_fly(true);
     EXPECT_FALSE(view.draw_mode());
     key(Qt::Key_D);
-    EXPECT_FALSE(view.fly_mode());
+    EXPECT_FALSE(view.view_camera().fly());
     key(Qt::Key_Escape);
     EXPECT_FALSE(view.draw_mode());
 }
@@ -344,25 +344,25 @@ TEST_F(ViewportInputTest, RubberBandIsDrawnOverTheScene) {
 TEST_F(ViewportInputTest, ShiftDragInStereoOrbits) {
     view.set_display(DisplayToggle::Stereo, true);
     QSignalSpy selected(&view, &Viewport::nodesSelected);
-    const double azimuth = view.camera().azimuth;
+    const double azimuth = view.view_camera().live().azimuth;
     drag({10, 10}, {40, 10}, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(selected.count(), 0);
-    EXPECT_DOUBLE_EQ(view.camera().azimuth, azimuth - 12.0);
+    EXPECT_DOUBLE_EQ(view.view_camera().live().azimuth, azimuth - 12.0);
 }
 
 TEST_F(ViewportInputTest, DragsOrbitPanAndZoom) {
-    const CameraRig start = view.camera();
+    const CameraRig start = view.view_camera().live();
     drag({100, 100}, {110, 90});
-    EXPECT_DOUBLE_EQ(view.camera().azimuth, start.azimuth - 4.0);
-    EXPECT_DOUBLE_EQ(view.camera().elevation, start.elevation - 4.0);
+    EXPECT_DOUBLE_EQ(view.view_camera().live().azimuth, start.azimuth - 4.0);
+    EXPECT_DOUBLE_EQ(view.view_camera().live().elevation, start.elevation - 4.0);
     drag({100, 100}, {110, 100}, Qt::RightButton);
-    EXPECT_DOUBLE_EQ(view.camera().azimuth, start.azimuth - 8.0);
+    EXPECT_DOUBLE_EQ(view.view_camera().live().azimuth, start.azimuth - 8.0);
     drag({100, 100}, {100, 110}, Qt::MiddleButton);
-    EXPECT_NE(view.camera().target, start.target);
+    EXPECT_NE(view.view_camera().live().target, start.target);
     wheel(120);
-    EXPECT_DOUBLE_EQ(view.camera().distance, 440.0);
+    EXPECT_DOUBLE_EQ(view.view_camera().live().distance, 440.0);
     wheel(-120);
-    EXPECT_DOUBLE_EQ(view.camera().distance, 440.0 * 1.14);
+    EXPECT_DOUBLE_EQ(view.view_camera().live().distance, 440.0 * 1.14);
 }
 
 TEST_F(ViewportInputTest, TwoButtonDragOrbitsAboutTheSelection) {
@@ -370,14 +370,14 @@ TEST_F(ViewportInputTest, TwoButtonDragOrbitsAboutTheSelection) {
     view.set_selected_ids({2});
     press({100, 100}, Qt::LeftButton);
     press({100, 100}, Qt::RightButton, Qt::NoModifier, Qt::LeftButton);
-    EXPECT_EQ(view.camera().target, (Point3{30, 0, 0}));
+    EXPECT_EQ(view.view_camera().live().target, (Point3{30, 0, 0}));
     move({100, 110}, Qt::LeftButton | Qt::RightButton);
-    EXPECT_DOUBLE_EQ(view.camera().distance, 105.0);
+    EXPECT_DOUBLE_EQ(view.view_camera().live().distance, 105.0);
     release({100, 110}, Qt::RightButton, Qt::NoModifier, Qt::LeftButton);
     // The left button takes the drag over without a new press.
-    const double azimuth = view.camera().azimuth;
+    const double azimuth = view.view_camera().live().azimuth;
     move({110, 110}, Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(view.camera().azimuth, azimuth - 4.0);
+    EXPECT_DOUBLE_EQ(view.view_camera().live().azimuth, azimuth - 4.0);
     release({110, 110});
 }
 
@@ -399,9 +399,9 @@ TEST_F(ViewportInputTest, MoveDragUsesTheFirstEnabledAxis) {
     EXPECT_EQ(manipulated[0], std::vector<std::int64_t>{1});
     EXPECT_DOUBLE_EQ((*view.world_position(1))[1], node->translate_y);
 
-    const double azimuth = view.camera().azimuth;
+    const double azimuth = view.view_camera().live().azimuth;
     drag({100, 100}, {110, 100}, Qt::RightButton);
-    EXPECT_DOUBLE_EQ(view.camera().azimuth, azimuth - 4.0);
+    EXPECT_DOUBLE_EQ(view.view_camera().live().azimuth, azimuth - 4.0);
 }
 
 TEST_F(ViewportInputTest, MoveDragDividesByTheParentsScale) {
@@ -463,23 +463,23 @@ TEST_F(ViewportInputTest, DoubleClickSelectsAndFocuses) {
     QApplication::sendEvent(&view, &event);
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_EQ(clicked[0][0].value<qint64>(), 7);
-    EXPECT_EQ(view.camera().target, (Point3{10, 20, 30}));
+    EXPECT_EQ(view.view_camera().live().target, (Point3{10, 20, 30}));
 }
 
 TEST_F(ViewportInputTest, FlightDragFliesWhileHeld) {
-    view.set_camera(0.0, 0.0, 100.0, Point3{0, 0, 0});
+    view.view_camera().set(0.0, 0.0, 100.0, Point3{0, 0, 0});
     key(Qt::Key_C);
-    ASSERT_TRUE(view.fly_mode());
+    ASSERT_TRUE(view.view_camera().fly());
     press({100, 100});
     EXPECT_TRUE(view.is_animating());
     move({100, 98}, Qt::LeftButton);  // within the dead zone
     (void)frame();
-    EXPECT_EQ(view.camera().target, (Point3{0, 0, 0}));
+    EXPECT_EQ(view.view_camera().live().target, (Point3{0, 0, 0}));
     move({100, 80}, Qt::LeftButton);
     QTest::qWait(20);
     (void)frame();
-    EXPECT_LT(view.camera().target[0], 0.0);  // forward, towards -X
-    EXPECT_EQ(view.camera().target[2], 0.0);
+    EXPECT_LT(view.view_camera().live().target[0], 0.0);  // forward, towards -X
+    EXPECT_EQ(view.view_camera().live().target[2], 0.0);
     release({100, 80});
     EXPECT_FALSE(view.is_animating());
 }
@@ -500,9 +500,9 @@ TEST_F(ViewportInputTest, FailuresStayInsideTheHandler) {
     EXPECT_NE(log.find("[Viewport] mouse release failed: lost"), std::string::npos);
     EXPECT_EQ(failures, 2);
     // The view still answers afterwards.
-    const double azimuth = view.camera().azimuth;
+    const double azimuth = view.view_camera().live().azimuth;
     drag({100, 100}, {110, 100});
-    EXPECT_DOUBLE_EQ(view.camera().azimuth, azimuth - 4.0);
+    EXPECT_DOUBLE_EQ(view.view_camera().live().azimuth, azimuth - 4.0);
 }
 
 TEST_F(ViewportInputTest, DrawModeStampsAStroke) {

@@ -205,7 +205,7 @@ TEST_F(ViewportPickingTest, SolidWorldGridHidesWhatIsBehindIt) {
         grid->scale_x = grid->scale_y = grid->scale_z = 0.2;
         if (c.geometry == GEO_SPHERE || c.geometry == GEO_SPHERE_WIRE) grid->translate_z = 0;
         load({make_cube(1, {0, 0, 0}), grid});
-        view.set_camera(0.0, 89.0, 100.0, Point3{0, 0, 0});
+        view.view_camera().set(0.0, 89.0, 100.0, Point3{0, 0, 0});
         (void)frame();
         EXPECT_EQ(pick(QPoint(200, 150)), c.picked);
     }
@@ -261,8 +261,8 @@ TEST_F(ViewportPickingTest, CullingNeverChangesThePick) {
         show(list);
         for (int camera = 0; camera < 4; ++camera) {
             SCOPED_TRACE(::testing::Message() << "scene " << scene << " camera " << camera);
-            view.set_camera(real(0, 360), real(-80, 80), real(30, 160),
-                            Point3{real(-15, 15), real(-15, 15), real(-15, 15)});
+            view.view_camera().set(real(0, 360), real(-80, 80), real(30, 160),
+                                   Point3{real(-15, 15), real(-15, 15), real(-15, 15)});
             view.set_display(DisplayToggle::Hidden, camera == 1);
             if (camera == 2) {
                 QTest::keyClick(&view, Qt::Key_Backslash);

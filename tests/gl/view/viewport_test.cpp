@@ -60,7 +60,7 @@ TEST_F(FramePipelineTest, RetainedListPolicy) {
 
     // Selection stays outside the list; the camera too.
     view.set_selected_ids({1});
-    view.set_camera(10.0);
+    view.view_camera().set(10.0);
     (void)frame();
     expect_stats(1, 1, 2);
 
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(WorldRow, FogTest,
 
 TEST_F(FramePipelineTest, ReferenceGridGivesWayToWorldGrids) {
     view.set_display(DisplayToggle::Grid, true);
-    view.set_camera(0.0, 30.0, 400.0, Point3{0, 0, 0});
+    view.view_camera().set(0.0, 30.0, 400.0, Point3{0, 0, 0});
     auto count_lit = [&](const QImage& image) {
         int lit = 0;
         for (int y = 0; y < image.height(); ++y)
@@ -200,20 +200,20 @@ TEST_F(FramePipelineTest, ReferenceGridGivesWayToWorldGrids) {
         return lit;
     };
     load({make_node(1, {0, 0, 1e5})});  // nothing else in view
-    view.set_camera(0.0, 30.0, 400.0, Point3{0, 0, 0});
+    view.view_camera().set(0.0, 30.0, 400.0, Point3{0, 0, 0});
     EXPECT_GT(count_lit(frame()), 1000);
 
     auto grid = make_node(2, {0, 0, 1e5});
     grid->type = NODE_TYPE_GRID;
     load({make_node(1, {0, 0, 1e5}), grid});
-    view.set_camera(0.0, 30.0, 400.0, Point3{0, 0, 0});
+    view.view_camera().set(0.0, 30.0, 400.0, Point3{0, 0, 0});
     EXPECT_EQ(count_lit(frame()), 0);
 }
 
 TEST_F(FramePipelineTest, AxesRunAlongPositiveDirections) {
     view.set_display(DisplayToggle::Axes, true);
     load({});
-    view.set_camera(45.0, 30.0, 100.0, Point3{0, 0, 0});
+    view.view_camera().set(45.0, 30.0, 100.0, Point3{0, 0, 0});
     const QImage image = frame();
     bool red = false, green = false, blue = false;
     for (int y = 0; y < image.height(); ++y)
@@ -353,7 +353,7 @@ TEST_F(FramePipelineTest, MeshFilesKeepTheirIds) {
     node->mesh_id = 1;
     node->scale_x = node->scale_y = node->scale_z = 20.0;
     load({node});
-    view.set_camera(0.0, 89.0, 100.0, Point3{0, 0, 0});
+    view.view_camera().set(0.0, 89.0, 100.0, Point3{0, 0, 0});
     const QImage image = frame();
     int lit = 0;
     for (int y = 0; y < image.height(); ++y)

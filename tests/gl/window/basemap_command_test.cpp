@@ -189,7 +189,7 @@ TEST_F(BasemapCommandTest, TheButtonPutsTheMapOnScreen) {
     view->resize(400, 300);
     view->set_display(DisplayToggle::Axes, false);
     view->focus_on_node(node(5));
-    view->set_camera(0.0, 90.0);
+    view->view_camera().set(0.0, 90.0);
     const QImage frame = view->grabFramebuffer();
     // A good part of a block inside the grid is map; the lattice is drawn over the rest, and
     // without the map none would be.

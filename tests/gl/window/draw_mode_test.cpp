@@ -41,12 +41,12 @@ class DrawModeTest : public WindowTest {
     Viewport& view() const { return *window.viewport(); }
     // Looks at the grid from above at an angle, and draws a frame for the rays to come from.
     void look_at_grid() {
-        view().set_camera(20.0, 60.0, 300.0, Point3{1000, 0, 0});
+        view().view_camera().set(20.0, 60.0, 300.0, Point3{1000, 0, 0});
         (void)view().grabFramebuffer();
     }
     // The pixel where a world point is drawn.
     QPoint pixel_of(const Vec3& p) const {
-        const CameraRig& rig = view().camera();
+        const CameraRig& rig = view().view_camera().live();
         const Mat4 mvp = matrix_of(projection_matrix(double(view().width()) / view().height())) *
                          matrix_of(view_matrix(rig));
         const Eigen::Vector4d clip = mvp * Eigen::Vector4d(p.x(), p.y(), p.z(), 1);

@@ -349,16 +349,16 @@ TEST_F(EditingTest, NavigationWalksTheHierarchyAndSkipsWorldRows) {
 
 TEST_F(EditingTest, ResetCameraReframesAndReturnsToMain) {
     open({{1, G, 0, 0}, {2, G, 0, 0, 40, 10}});
-    const CameraRig framed = view()->camera();
-    view()->set_camera(120.0, 10.0, 9.0, Point3{50, 50, 50});
-    view()->select_camera(1);
+    const CameraRig framed = view()->view_camera().live();
+    view()->view_camera().set(120.0, 10.0, 9.0, Point3{50, 50, 50});
+    view()->view_camera().select(1);
     ASSERT_FALSE(widget<QPushButton>("Main")->isChecked());
     action("Reset &Camera")->trigger();
-    EXPECT_EQ(view()->active_camera_index(), 0);
+    EXPECT_EQ(view()->view_camera().active(), 0);
     EXPECT_TRUE(widget<QPushButton>("Main")->isChecked());
     // Framed on the scene again; the view keeps looking from where it was.
-    EXPECT_EQ(view()->camera().target, framed.target);
-    EXPECT_EQ(view()->camera().distance, framed.distance);
+    EXPECT_EQ(view()->view_camera().live().target, framed.target);
+    EXPECT_EQ(view()->view_camera().live().distance, framed.distance);
     EXPECT_EQ(&view()->nodes(), window.nodes().get());
 }
 

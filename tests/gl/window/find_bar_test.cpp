@@ -87,10 +87,10 @@ TEST_F(FindBarTest, NextAndPreviousSelectFrameAndCount) {
     bar().field()->setText("ALPHA");
     EXPECT_EQ(count(), "3 matches");  // a label twice and the note column once
     step("Find &Next", 2, "1 of 3");
-    EXPECT_EQ(window.viewport()->camera_goal().target, (Point3{0, 0, 0}));
+    EXPECT_EQ(window.viewport()->view_camera().goal().target, (Point3{0, 0, 0}));
     step("Find &Next", 3, "2 of 3");
     step("Find &Next", 4, "3 of 3");
-    EXPECT_EQ(window.viewport()->camera_goal().target, (Point3{-5, 0, 0}));
+    EXPECT_EQ(window.viewport()->view_camera().goal().target, (Point3{-5, 0, 0}));
     step("Find &Next", 2, "1 of 3");  // wraps
     step("Find &Previous", 4, "3 of 3");
     step("Find &Previous", 3, "2 of 3");

@@ -158,7 +158,7 @@ TEST_F(MainWindowTest, MergeAppendsWithoutMovingRecordsAndSelectsTheMergedNodes)
     const auto list = window.nodes();
     std::vector<const Node*> records;
     for (const NodePtr& node : *list) records.push_back(node.get());
-    const CameraRig camera = window.viewport()->camera();
+    const CameraRig camera = window.viewport()->view_camera().live();
     const path other =
         dir.write("other_node.csv", std::string(HEADER) +
                                         "1,0,0,0,0,0,0,1,1,1,0,0,0,255,3,0,0,0,0,0,0,0\n"
@@ -176,8 +176,8 @@ TEST_F(MainWindowTest, MergeAppendsWithoutMovingRecordsAndSelectsTheMergedNodes)
     EXPECT_EQ(window.viewport()->settings().selected_node_ids,
               (std::unordered_set<std::int64_t>{5, 6, 7}));
     EXPECT_EQ((*list)[5]->parent_id, 5);
-    EXPECT_EQ(window.viewport()->camera().distance, camera.distance);
-    EXPECT_EQ(window.viewport()->camera().azimuth, camera.azimuth);
+    EXPECT_EQ(window.viewport()->view_camera().live().distance, camera.distance);
+    EXPECT_EQ(window.viewport()->view_camera().live().azimuth, camera.azimuth);
     EXPECT_EQ(window.current_path(), dir / "scene_node.csv");
     EXPECT_NE(widget<QLabel>("Nodes: 7"), nullptr);
     EXPECT_TRUE(widget<QPushButton>("Move")->isEnabled());
@@ -247,8 +247,8 @@ TEST_F(MainWindowTest, ReloadOnChangeKeepsCameraAndSurvivingSelection) {
     window.node_table()->select_by_ids({3, 4});
     action("Watch and &Reload")->trigger();
     const NodePtr held = (*window.nodes())[2];  // node 3, held as a selection holds it
-    window.viewport()->set_camera(33.0, 21.0, 42.0);
-    const CameraRig camera = window.viewport()->camera();
+    window.viewport()->view_camera().set(33.0, 21.0, 42.0);
+    const CameraRig camera = window.viewport()->view_camera().live();
 
     // Unchanged file: nothing happens.
     window._watch_tick();
@@ -263,8 +263,8 @@ TEST_F(MainWindowTest, ReloadOnChangeKeepsCameraAndSurvivingSelection) {
     window._watch_tick();
     EXPECT_EQ(status(), "Reloaded 3 nodes from scene_node.csv  [watching]");
     EXPECT_EQ(selected_ids(), (std::vector<std::int64_t>{3}));
-    EXPECT_EQ(window.viewport()->camera().distance, camera.distance);
-    EXPECT_EQ(window.viewport()->camera().azimuth, camera.azimuth);
+    EXPECT_EQ(window.viewport()->view_camera().live().distance, camera.distance);
+    EXPECT_EQ(window.viewport()->view_camera().live().azimuth, camera.azimuth);
     EXPECT_EQ(held->id, 3);  // the old record stays valid for its holder
     EXPECT_EQ(held->translate_x, 5.0);
     EXPECT_EQ(&window.viewport()->nodes(), window.nodes().get());
@@ -518,7 +518,7 @@ TEST_F(MainWindowTest, CameraButtonsAndFlyModeFollowTheView) {
     // Flight starts from the free camera, so "Main" is checked again.
     action("&Follow Selected Node")->trigger();
     widget<QPushButton>("Fly")->click();
-    EXPECT_TRUE(window.viewport()->fly_mode());
+    EXPECT_TRUE(window.viewport()->view_camera().fly());
     EXPECT_TRUE(widget<QPushButton>("Main")->isChecked());
     EXPECT_TRUE(action("&Camera Mode (Free Flight)")->isChecked());
     EXPECT_FALSE(action("&Follow Selected Node")->isChecked());
@@ -541,12 +541,12 @@ TEST_F(MainWindowTest, GlobalScaleAndCameraSmoothingControls) {
 
     widget<QPushButton>("Ortavo")->click();
     EXPECT_NE(widget<QLabel>("Smoothing: 0.33 s  (Ortavo)"), nullptr);
-    EXPECT_DOUBLE_EQ(window.viewport()->camera_smoothing_tau(), 0.33);
+    EXPECT_DOUBLE_EQ(window.viewport()->view_camera().smoothing_tau(), 0.33);
     slider_after("Smoothing: 0.33 s  (Ortavo)")->setValue(32);
     EXPECT_NE(widget<QLabel>("Smoothing: 0.32 s"), nullptr);
     widget<QPushButton>("Off")->click();
     EXPECT_NE(widget<QLabel>("Smoothing: Off"), nullptr);
-    EXPECT_EQ(window.viewport()->camera_smoothing_tau(), 0.0);
+    EXPECT_EQ(window.viewport()->view_camera().smoothing_tau(), 0.0);
 }
 
 TEST_F(MainWindowTest, AFailingCommandIsLoggedAndShownButNeverEscapes) {

@@ -79,13 +79,13 @@ TEST_F(ViewKeysTest, TheTagKeyAndItsMenuEntryShareOneSetting) {
 // Reset Camera's menu entry comes from the view's registered command.
 TEST_F(ViewKeysTest, ResetCameraIsTheViewsCommandInTheViewMenu) {
     ASSERT_TRUE(open(write_scene()));
-    window.viewport()->select_camera(1);
-    ASSERT_EQ(window.viewport()->active_camera_index(), 1);
+    window.viewport()->view_camera().select(1);
+    ASSERT_EQ(window.viewport()->view_camera().active(), 1);
     QAction* reset = action("Reset &Camera");
     ASSERT_NE(reset, nullptr);
     EXPECT_EQ(reset->toolTip(), window.context().commands().find(CommandId::ResetCamera)->help);
     reset->trigger();
-    EXPECT_EQ(window.viewport()->active_camera_index(), 0);
+    EXPECT_EQ(window.viewport()->view_camera().active(), 0);
 }
 
 }  // namespace
