@@ -53,7 +53,7 @@ void load_textured_scene(BenchViewport& view, bool textured) {
     int i = 0;
     for (const NodePtr& node : view.nodes())
         node->texture_id = textured ? i++ % SCENE_TEXTURES + 1 : 0;
-    view.load_texture_folder(image_folder(SCENE_TEXTURES, 256));
+    view.document.assets().set_texture_folder(image_folder(SCENE_TEXTURES, 256));
     view.invalidate();
     view.frame();  // uploads
 }
@@ -103,10 +103,11 @@ void BM_load_texture_folder_100(benchmark::State& state) {
     BenchViewport view;
     view.load(1000);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(view.load_texture_folder(folder));
+        view.document.assets().set_texture_folder(folder);
+        benchmark::DoNotOptimize(view.media().count());
         view.frame();
     }
-    state.counters["textures"] = view.texture_count();
+    state.counters["textures"] = view.media().count();
 }
 BENCHMARK(BM_load_texture_folder_100)->Unit(benchmark::kMillisecond)->UseRealTime();
 

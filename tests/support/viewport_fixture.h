@@ -81,6 +81,13 @@ class ViewportTest : public ::testing::Test {
         look_from_x(100.0);
     }
 
+    // The texture folder the document's views load, as Textures > Set Texture Folder sets it;
+    // what the view loaded of it.
+    int load_textures(const std::filesystem::path& folder) {
+        document.assets().set_texture_folder(folder);
+        return view.media().count();
+    }
+    void clear_textures() { document.assets().set_texture_folder(std::nullopt); }
     // Changes records through the document, as the window's units do.
     void edit(const NodeList& targets, const std::function<void(Node&)>& change,
               EditKind kind = EditKind::Look) {

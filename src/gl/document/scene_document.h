@@ -16,6 +16,7 @@
 #include "core/editing/scene_history.h"
 #include "core/records/node.h"
 #include "core/spatial/rate_animation.h"
+#include "gl/document/scene_assets.h"
 
 namespace solvane {
 
@@ -137,6 +138,10 @@ class SceneDocument : public QObject {
     std::size_t pause_rates();
     void resume_rates();
 
+    // The meshes and texture folder the scene draws with; replacing the scene keeps them.
+    [[nodiscard]] SceneAssets& assets() { return assets_; }
+    [[nodiscard]] const SceneAssets& assets() const { return assets_; }
+
     // Channel animation. `bound` are the nodes its tracks write, `moved` those whose placement
     // they write; absent or empty `bound`: nothing animates. The sets follow structural edits
     // (a node added under a moved parent moves with it) until the scene is replaced.
@@ -202,6 +207,7 @@ class SceneDocument : public QObject {
     std::vector<std::int64_t> animated_bound_;
     std::unordered_set<std::int64_t> animated_roots_;
     AnimatedNodes animated_;
+    SceneAssets assets_;
     SceneHistory history_;
     std::optional<OpenEdit> open_edit_;
     // The last entry was just recorded: the selection now is the one its change ended with.

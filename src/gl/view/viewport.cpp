@@ -10,7 +10,6 @@
 
 #include "core/base/error.h"
 #include "core/base/path_text.h"
-#include "core/import/isolated_mesh_loader.h"
 #include "core/spatial/rate_animation.h"
 #include "core/spatial/scene.h"
 #include "gl/common/save_file.h"
@@ -188,8 +187,12 @@ std::optional<Point3> Viewport::world_position(std::int64_t id) {
 }
 
 void Viewport::set_document(SceneDocument* document) {
-    if (document_ != nullptr) disconnect(document_, nullptr, this, nullptr);
+    if (document_ != nullptr) {
+        disconnect(document_, nullptr, this, nullptr);
+        disconnect(&document_->assets(), nullptr, this, nullptr);
+    }
     document_ = document;
+    _follow_assets();
     _show_scene(document_->scene());
     connect(document_, &SceneDocument::replaced, this,
             [this] { _run_guarded("new scene", [this] { _show_scene(document_->scene()); }); });
@@ -257,62 +260,46 @@ void Viewport::_update_timer() {
 // Meshes and images
 // ---------------------------------------------------------------------------------------------
 
-std::int64_t Viewport::load_mesh_file(const std::filesystem::path& path) {
-    return add_mesh(path, load_mesh_isolated(path));
+const SceneAssets& Viewport::assets() const {
+    static const SceneAssets none;
+    return document_ != nullptr ? document_->assets() : none;
 }
 
-std::int64_t Viewport::add_mesh(const std::filesystem::path& path, MeshData mesh) {
-    const std::filesystem::path key =
-        std::filesystem::weakly_canonical(std::filesystem::absolute(path));
-    auto [it, added] = mesh_ids_.try_emplace(key, next_mesh_id_);
-    if (added) ++next_mesh_id_;
-    const std::int64_t id = it->second;
-    auto& stored = meshes_[id] = std::move(mesh);
+void Viewport::_follow_assets() {
+    const SceneAssets& assets = document_->assets();
+    connect(&assets, &SceneAssets::meshAdded, this,
+            [this](qint64 id) { _run_guarded("mesh", [&] { _add_mesh(id); }); });
+    connect(&assets, &SceneAssets::textureFolderChanged, this,
+            [this] { _run_guarded("texture folder", [this] { _load_texture_folder(); }); });
+    connect(&assets, &SceneAssets::audioSoloChanged, this,
+            [this] { media_.videos().set_solo(document_->assets().audio_solo()); });
+    // A second view of the same document (one drawn off screen) starts with what it has.
+    for (const auto& [id, mesh] : assets.meshes()) _add_mesh(id);
+    if (assets.texture_folder() != media_.folder()) _load_texture_folder();
+    media_.videos().set_solo(assets.audio_solo());
+}
+
+void Viewport::_add_mesh(std::int64_t mesh_id) {
+    const auto& meshes = assets().meshes();
+    const auto mesh = meshes.find(mesh_id);
+    if (mesh == meshes.end()) return;
     // Without a context yet the mesh is compiled by the first GL initialisation.
     if (context() != nullptr)
         _with_context([&] {
             geo_.setup();
-            geo_.register_mesh(id, stored);
+            geo_.register_mesh(mesh_id, mesh->second);
         });
     ++assets_revision_;
     update();
-    return id;
 }
 
-std::string Viewport::mesh_name(std::int64_t mesh_id) const {
-    const auto it = meshes_.find(mesh_id);
-    return it == meshes_.end() ? std::string() : it->second.name;
-}
-
-int Viewport::load_texture_folder(const std::filesystem::path& folder) {
+void Viewport::_load_texture_folder() {
     // The textures loaded before belong to the context.
     _with_context([this] { media_.clear(); });
-    const int count = media_.load_folder(folder);
+    if (const auto& folder = assets().texture_folder()) (void)media_.load_folder(*folder);
     ++assets_revision_;
     _update_timer();
     update();
-    return count;
-}
-
-void Viewport::clear_textures() {
-    _with_context([this] { media_.clear(); });
-    ++assets_revision_;
-    _update_timer();
-    update();
-}
-
-void Viewport::set_audio_solo(std::optional<std::set<std::int64_t>> ids) {
-    media_.videos().set_solo(std::move(ids));
-}
-
-void Viewport::share_assets_of(const Viewport& other) {
-    meshes_ = other.meshes_;
-    mesh_ids_ = other.mesh_ids_;
-    next_mesh_id_ = other.next_mesh_id_;
-    _with_context([this] {
-        for (const auto& [id, mesh] : meshes_) geo_.register_mesh(id, mesh);
-    });
-    if (other.media_.folder()) (void)load_texture_folder(*other.media_.folder());
 }
 
 QImage Viewport::_grab_full_frame() {

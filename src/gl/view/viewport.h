@@ -48,6 +48,7 @@ class MapLegend;
 class PickPass;
 class RenderPass;
 class Scene;
+class SceneAssets;
 class SceneDocument;
 struct AnimatedNodes;
 struct DocumentChange;
@@ -103,37 +104,15 @@ class Viewport : public QOpenGLWidget {
     [[nodiscard]] bool enforce_scale_floor() const { return enforce_scale_floor_; }
     void set_enforce_scale_floor(bool on);
 
-    // Imported meshes: the same file keeps its id; reading errors propagate.
-    std::int64_t load_mesh_file(const std::filesystem::path& path);
-    // A mesh read elsewhere (on a worker) from `path`, under that file's id.
-    std::int64_t add_mesh(const std::filesystem::path& path, MeshData mesh);
-    [[nodiscard]] std::string mesh_name(std::int64_t mesh_id) const;
-
-    // The texture folder: its images numbered from 1 in file-name order, then its videos. Loading
-    // needs no GL context yet (uploads wait for the next frame); the total loaded.
-    int load_texture_folder(const std::filesystem::path& folder);
-    void clear_textures();
-    [[nodiscard]] const std::optional<std::filesystem::path>& texture_folder() const {
-        return media_.folder();
-    }
-    [[nodiscard]] int texture_count() const { return media_.count(); }
-    [[nodiscard]] std::vector<AudioTrack> list_audio_tracks() const {
-        return media_.videos().list_tracks();
-    }
-    // Absent: every video's sound; otherwise only the videos of the set are heard.
-    void set_audio_solo(std::optional<std::set<std::int64_t>> ids);
-    [[nodiscard]] bool is_video_texture(std::int64_t texture_id) const {
-        return media_.is_video(texture_id);
-    }
+    // The document's meshes and texture folder, which the view follows (none before a
+    // document); the textures it loaded from the folder, in its own GL context.
+    [[nodiscard]] const SceneAssets& assets() const;
     [[nodiscard]] const MediaTextures& media() const { return media_; }
 
     // Both replace `path` only once the PNG is whole; a failure keeps the previous file and
     // throws an Error naming the file and the reason.
     void save_screenshot(const QString& path);
     void export_png(const QString& path, int width, int height);
-    // Another view's meshes (under the same ids) and texture folder, for a second view that
-    // draws the same document off screen.
-    void share_assets_of(const Viewport& other);
     // Each frame steps rate animation by this many milliseconds instead of the time since the
     // last one: a video's frames are drawn slower or faster than they play.
     void set_frame_step_ms(std::optional<double> step) { frame_step_ms_ = step; }
@@ -142,8 +121,6 @@ class Viewport : public QOpenGLWidget {
     // settings are left as they were. Throws an Error for a request out of range.
     [[nodiscard]] std::optional<QImage> render_image(const ImageRequest& request,
                                                      const ImageProgress& progress = {});
-    // The imported meshes by id, as an export needs them.
-    [[nodiscard]] const std::map<std::int64_t, MeshData>& meshes() const { return meshes_; }
 
     [[nodiscard]] std::optional<std::int64_t> draw_limit() const { return draw_limit_; }
     [[nodiscard]] const FrameStats& frame_stats() const { return stats_; }
@@ -260,6 +237,11 @@ class Viewport : public QOpenGLWidget {
     void _forget_removed_selection();
     // The scene to show, started over: framing, default cameras, no draw limit.
     void _show_scene(std::shared_ptr<Scene> scene);
+    // Following the document's assets: a mesh compiled into the context (when there is one
+    // yet), the texture folder loaded again.
+    void _follow_assets();
+    void _add_mesh(std::int64_t mesh_id);
+    void _load_texture_folder();
     // Runs GL work outside a frame with the context current, when there is one yet.
     void _with_context(const std::function<void()>& action);
 
@@ -385,11 +367,6 @@ class Viewport : public QOpenGLWidget {
     std::optional<CameraRig> drawn_camera_;
     bool full_frame_required_ = false;
     bool interactive_shown_ = false;
-
-    // Meshes by id; the data is kept so that a new GL context can compile them again.
-    std::int64_t next_mesh_id_ = 1;
-    std::map<std::int64_t, MeshData> meshes_;
-    std::map<std::filesystem::path, std::int64_t> mesh_ids_;
 
     ViewCamera camera_;
 

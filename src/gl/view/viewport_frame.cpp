@@ -62,7 +62,7 @@ void Viewport::initializeGL() {
         glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
         glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
         geo_.setup();
-        for (const auto& [id, mesh] : meshes_) geo_.register_mesh(id, mesh);
+        for (const auto& [id, mesh] : assets().meshes()) geo_.register_mesh(id, mesh);
         media_.restore();
         check_gl("GL initialisation");
     });

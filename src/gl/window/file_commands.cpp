@@ -211,7 +211,7 @@ bool FileCommands::_load_csv_path(const QString& path_text) {
         const std::filesystem::path media = path.parent_path() / "media";
         std::error_code ec;
         if (std::filesystem::is_directory(media, ec) && media_._apply_texture_folder(media, true)) {
-            message += QString(" | textures: %1 from …/media/").arg(viewport_->texture_count());
+            message += QString(" | textures: %1 from …/media/").arg(viewport_->media().count());
             if (const std::string& note = viewport_->media().budget_note(); !note.empty())
                 message += " (" + QString::fromStdString(note) + ")";
         }
@@ -292,7 +292,7 @@ std::string FileCommands::_merge_notes(const MergeResult& result,
     std::error_code ec;
     const bool textured = std::any_of(result.nodes.begin(), result.nodes.end(),
                                       [](const NodePtr& n) { return n->texture_id != 0; });
-    const auto& loaded = viewport_->texture_folder();
+    const auto& loaded = viewport_->media().folder();
     if (textured && std::filesystem::is_directory(folder / "media", ec) &&
         (!loaded || *loaded != folder / "media"))
         notes.push_back("textures not loaded from " + folder.filename().string() + "/media/");

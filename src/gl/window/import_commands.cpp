@@ -255,7 +255,7 @@ void ImportCommands::_import_mesh_file() {
 
 void ImportCommands::_add_mesh_combo_entry(std::int64_t mesh_id) {
     const QString label =
-        mesh_combo_label(mesh_id, QString::fromStdString(viewport_->mesh_name(mesh_id)));
+        mesh_combo_label(mesh_id, QString::fromStdString(document_.assets().mesh_name(mesh_id)));
     (void)add_mesh_combo_entry(inspector_.geometry_combo(), mesh_id, label);
     (void)add_mesh_combo_entry(create_.geometry_combo(), mesh_id, label);
 }
@@ -277,9 +277,9 @@ bool ImportCommands::_load_mesh_path(const QString& path_text) {
             context_.show("Import cancelled: the scene is kept");
             return false;
         }
-        const std::int64_t mesh_id = viewport_->add_mesh(path, std::move(*read));
+        const std::int64_t mesh_id = document_.assets().add_mesh(path, std::move(*read));
         _add_mesh_combo_entry(mesh_id);
-        const QString name = QString::fromStdString(viewport_->mesh_name(mesh_id));
+        const QString name = QString::fromStdString(document_.assets().mesh_name(mesh_id));
         if (const NodePtr target = selection_.single()) {
             document_.edit(
                 {target},

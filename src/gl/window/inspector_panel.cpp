@@ -16,14 +16,14 @@
 
 #include "core/records/color_palette.h"
 #include "core/spatial/scene.h"
+#include "gl/common/command_context.h"
+#include "gl/common/topo_scale_ui.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 #include "gl/window/color_swatch.h"
-#include "gl/common/command_context.h"
 #include "gl/window/inspector_fields.h"
 #include "gl/window/mesh_combo_entry.h"
-#include "gl/common/topo_scale_ui.h"
 
 namespace solvane {
 
@@ -108,8 +108,8 @@ void InspectorPanel::_fill_inspector(const Node& primary, const NodeList& nodes)
     if (primary.geometry == GEO_MESH)
         (void)add_mesh_combo_entry(
             geometry_, primary.mesh_id,
-            mesh_combo_label(primary.mesh_id,
-                             QString::fromStdString(viewport_->mesh_name(primary.mesh_id))));
+            mesh_combo_label(primary.mesh_id, QString::fromStdString(
+                                                  document_.assets().mesh_name(primary.mesh_id))));
     geometry_->setCurrentIndex(std::max(0, _geo_combo_index(primary.geometry, primary.mesh_id)));
     select_data(topology_, primary.topo);
     select_data(facet_, primary.subspace);

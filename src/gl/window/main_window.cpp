@@ -129,7 +129,8 @@ void MainWindow::_build_units() {
     display_ = new DisplayPanel(viewport_, context_, this);
     settings_ = new SceneSettingsPanel(*document_, viewport_, context_, this);
     inspector_ = new InspectorPanel(*document_, *selection_, viewport_, context_);
-    media_ = new MediaCommands(viewport_, *selection_, context_, _app_dir, this);
+    media_ =
+        new MediaCommands(viewport_, document_->assets(), *selection_, context_, _app_dir, this);
     playback_ = new ChannelPlayback(*document_, viewport_, context_, this);
     basemap_ = new BasemapCommand(*document_, *selection_, *media_, viewport_, context_, this);
     files_ = new FileCommands(*document_, *selection_, viewport_, *media_, *playback_, *info_,

@@ -42,7 +42,6 @@ void copy_view(Viewport& from, Viewport& to, SceneDocument& document, int width,
     // Before the document: a view puts its own scale on the scene it shows.
     to.set_base_scale(from.base_scale());
     to.set_enforce_scale_floor(from.enforce_scale_floor());
-    to.share_assets_of(from);
     to.set_document(&document);
     to.view_camera().set_smoothing(0.0);
     to.view_camera().restore(from.view_camera().state());

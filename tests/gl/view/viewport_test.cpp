@@ -341,12 +341,12 @@ TEST_F(FramePipelineTest, MeshFilesKeepTheirIds) {
     };
     const auto a = write_obj("a.obj");
     const auto b = write_obj("b.obj");
-    EXPECT_EQ(view.load_mesh_file(a), 1);
-    EXPECT_EQ(view.load_mesh_file(b), 2);
-    EXPECT_EQ(view.load_mesh_file(a), 1);
-    EXPECT_EQ(view.mesh_name(2), "b");
-    EXPECT_EQ(view.mesh_name(7), "");
-    EXPECT_THROW(view.load_mesh_file(dir.filePath("none.obj").toStdString()), Error);
+    EXPECT_EQ(document.assets().load_mesh_file(a), 1);
+    EXPECT_EQ(document.assets().load_mesh_file(b), 2);
+    EXPECT_EQ(document.assets().load_mesh_file(a), 1);
+    EXPECT_EQ(document.assets().mesh_name(2), "b");
+    EXPECT_EQ(document.assets().mesh_name(7), "");
+    EXPECT_THROW(document.assets().load_mesh_file(dir.filePath("none.obj").toStdString()), Error);
 
     // The mesh registered before the view had a context is drawn once it has one.
     auto node = make_node(1, {0, 0, 0}, GEO_MESH, {0, 255, 0});
