@@ -378,7 +378,7 @@ void GlyphComposerDialog::_use_as_draw_brush() {
     _save_params();
     if (_refused("No brush made")) return;
     emit drawBrushChosen(recipe_);
-    host_.viewport->set_draw_mode(true);
+    host_.viewport->input().set_draw_mode(true);
     host_.context.show(
         QString("Draw brush: \"%1\" — Draw Mode is on, click / drag in the viewer to paint it.")
             .arg(QString::fromStdString(recipe_.name)));

@@ -1,12 +1,26 @@
 // The view's own commands (draw limit, Draw Mode, fly mode, cameras) in the registry the key
 // handler reads, and its mouse gestures for the help.
 
+#include <algorithm>
 #include <array>
+#include <climits>
 
+#include "core/editing/manipulation.h"
+#include "core/spatial/scene.h"
+#include "core/spatial/visibility.h"
 #include "gl/common/command_registry.h"
+#include "gl/view/view_input.h"
 #include "gl/view/viewport.h"
 
 namespace solvane {
+
+namespace {
+
+int as_signal_count(std::int64_t n) {
+    return static_cast<int>(std::min<std::int64_t>(n, INT_MAX));
+}
+
+}  // namespace
 
 void Viewport::_register_commands(CommandRegistry& registry) {
     using enum Qt::Key;
@@ -20,13 +34,13 @@ void Viewport::_register_commands(CommandRegistry& registry) {
                   {{Key_Backslash, SHIFT}, {Key_Bar}},
                   "Draw twice as many nodes, up to all of them"});
     registry.add({CommandId::ToggleDrawMode,
-                  [this] { toggle_draw_mode(); },
+                  [this] { input_.set_draw_mode(!input_.draw_mode()); },
                   {{Key_D}},
                   "Draw Mode on or off"});
     // Draw Mode first, so that the link tool sees a view that is no longer drawing.
     registry.add({CommandId::Escape,
                   [this] {
-                      set_draw_mode(false);
+                      input_.set_draw_mode(false);
                       (void)commands_->run(CommandId::DropPendingLink);
                   },
                   {{Key_Escape}},
@@ -44,6 +58,16 @@ void Viewport::_register_commands(CommandRegistry& registry) {
                   {},
                   "Start the view over: framing, default cameras with Main active, no draw limit",
                   "Reset &Camera"});
+}
+
+void Viewport::_step_draw_limit(double factor) {
+    std::int64_t total = 0;
+    for (const NodePtr& n : scene_->nodes())
+        if (counts_toward_draw_limit(*n, settings_.show_hidden)) ++total;
+    if (total == 0) return;
+    draw_limit_ = next_draw_limit(draw_limit_, total, factor);
+    emit drawLimitChanged(as_signal_count(draw_limit_.value_or(total)), as_signal_count(total));
+    update();
 }
 
 void Viewport::set_commands(CommandRegistry& registry) {

@@ -1,7 +1,10 @@
 #include "gl/view/viewport.h"
 
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -23,6 +26,7 @@
 #include "gl/render/reference_grid_pass.h"
 #include "gl/render/rubber_band_pass.h"
 #include "gl/render/selection_pass.h"
+#include "gl/view/view_input.h"
 
 namespace solvane {
 
@@ -140,6 +144,69 @@ void Viewport::set_keep_settled_frame(bool on) {
 
 void Viewport::set_pick_culling(bool on) {
     _change(settings_.pick_culling, on);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Qt's input events, handed to the input unit: nothing thrown may reach the event loop.
+// ---------------------------------------------------------------------------------------------
+
+bool Viewport::event(QEvent* e) {
+    // What the user moves by hand: the next frames may be interactive ones.
+    switch (e->type()) {
+        case QEvent::MouseMove:
+            // A rubber band moves nothing of the scene: its frames are drawn over the settled one.
+            if (static_cast<QMouseEvent*>(e)->buttons() != Qt::NoButton && !input_.banding())
+                input_motion_ = true;
+            break;
+        case QEvent::Wheel:
+            input_motion_ = true;
+            break;
+        case QEvent::KeyPress:
+            key_input_ = true;
+            break;
+        default:
+            break;
+    }
+    // Tab and Shift+Tab walk the hierarchy; Qt's focus traversal must not see them first.
+    if (e->type() == QEvent::KeyPress) {
+        auto* press = static_cast<QKeyEvent*>(e);
+        if (press->key() == Qt::Key_Tab || press->key() == Qt::Key_Backtab) {
+            (void)input_.key(press);
+            return true;
+        }
+    }
+    return QOpenGLWidget::event(e);
+}
+
+void Viewport::keyPressEvent(QKeyEvent* e) {
+    if (!input_.key(e)) QOpenGLWidget::keyPressEvent(e);
+}
+
+// A gesture whose step failed is dropped whole, so that the next press starts clean instead of
+// inheriting a half-finished band, stroke or drag.
+void Viewport::mousePressEvent(QMouseEvent* e) {
+    if (!_run_guarded("mouse press", [&] { input_.press(e); })) input_.abandon();
+}
+
+void Viewport::mouseReleaseEvent(QMouseEvent* e) {
+    if (!_run_guarded("mouse release", [&] { input_.release(e); })) input_.abandon();
+}
+
+void Viewport::mouseMoveEvent(QMouseEvent* e) {
+    if (!_run_guarded("mouse move", [&] { input_.move(e); })) input_.abandon();
+}
+
+void Viewport::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (!_run_guarded("double click", [&] { input_.double_click(e); })) input_.abandon();
+}
+
+void Viewport::wheelEvent(QWheelEvent* e) {
+    _run_guarded("wheel", [&] { input_.wheel(e); });
+}
+
+void Viewport::leaveEvent(QEvent* event) {
+    _run_guarded("leave", [this] { input_.leave(); });
+    QOpenGLWidget::leaveEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------

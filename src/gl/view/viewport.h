@@ -41,6 +41,7 @@
 #include "gl/view/image_request.h"
 #include "gl/view/view_bindings.h"
 #include "gl/view/view_camera.h"
+#include "gl/view/view_input.h"
 
 namespace solvane {
 
@@ -143,24 +144,9 @@ class Viewport : public QOpenGLWidget {
     void focus_on_node(const Node& node);
     [[nodiscard]] double bound_radius(const Node& node);
 
-    // Draw Mode: left clicks and drags stamp instead of selecting.
-    [[nodiscard]] bool draw_mode() const { return draw_mode_; }
-    void set_draw_mode(bool on);
-    void toggle_draw_mode() { set_draw_mode(!draw_mode_); }
-    // Where the cursor at (x, y) meets the grid's drawing plane draw_z above it, in the grid's
-    // (longitude, latitude); nothing before the first frame, in stereo, or off the plane.
-    [[nodiscard]] std::optional<std::array<double, 2>> draw_plane_hit(double x, double y,
-                                                                      const Node& grid,
-                                                                      double draw_z);
-
-    // The transform gizmo sits on the first selected node in scene order that a transform moves
-    // (not a World or Camera row, not a link); null when there is none.
-    [[nodiscard]] NodePtr gizmo_node();
-    [[nodiscard]] std::optional<int> gizmo_hover() const { return gizmo_hover_; }
-    // Where the handles are drawn in widget pixels, as hit tests see them; nothing without
-    // handles or before the first frame.
-    [[nodiscard]] std::optional<std::array<ScreenPolyline, 3>> gizmo_screen_handles();
-    [[nodiscard]] bool gizmo_dragging() const { return gizmo_drag_.has_value(); }
+    // Keys, mouse gestures, handle drags and Draw Mode, with the gesture under way.
+    [[nodiscard]] ViewInput& input() { return input_; }
+    [[nodiscard]] const ViewInput& input() const { return input_; }
 
     // The commands the key handler runs: the view's own until the window hands over the
     // registry it shares with its menus and help (the view's commands are added to it).
@@ -289,29 +275,10 @@ class Viewport : public QOpenGLWidget {
     [[nodiscard]] std::vector<std::int64_t> _run_pick(int width, std::optional<bool> left_eye,
                                                       QRect block);
 
-    // Input (viewport_input.cpp).
-    void _abandon_gesture();
-    void _press(QMouseEvent* event);
-    void _release(QMouseEvent* event);
-    void _move(QMouseEvent* event);
-    void _double_click(QMouseEvent* event);
-    bool _key(QKeyEvent* event);
-    void _click(QPoint at, Qt::KeyboardModifiers modifiers);
-    void _set_flight_anchor_from(Qt::MouseButtons buttons, QPoint at);
-    // Changes of the selection's fields: pixels of a free-form drag, or field units (degrees,
-    // scale factors, translate units) of a handle drag.
-    void _manipulate(const std::vector<std::pair<int, double>>& changes, bool field_form = false);
+    // The draw limit's keys (view_commands.cpp).
     void _step_draw_limit(double factor);
 
-    // Gizmo (viewport_gizmo.cpp).
-    [[nodiscard]] std::optional<GizmoFrame> _gizmo_frame();
-    [[nodiscard]] std::optional<GizmoHandles> _gizmo_handles();
-    [[nodiscard]] std::optional<int> _gizmo_hit(QPoint at);
-    void _update_gizmo_hover(QPoint at);
-    bool _begin_gizmo_drag(QPoint at);
-    void _gizmo_drag_step(QPoint at);
-    void _end_gizmo_drag(QPoint at);
-    [[nodiscard]] Vec3 _undisplaced_eye() const;
+    friend class ViewInput;
 
     ViewSettings settings_;
     std::shared_ptr<Scene> scene_;
@@ -373,19 +340,7 @@ class Viewport : public QOpenGLWidget {
     // The matrices of the last single-eye frame: what hover, handle drags and Draw Mode's rays
     // project with. None before the first frame and in stereo.
     std::optional<CameraMatrices> kept_matrices_;
-    std::optional<int> gizmo_hover_;
-    std::optional<GizmoDrag> gizmo_drag_;
-
-    bool draw_mode_ = false;
-    std::optional<QPoint> stroke_point_;
-    QPoint last_pos_;
-    QPoint press_pos_;
-    std::optional<Qt::MouseButton> drag_button_;
-    bool moved_ = false;
-    bool two_buttons_ = false;
-    bool rubber_band_ = false;
-    std::optional<QPoint> band_start_;
-    std::optional<QPoint> band_end_;
+    ViewInput input_{*this};
 };
 
 }  // namespace solvane

@@ -9,6 +9,7 @@
 
 #include "core/spatial/scene.h"
 #include "core/spatial/visibility.h"
+#include "gl/view/view_input.h"
 #include "gl/view/viewport.h"
 
 namespace solvane {
@@ -42,7 +43,7 @@ void Viewport::_hook_camera() {
             [this](bool on) {
                 if (!on) return;
                 set_follow_selected(false);
-                set_draw_mode(false);
+                input_.set_draw_mode(false);
             },
         .fly_switched = [this](bool on) { emit flyModeChanged(on); },
         .restored = [this](const CameraState& state) { camera_.set_fly(state.fly); },

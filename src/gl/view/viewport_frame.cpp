@@ -27,6 +27,7 @@
 #include "gl/render/selection_pass.h"
 #include "gl/render/tag_pass.h"
 #include "gl/render/world_settings.h"
+#include "gl/view/view_input.h"
 #include "gl/view/viewport.h"
 
 namespace solvane {
@@ -198,9 +199,8 @@ std::vector<TagEye> Viewport::_draw_eyes(bool interactive) {
         FrameContext frame = _frame_context(size(), std::nullopt, interactive);
         frame.culling = read_camera_matrices();
         kept_matrices_ = frame.culling;
-        frame.gizmo = _gizmo_handles();
-        if (rubber_band_ && band_start_ && band_end_)
-            frame.rubber_band = std::array<QPoint, 2>{*band_start_, *band_end_};
+        frame.gizmo = input_.gizmo_handles();
+        frame.rubber_band = input_.rubber_band();
         _draw_passes(frame);
         if (!frame.culling) return {};
         return {TagEye{*frame.culling, {0, 0, width(), height()}}};

@@ -6,14 +6,14 @@
 
 #include "core/base/error.h"
 #include "core/editing/draw_stamp.h"
+#include "gl/common/command_context.h"
+#include "gl/common/qt_paths.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/common/command_context.h"
 #include "gl/window/create_panel.h"
 #include "gl/window/draw_mode_controls.h"
 #include "gl/window/grid_commands.h"
-#include "gl/common/qt_paths.h"
 
 namespace solvane {
 
@@ -40,7 +40,7 @@ DrawCommands::DrawCommands(SceneDocument& document, Selection& selection, Viewpo
       grids_(grids),
       context_(context) {
     connect(&controls_, &DrawModeControls::drawModeToggled, this,
-            context_.guard("Draw Mode", [this](bool on) { viewport_->set_draw_mode(on); }));
+            context_.guard("Draw Mode", [this](bool on) { viewport_->input().set_draw_mode(on); }));
     connect(&controls_, &DrawModeControls::stampSpacingChanged, this,
             context_.guard("Draw Mode",
                            [this](double px) { viewport_->set_draw_stamp_spacing_px(px); }));
@@ -90,7 +90,7 @@ void DrawCommands::_on_draw_stamp(double x, double y) {
         return;
     }
     const double draw_z = controls_.draw_z();
-    const auto hit = viewport_->draw_plane_hit(x, y, *grid, draw_z);
+    const auto hit = viewport_->input().draw_plane_hit(x, y, *grid, draw_z);
     if (!hit) return;
     const GlyphRecipe* recipe = controls_.stamp_recipe();
     const std::int64_t count = brush_node_count(recipe);

@@ -339,7 +339,7 @@ TEST_F(GlyphComposerTest, ARecipeBeyondTheNodeCapIsRefusedWithTheReason) {
 
     button("Use as Draw Brush")->click();
     EXPECT_EQ(status(), "Glyph Composer: No brush made — " + reason);
-    EXPECT_FALSE(window.viewport()->draw_mode());
+    EXPECT_FALSE(window.viewport()->input().draw_mode());
 
     const auto seen = answer_next_modal();
     EXPECT_FALSE(composer->_save_template_to(dir / "huge.json"));
@@ -368,7 +368,7 @@ TEST_F(GlyphComposerTest, UseAsDrawBrushHandsDrawModeACopyAndTurnsItOn) {
     expected.name = "Brushy";
     expected.levels[0].count = 3;
     EXPECT_EQ(*controls->stamp_recipe(), expected);
-    EXPECT_TRUE(window.viewport()->draw_mode());
+    EXPECT_TRUE(window.viewport()->input().draw_mode());
     EXPECT_EQ(status(),
               "Draw brush: \"Brushy\" — Draw Mode is on, click / drag in the viewer to paint it.");
 

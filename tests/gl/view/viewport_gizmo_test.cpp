@@ -59,7 +59,7 @@ TEST_F(ViewportGizmoTest, MoveArrowDragsItsFieldByTheCursorsWorldDistance) {
     EXPECT_EQ(node->translate_y, 0.0);
     EXPECT_EQ(node->translate_z, 0.0);
     EXPECT_EQ(manipulated, 2);
-    EXPECT_FALSE(view.gizmo_dragging());
+    EXPECT_FALSE(view.input().gizmo_dragging());
 
     // Across the arrow nothing moves; the free-form rule does not take over either.
     const double x = node->translate_x;
@@ -132,10 +132,10 @@ TEST_F(ViewportGizmoTest, HandlesAreDrawnAndHoveredWithoutRecompilingTheScene) {
     // Hovering the Z arrow (straight up) highlights it; nothing is compiled again.
     const int compiled = view.frame_stats().compiled_frames;
     move(centre + QPoint(0, -60), Qt::NoButton);
-    EXPECT_EQ(view.gizmo_hover(), 2);
+    EXPECT_EQ(view.input().gizmo_hover(), 2);
     (void)frame();
     move(centre + QPoint(150, 120), Qt::NoButton);
-    EXPECT_EQ(view.gizmo_hover(), std::nullopt);
+    EXPECT_EQ(view.input().gizmo_hover(), std::nullopt);
     (void)frame();
     EXPECT_EQ(view.frame_stats().compiled_frames, compiled);
 }
@@ -146,21 +146,21 @@ TEST_F(ViewportGizmoTest, NoHandlesWithoutANodeTheyMoveOrInFlyMode) {
     view.set_gizmo_mode(GizmoMode::Move);
     view.set_selected_ids({3});
     (void)frame();
-    EXPECT_EQ(view.gizmo_node(), nullptr);
+    EXPECT_EQ(view.input().gizmo_node(), nullptr);
     move(centre + QPoint(0, -60), Qt::NoButton);
-    EXPECT_EQ(view.gizmo_hover(), std::nullopt);
+    EXPECT_EQ(view.input().gizmo_hover(), std::nullopt);
 
     // The first selected node in scene order carries them, whatever the selection's order.
     view.set_selected_ids({3, 2, 1});
-    ASSERT_NE(view.gizmo_node(), nullptr);
-    EXPECT_EQ(view.gizmo_node()->id, 1);
+    ASSERT_NE(view.input().gizmo_node(), nullptr);
+    EXPECT_EQ(view.input().gizmo_node()->id, 1);
     (void)frame();
     move(centre + QPoint(0, -60), Qt::NoButton);
-    EXPECT_EQ(view.gizmo_hover(), 2);
+    EXPECT_EQ(view.input().gizmo_hover(), 2);
     view.view_camera().set_fly(true);
     (void)frame();
     move(centre + QPoint(0, -61), Qt::NoButton);
-    EXPECT_EQ(view.gizmo_hover(), std::nullopt);
+    EXPECT_EQ(view.input().gizmo_hover(), std::nullopt);
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ TEST_F(ViewportInputTest, EscapeLeavesDrawModeFirst) {
                      [&](bool on) { order.push_back(on ? "draw on" : "draw off"); });
     view.commands().add(
         {CommandId::DropPendingLink, [&] { order.push_back("escape"); }, {}, "drop"});
-    view.set_draw_mode(true);
+    view.input().set_draw_mode(true);
     key(Qt::Key_Escape);
     EXPECT_EQ(order, (std::vector<std::string>{"draw on", "draw off", "escape"}));
 }
@@ -272,7 +272,7 @@ TEST_F(ViewportInputTest, DrawModeClicksStampAndCtrlClicksStillAdd) {
     QSignalSpy additive(&view, &Viewport::nodeClickedAdditive);
     QSignalSpy stamps(&view, &Viewport::drawStampRequested);
     key(Qt::Key_D);
-    ASSERT_TRUE(view.draw_mode());
+    ASSERT_TRUE(view.input().draw_mode());
     press({50, 50});
     release({50, 50});
     EXPECT_EQ(clicked.count(), 0);
@@ -283,11 +283,11 @@ TEST_F(ViewportInputTest, DrawModeClicksStampAndCtrlClicksStillAdd) {
     EXPECT_EQ(stamps.count(), 1);
     // Fly mode and Draw Mode both claim the left button: each turns the other off.
     view.view_camera().set_fly(true);
-    EXPECT_FALSE(view.draw_mode());
+    EXPECT_FALSE(view.input().draw_mode());
     key(Qt::Key_D);
     EXPECT_FALSE(view.view_camera().fly());
     key(Qt::Key_Escape);
-    EXPECT_FALSE(view.draw_mode());
+    EXPECT_FALSE(view.input().draw_mode());
 }
 
 TEST_F(ViewportInputTest, ClickModifiers) {
@@ -506,7 +506,7 @@ TEST_F(ViewportInputTest, FailuresStayInsideTheHandler) {
 }
 
 TEST_F(ViewportInputTest, DrawModeStampsAStroke) {
-    view.set_draw_mode(true);
+    view.input().set_draw_mode(true);
     QSignalSpy stamps(&view, &Viewport::drawStampRequested);
     QSignalSpy finished(&view, &Viewport::drawStrokeFinished);
     QSignalSpy clicked(&view, &Viewport::nodeClicked);

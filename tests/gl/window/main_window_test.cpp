@@ -593,7 +593,7 @@ TEST_F(MainWindowTest, MenuShortcutsTypedInTheViewReachTheWindow) {
     EXPECT_GE(checked, 16);  // every menu shortcut there is today
     EXPECT_EQ(window._node_by_id(2)->geometry, geometry);
     EXPECT_EQ(window._node_by_id(2)->topo, topology);
-    EXPECT_FALSE(window.viewport()->draw_mode());
+    EXPECT_FALSE(window.viewport()->input().draw_mode());
 }
 
 // The view's own guard reports where the window's does, not only on the console.
