@@ -38,7 +38,7 @@ void BM_gizmo_drag_step_1000(benchmark::State& state) {
     window->selection().select(ids);
     QCoreApplication::processEvents();
     Viewport& view = *window->viewport();
-    view.set_gizmo_mode(GizmoMode::Move);
+    view.set_setting(&ViewSettings::gizmo_mode, GizmoMode::Move);
     const NodePtr carrier = view.input().gizmo_node();
     const auto position = carrier ? view.world_position(carrier->id) : std::nullopt;
     if (!position) {

@@ -30,7 +30,7 @@ class Floor {
     explicit Floor(BenchViewport& view) : view_(view) {
         view_.makeCurrent();
         shapes_.setup();
-        const NodeList& nodes = view_.nodes();
+        const NodeList& nodes = view_.scene().nodes();
         const DrawArrays& data = view_.scene().draw_data();
         for (std::size_t row = 0; row < nodes.size(); ++row) {
             const Node& n = *nodes[row];

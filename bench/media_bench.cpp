@@ -14,6 +14,7 @@
 
 #include "bench_view.h"
 #include "core/base/random.h"
+#include "core/spatial/scene.h"
 #include "gl/media/texture_upload.h"
 #include "gl/media/video_frame_upload.h"
 
@@ -51,7 +52,7 @@ std::filesystem::path image_folder(int count, int size) {
 void load_textured_scene(BenchViewport& view, bool textured) {
     view.load(TEXTURED_NODES);
     int i = 0;
-    for (const NodePtr& node : view.nodes())
+    for (const NodePtr& node : view.scene().nodes())
         node->texture_id = textured ? i++ % SCENE_TEXTURES + 1 : 0;
     view.document.assets().set_texture_folder(image_folder(SCENE_TEXTURES, 256));
     view.invalidate();

@@ -70,20 +70,20 @@ void send_click(Viewport& view, QPoint at) {
 // outline. Between clicks the selection is cleared untimed, so that every click changes it.
 void select_click_to_pixels(benchmark::State& state, int nodes) {
     BenchViewport view;
-    view.set_keep_settled_frame(state.range(0) != 0);
+    view.set_setting(&ViewSettings::keep_settled_frame, state.range(0) != 0);
     view.load(nodes);
     view.frame();
     int picked = 0;
     QObject::connect(&view, &Viewport::nodeClicked, &view, [&](qint64 id) {
         ++picked;
-        view.set_selected_ids({id});
+        view.set_setting(&ViewSettings::selected_node_ids, {id});
     });
     const QPoint centre(VIEW_WIDTH / 2, VIEW_HEIGHT / 2);
     for (auto _ : state) {
         send_click(view, centre);
         view.frame();
         state.PauseTiming();
-        view.set_selected_ids({});
+        view.set_setting(&ViewSettings::selected_node_ids, {});
         state.ResumeTiming();
     }
     state.counters["picked"] = picked;
@@ -114,7 +114,7 @@ BENCHMARK(BM_select_click_to_pixels_1M)
 // event loop. The frame is still drawn in one piece: this is the figure slicing must bring down.
 void BM_max_stall_full_frame_1M(benchmark::State& state) {
     BenchViewport view;
-    view.set_keep_settled_frame(state.range(0) != 0);
+    view.set_setting(&ViewSettings::keep_settled_frame, state.range(0) != 0);
     view.load(1000000);
     view.frame();
     double worst = 0.0;
@@ -133,15 +133,15 @@ BENCHMARK(BM_max_stall_full_frame_1M)
 // The longest stall when only the selection changes on a settled 1,000,000-node frame.
 void BM_max_stall_select_1M(benchmark::State& state) {
     BenchViewport view;
-    view.set_keep_settled_frame(state.range(0) != 0);
+    view.set_setting(&ViewSettings::keep_settled_frame, state.range(0) != 0);
     view.load(1000000);
     view.frame();
     double worst = 0.0;
     std::int64_t id = view.document.nodes().back()->id;
     for (auto _ : state) {
-        view.set_selected_ids({id});
+        view.set_setting(&ViewSettings::selected_node_ids, {id});
         worst = std::max(worst, StallProbe::worst_stall_ms([&] { view.frame(); }));
-        view.set_selected_ids({});
+        view.set_setting(&ViewSettings::selected_node_ids, {});
     }
     state.counters["max_stall_ms"] = worst;
 }

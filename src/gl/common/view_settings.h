@@ -48,6 +48,10 @@ struct ViewSettings {
     bool fast_interaction = true;
     // The legends of the scene's mappings, over the view and in its screenshots.
     bool show_legend = true;
+    // Frames that change only what is drawn over the scene (outlines, handles, the rubber band,
+    // labels) re-use the kept picture of the scene. Off, every frame draws the scene whole:
+    // tests and benchmarks compare the two.
+    bool keep_settled_frame = true;
 };
 
 // The field of the settings that a display toggle switches.

@@ -108,44 +108,6 @@ void Viewport::set_display(DisplayToggle toggle, bool on) {
     _change(settings_.*toggled_field(toggle), on);
 }
 
-void Viewport::set_selected_ids(std::unordered_set<std::int64_t> ids) {
-    _change(settings_.selected_node_ids, std::move(ids));
-}
-
-void Viewport::set_gizmo_mode(std::optional<GizmoMode> mode) {
-    _change(settings_.gizmo_mode, mode);
-}
-
-void Viewport::set_gizmo_axes(const std::array<bool, 3>& axes) {
-    _change(settings_.gizmo_axes, axes);
-}
-
-void Viewport::set_uniform_scale(bool on) {
-    _change(settings_.uniform_scale, on);
-}
-
-void Viewport::set_follow_selected(bool on) {
-    _change(settings_.follow_selected, on);
-}
-
-void Viewport::set_stereo_separation_pct(double percent) {
-    _change(settings_.stereo_separation_pct, percent);
-}
-
-void Viewport::set_draw_stamp_spacing_px(double pixels) {
-    _change(settings_.draw_stamp_spacing_px, pixels);
-}
-
-void Viewport::set_keep_settled_frame(bool on) {
-    if (keep_settled_frame_ == on) return;
-    keep_settled_frame_ = on;
-    update();
-}
-
-void Viewport::set_pick_culling(bool on) {
-    _change(settings_.pick_culling, on);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Qt's input events, handed to the input unit: nothing thrown may reach the event loop.
 // ---------------------------------------------------------------------------------------------
@@ -212,10 +174,6 @@ void Viewport::leaveEvent(QEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Scene hand-over and edits
 // ---------------------------------------------------------------------------------------------
-
-const NodeList& Viewport::nodes() const {
-    return scene_->nodes();
-}
 
 void Viewport::_show_scene(std::shared_ptr<Scene> scene) {
     draw_limit_.reset();

@@ -69,19 +69,11 @@ class Viewport : public QOpenGLWidget {
     // What the window chooses for the view. Each setter repaints only when the value changes.
     [[nodiscard]] const ViewSettings& settings() const { return settings_; }
     void set_display(DisplayToggle toggle, bool on);
-    void set_selected_ids(std::unordered_set<std::int64_t> ids);
-    void set_gizmo_mode(std::optional<GizmoMode> mode);
-    void set_gizmo_axes(const std::array<bool, 3>& axes);
-    void set_uniform_scale(bool on);
-    void set_follow_selected(bool on);
-    void set_stereo_separation_pct(double percent);
-    void set_draw_stamp_spacing_px(double pixels);
-    void set_pick_culling(bool on);
-    // Whether frames that change only what is drawn over the scene (outlines, handles, the
-    // rubber band, labels) re-use the kept picture of the scene; on unless set. Off, every frame
-    // draws the scene whole: tests and benchmarks compare the two.
-    void set_keep_settled_frame(bool on);
-    [[nodiscard]] bool keeps_settled_frame() const { return keep_settled_frame_; }
+    // Any other choice of the settings: `set_setting(&ViewSettings::uniform_scale, true)`.
+    template <typename T, typename Value = T>
+    void set_setting(T ViewSettings::*field, Value&& value) {
+        _change(settings_.*field, T(std::forward<Value>(value)));
+    }
     // The longest full frame still drawn while the view moves (100 ms unless set).
     void set_interactive_budget_ms(double budget) { pacing_.set_budget_ms(budget); }
 
@@ -96,7 +88,6 @@ class Viewport : public QOpenGLWidget {
     void set_failure_report(CommandGuard::Report report) { guard_.set_report(std::move(report)); }
     // Starts over on the same scene: framing, default cameras with "Main" active, no draw limit.
     void reset_view();
-    [[nodiscard]] const NodeList& nodes() const;
     [[nodiscard]] const Scene& scene() const { return *scene_; }
     [[nodiscard]] std::optional<Point3> world_position(std::int64_t id);
 
@@ -301,7 +292,6 @@ class Viewport : public QOpenGLWidget {
     std::vector<std::unique_ptr<RenderPass>> passes_;
     std::size_t scene_passes_ = 0;  // the first passes: what the settled frame keeps
     SettledFrame settled_;
-    bool keep_settled_frame_ = true;
     bool composited_ = false;        // the last frame drew over the settled frame
     double settled_cost_ms_ = 0.0;   // what drawing the settled frame took
     PickPass* pick_pass_ = nullptr;  // one of the passes, asked for picks between frames

@@ -42,7 +42,7 @@ void Viewport::_hook_camera() {
         .fly_switching =
             [this](bool on) {
                 if (!on) return;
-                set_follow_selected(false);
+                set_setting(&ViewSettings::follow_selected, false);
                 input_.set_draw_mode(false);
             },
         .fly_switched = [this](bool on) { emit flyModeChanged(on); },

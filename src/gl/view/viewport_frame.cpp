@@ -233,7 +233,7 @@ void Viewport::_draw_passes(const FrameContext& frame) {
     composited_ = false;
     // Whatever moves from frame to frame by itself (channels, videos, animated images) and the
     // cheaper picture drawn while moving are never kept.
-    const bool applies = keep_settled_frame_ && !frame.interactive && !frame.left_eye &&
+    const bool applies = settings_.keep_settled_frame && !frame.interactive && !frame.left_eye &&
                          !frame.dynamic && !frame.pick && !media_.animates();
     if (!applies) {
         settled_.forget();

@@ -117,7 +117,7 @@ void DisplayPanel::build_camera_menu(QMenu* view) {
         [this](bool on) { viewport_->view_camera().set_fly(on); }, {}, fly_mode_tip());
     follow_action_ = context_.add_toggle(
         view, "&Follow Selected Node", false,
-        [this](bool on) { viewport_->set_follow_selected(on); }, "F",
+        [this](bool on) { viewport_->set_setting(&ViewSettings::follow_selected, on); }, "F",
         lines({"Keep the camera centered on the selected node as it moves",
                "(the first selected node in the table when several are selected).",
                "Orbit and zoom stay live while following; panning is overridden.  [F]"}));
@@ -296,7 +296,7 @@ void DisplayPanel::_update_scale(int value) {
 void DisplayPanel::_update_stereo_separation(int value) {
     const double percent = value / 10.0;
     separation_label_->setText("Eye Separation: " + QString::number(percent, 'f', 1) + "%");
-    viewport_->set_stereo_separation_pct(percent);
+    viewport_->set_setting(&ViewSettings::stereo_separation_pct, percent);
 }
 
 void DisplayPanel::_update_camera_smoothing() {

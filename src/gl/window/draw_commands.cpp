@@ -42,8 +42,9 @@ DrawCommands::DrawCommands(SceneDocument& document, Selection& selection, Viewpo
     connect(&controls_, &DrawModeControls::drawModeToggled, this,
             context_.guard("Draw Mode", [this](bool on) { viewport_->input().set_draw_mode(on); }));
     connect(&controls_, &DrawModeControls::stampSpacingChanged, this,
-            context_.guard("Draw Mode",
-                           [this](double px) { viewport_->set_draw_stamp_spacing_px(px); }));
+            context_.guard("Draw Mode", [this](double px) {
+                viewport_->set_setting(&ViewSettings::draw_stamp_spacing_px, px);
+            }));
     connect(&controls_, &DrawModeControls::loadBrushRequested, this,
             context_.guard("Draw brush", [this] { _load_draw_brush(); }));
     connect(viewport_, &Viewport::drawModeChanged, this,

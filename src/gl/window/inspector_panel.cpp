@@ -223,7 +223,7 @@ void InspectorPanel::_on_insp_triple_changed(std::size_t triple, std::size_t axi
 }
 
 void InspectorPanel::_on_insp_lock_scale(bool on) {
-    viewport_->set_uniform_scale(on);
+    viewport_->set_setting(&ViewSettings::uniform_scale, on);
     if (viewport_->settings().gizmo_mode == GizmoMode::Size)
         context_.show(
             on ? "Size drags scale X/Y/Z together." : "Size drags scale each axis on its own.",

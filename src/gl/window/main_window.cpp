@@ -313,7 +313,7 @@ void MainWindow::_connect_document() {
             context_.guard("history", [this] { setWindowModified(document_->is_modified()); }));
     connect(selection_, &Selection::changed, this, context_.guard("selection", [this] {
         const std::vector<std::int64_t> ids = selection_->ids();
-        viewport_->set_selected_ids({ids.begin(), ids.end()});
+        viewport_->set_setting(&ViewSettings::selected_node_ids, {ids.begin(), ids.end()});
     }));
 }
 

@@ -3,10 +3,10 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-#include "gl/document/selection.h"
-#include "gl/view/viewport.h"
 #include "gl/common/command_context.h"
 #include "gl/common/text_lines.h"
+#include "gl/document/selection.h"
+#include "gl/view/viewport.h"
 
 namespace solvane {
 
@@ -104,7 +104,7 @@ void ManipulateToolbar::_set_gizmo_mode(std::optional<GizmoMode> mode) {
         const QSignalBlocker block(button);
         button->setChecked(mode == button_mode);
     }
-    viewport_->set_gizmo_mode(mode);
+    viewport_->set_setting(&ViewSettings::gizmo_mode, mode);
     if (!mode) return;
     emit gizmoModeArmed();
     QString hint = viewport_->settings().show_gizmo_handles
@@ -121,7 +121,8 @@ void ManipulateToolbar::set_link_checked(bool on) {
 }
 
 void ManipulateToolbar::_on_gizmo_axis_toggled() {
-    viewport_->set_gizmo_axes(
+    viewport_->set_setting(
+        &ViewSettings::gizmo_axes,
         {axis_boxes_[0]->isChecked(), axis_boxes_[1]->isChecked(), axis_boxes_[2]->isChecked()});
 }
 

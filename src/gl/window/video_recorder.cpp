@@ -37,8 +37,8 @@ void copy_view(Viewport& from, Viewport& to, SceneDocument& document, int width,
                                  DisplayToggle::SelectionBox, DisplayToggle::GizmoHandles})
         to.set_display(toggle, from.settings().*toggled_field(toggle));
     to.set_display(DisplayToggle::FastInteraction, false);
-    to.set_selected_ids(from.settings().selected_node_ids);
-    to.set_gizmo_mode(from.settings().gizmo_mode);
+    to.set_setting(&ViewSettings::selected_node_ids, from.settings().selected_node_ids);
+    to.set_setting(&ViewSettings::gizmo_mode, from.settings().gizmo_mode);
     // Before the document: a view puts its own scale on the scene it shows.
     to.set_base_scale(from.base_scale());
     to.set_enforce_scale_floor(from.enforce_scale_floor());

@@ -2,6 +2,7 @@
 // camera, templates on disk, insertion through the document, the Draw Mode brush, and recipes
 // beyond the limits.
 #include "gl/dialogs/glyph_composer_dialog.h"
+#include "core/spatial/scene.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -153,7 +154,7 @@ TEST_F(GlyphComposerTest, OpensOnTheDefaultRecipeAndPreviewsItOnce) {
     ASSERT_TRUE(next_preview());
     ASSERT_EQ(previews->count(), 1);
     EXPECT_EQ(previews->at(0).at(0).toInt(), recipe_node_count(default_recipe()));
-    EXPECT_EQ(static_cast<std::int64_t>(composer->preview()->nodes().size()),
+    EXPECT_EQ(static_cast<std::int64_t>(composer->preview()->scene().nodes().size()),
               recipe_node_count(default_recipe()));
     // The preview has its own list: the scene is untouched.
     EXPECT_TRUE(window.nodes()->empty());
@@ -180,7 +181,7 @@ TEST_F(GlyphComposerTest, EditsRegenerateThePreviewOnceAfterTheLastOne) {
     // Four roots with six children each, and the roots turned as typed.
     EXPECT_EQ(previews->at(0).at(0).toInt(), 4 + 4 * 6);
     EXPECT_EQ(composer->recipe().levels[0].count, 4);
-    EXPECT_EQ(composer->preview()->nodes().front()->rotate_z, 30.0);
+    EXPECT_EQ(composer->preview()->scene().nodes().front()->rotate_z, 30.0);
 
     // Without Auto-preview only Preview Now previews.
     previews->clear();
@@ -617,7 +618,7 @@ TEST_F(GlyphComposerTest, ATemplateWithoutLevelsShowsNoFormAndInsertsNothing) {
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_FALSE(composer->current_level());
     EXPECT_EQ(composer->level_form(), nullptr);
-    EXPECT_TRUE(composer->preview()->nodes().empty());
+    EXPECT_TRUE(composer->preview()->scene().nodes().empty());
     const std::string before = status();
     button("Insert into Scene")->click();
     EXPECT_EQ(window.nodes()->size(), 4u);

@@ -186,8 +186,8 @@ TEST_F(ViewportCameraTest, NothingGlidesInFlyMode) {
 
 TEST_F(ViewportCameraTest, FollowMovesTheTargetOntoTheSelection) {
     load_framed({make_node(1, {0, 0, 0}), make_node(2, {30, 40, 0})});
-    view.set_selected_ids({2});
-    view.set_follow_selected(true);
+    view.set_setting(&ViewSettings::selected_node_ids, {2});
+    view.set_setting(&ViewSettings::follow_selected, true);
     (void)frame();
     EXPECT_EQ(view.view_camera().live().target, (Point3{30, 40, 0}));
     EXPECT_EQ(view.view_camera().goal().target, (Point3{30, 40, 0}));

@@ -23,8 +23,8 @@ class ViewportGizmoTest : public test::ViewportTest {
     NodePtr show_node(GizmoMode mode) {
         NodePtr node = make_node(1, {0, 0, 0}, GEO_POINT, {128, 128, 128});
         load({node});
-        view.set_selected_ids({1});
-        view.set_gizmo_mode(mode);
+        view.set_setting(&ViewSettings::selected_node_ids, {1});
+        view.set_setting(&ViewSettings::gizmo_mode, mode);
         (void)frame();  // handles need the matrices of a first frame
         return node;
     }
@@ -105,8 +105,8 @@ TEST_F(ViewportGizmoTest, OneDragIsOneUndoStep) {
     document.replace({node});
     view.set_document(&document);
     look_from_x(100);
-    view.set_selected_ids({1});
-    view.set_gizmo_mode(GizmoMode::Move);
+    view.set_setting(&ViewSettings::selected_node_ids, {1});
+    view.set_setting(&ViewSettings::gizmo_mode, GizmoMode::Move);
     (void)frame();
     // The Y arrow points right.
     handle_drag(centre + QPoint(60, 0),
@@ -143,15 +143,15 @@ TEST_F(ViewportGizmoTest, HandlesAreDrawnAndHoveredWithoutRecompilingTheScene) {
 TEST_F(ViewportGizmoTest, NoHandlesWithoutANodeTheyMoveOrInFlyMode) {
     load({make_node(1, {0, 0, 0}), make_node(2, {0, 20, 0}),
           test::make_link(3, 1, 2, GEO_LINE, 1.0)});
-    view.set_gizmo_mode(GizmoMode::Move);
-    view.set_selected_ids({3});
+    view.set_setting(&ViewSettings::gizmo_mode, GizmoMode::Move);
+    view.set_setting(&ViewSettings::selected_node_ids, {3});
     (void)frame();
     EXPECT_EQ(view.input().gizmo_node(), nullptr);
     move(centre + QPoint(0, -60), Qt::NoButton);
     EXPECT_EQ(view.input().gizmo_hover(), std::nullopt);
 
     // The first selected node in scene order carries them, whatever the selection's order.
-    view.set_selected_ids({3, 2, 1});
+    view.set_setting(&ViewSettings::selected_node_ids, {3, 2, 1});
     ASSERT_NE(view.input().gizmo_node(), nullptr);
     EXPECT_EQ(view.input().gizmo_node()->id, 1);
     (void)frame();

@@ -367,7 +367,7 @@ TEST_F(ViewportInputTest, DragsOrbitPanAndZoom) {
 
 TEST_F(ViewportInputTest, TwoButtonDragOrbitsAboutTheSelection) {
     load({make_node(1, {0, 0, 0}), make_node(2, {30, 0, 0})});
-    view.set_selected_ids({2});
+    view.set_setting(&ViewSettings::selected_node_ids, {2});
     press({100, 100}, Qt::LeftButton);
     press({100, 100}, Qt::RightButton, Qt::NoModifier, Qt::LeftButton);
     EXPECT_EQ(view.view_camera().live().target, (Point3{30, 0, 0}));
@@ -384,9 +384,9 @@ TEST_F(ViewportInputTest, TwoButtonDragOrbitsAboutTheSelection) {
 TEST_F(ViewportInputTest, MoveDragUsesTheFirstEnabledAxis) {
     auto node = make_node(1, {0, 0, 0});
     load({node});
-    view.set_selected_ids({1});
-    view.set_gizmo_mode(GizmoMode::Move);
-    view.set_gizmo_axes({false, true, false});
+    view.set_setting(&ViewSettings::selected_node_ids, {1});
+    view.set_setting(&ViewSettings::gizmo_mode, GizmoMode::Move);
+    view.set_setting(&ViewSettings::gizmo_axes, {false, true, false});
     QObject observer;
     std::vector<std::vector<std::int64_t>> manipulated;  // the ids of each edit of the drag
     QObject::connect(&document, &SceneDocument::changed, &observer,
@@ -415,9 +415,9 @@ TEST_F(ViewportInputTest, MoveDragDividesByTheParentsScale) {
     zero->topo_scale = 2.0;
     auto root = make_node(2, {0, 0, 0});
     load({parent, child, zero, root});
-    view.set_selected_ids({1, 2});
-    view.set_gizmo_mode(GizmoMode::Move);
-    view.set_gizmo_axes({true, false, false});
+    view.set_setting(&ViewSettings::selected_node_ids, {1, 2});
+    view.set_setting(&ViewSettings::gizmo_mode, GizmoMode::Move);
+    view.set_setting(&ViewSettings::gizmo_axes, {true, false, false});
     drag({100, 100}, {110, 100});
     const double step = 10 * 0.0015 * 100.0;
     EXPECT_DOUBLE_EQ(child->translate_x, step / (2.0 * 4.0));
@@ -427,8 +427,8 @@ TEST_F(ViewportInputTest, MoveDragDividesByTheParentsScale) {
 TEST_F(ViewportInputTest, RotateDragOnAllAxes) {
     auto node = make_node(1, {0, 0, 0});
     load({node});
-    view.set_selected_ids({1, 99});
-    view.set_gizmo_mode(GizmoMode::Rotate);
+    view.set_setting(&ViewSettings::selected_node_ids, {1, 99});
+    view.set_setting(&ViewSettings::gizmo_mode, GizmoMode::Rotate);
     drag({100, 100}, {110, 95});
     EXPECT_DOUBLE_EQ(node->rotate_x, 4.0);
     EXPECT_DOUBLE_EQ(node->rotate_y, 2.0);
@@ -440,9 +440,9 @@ TEST_F(ViewportInputTest, UniformSizeDragKeepsMirroredScalesAndTheFloor) {
     auto node = make_node(1, {0, 0, 0});
     node->scale_x = -1.0;
     load({node});
-    view.set_selected_ids({1});
-    view.set_gizmo_mode(GizmoMode::Size);
-    view.set_uniform_scale(true);
+    view.set_setting(&ViewSettings::selected_node_ids, {1});
+    view.set_setting(&ViewSettings::gizmo_mode, GizmoMode::Size);
+    view.set_setting(&ViewSettings::uniform_scale, true);
     drag({100, 100}, {150, 100});
     EXPECT_DOUBLE_EQ(node->scale_x, -1.2);
     EXPECT_DOUBLE_EQ(node->scale_y, 1.2);

@@ -91,7 +91,7 @@ TEST_F(ViewportPickingTest, NodesBeyondTheDrawLimitArePickedOnlyWhenSelected) {
     ASSERT_EQ(view.draw_limit(), 2);
     EXPECT_EQ(pick(Point3{0, -10, 0}), 2);
     EXPECT_EQ(pick(Point3{0, 10, 0}), 0);
-    view.set_selected_ids({3});
+    view.set_setting(&ViewSettings::selected_node_ids, {3});
     EXPECT_EQ(pick(Point3{0, 10, 0}), 3);
     EXPECT_EQ(pick(Point3{0, 30, 0}), 0);
 }
@@ -266,17 +266,17 @@ TEST_F(ViewportPickingTest, CullingNeverChangesThePick) {
             view.set_display(DisplayToggle::Hidden, camera == 1);
             if (camera == 2) {
                 QTest::keyClick(&view, Qt::Key_Backslash);
-                view.set_selected_ids({390, 395, 399});
+                view.set_setting(&ViewSettings::selected_node_ids, {390, 395, 399});
             }
             (void)frame();
             int hits = 0;
             std::size_t culled_drawn = 0, full_drawn = 0;
             for (int i = 0; i < 60; ++i) {
                 const double x = real(0, 400), y = real(0, 300);
-                view.set_pick_culling(true);
+                view.set_setting(&ViewSettings::pick_culling, true);
                 const std::int64_t culled = pick(QPoint(int(x), int(y)));
                 culled_drawn += view.frame_stats().last_pick_drawn;
-                view.set_pick_culling(false);
+                view.set_setting(&ViewSettings::pick_culling, false);
                 const std::int64_t full = pick(QPoint(int(x), int(y)));
                 full_drawn += view.frame_stats().last_pick_drawn;
                 EXPECT_EQ(culled, full) << "at " << int(x) << "," << int(y);
@@ -290,14 +290,14 @@ TEST_F(ViewportPickingTest, CullingNeverChangesThePick) {
             for (int i = 0; i < 6; ++i) {
                 const double x1 = real(0, 400), y1 = real(0, 300);
                 const double x2 = x1 + real(-120, 120), y2 = y1 + real(-90, 90);
-                view.set_pick_culling(true);
+                view.set_setting(&ViewSettings::pick_culling, true);
                 const QSet<qint64> culled = view._pick_nodes_in_rect(x1, y1, x2, y2);
-                view.set_pick_culling(false);
+                view.set_setting(&ViewSettings::pick_culling, false);
                 EXPECT_EQ(culled, view._pick_nodes_in_rect(x1, y1, x2, y2));
                 rect_hits += culled.size();
             }
             EXPECT_GT(rect_hits, 0u);
-            view.set_pick_culling(true);
+            view.set_setting(&ViewSettings::pick_culling, true);
         }
     }
 }

@@ -41,7 +41,7 @@ TEST_F(FramePipelineTest, BackgroundComesFromTheWorldRow) {
 
 TEST_F(FramePipelineTest, RetainedListPolicy) {
     // What the retained list does is measured here: the settled frame would spare its replays.
-    view.set_keep_settled_frame(false);
+    view.set_setting(&ViewSettings::keep_settled_frame, false);
     load({make_node(1, {0, 0, 0}), make_node(2, {0, 10, 0})});
     auto expect_stats = [&](int immediate, int compiled, int replayed) {
         const FrameStats& s = view.frame_stats();
@@ -59,7 +59,7 @@ TEST_F(FramePipelineTest, RetainedListPolicy) {
     EXPECT_EQ(second, third);
 
     // Selection stays outside the list; the camera too.
-    view.set_selected_ids({1});
+    view.set_setting(&ViewSettings::selected_node_ids, {1});
     view.view_camera().set(10.0);
     (void)frame();
     expect_stats(1, 1, 2);
@@ -77,7 +77,7 @@ TEST_F(FramePipelineTest, RetainedListPolicy) {
 
 TEST_F(FramePipelineTest, ReplayedListFollowsTheCamera) {
     // What the retained list does is measured here: the settled frame would spare its replays.
-    view.set_keep_settled_frame(false);
+    view.set_setting(&ViewSettings::keep_settled_frame, false);
     load({make_node(1, {0, 0, 0})});
     (void)frame();
     (void)frame();
@@ -99,7 +99,7 @@ TEST_F(FramePipelineTest, HiddenNodesDrawOnlyWhenShown) {
 
 TEST_F(FramePipelineTest, ImmediateFramesCullWhatTheListKeeps) {
     // What the retained list does is measured here: the settled frame would spare its replays.
-    view.set_keep_settled_frame(false);
+    view.set_setting(&ViewSettings::keep_settled_frame, false);
     // At distance 100 the view spans about ±55 units across; a unit sphere at y = 58 lies just
     // outside but within 1.2 radii of the edge only from the list's point of view.
     load({make_node(1, {0, 0, 0}, GEO_SPHERE), make_node(2, {0, 300, 0}, GEO_SPHERE),
@@ -272,7 +272,7 @@ TEST_F(FramePipelineTest, NodesAppendedAndRemovedThroughTheDocumentShowAtOnce) {
     document.append({added}, "Add");
     EXPECT_EQ(at(frame(), project({0, 20, 0})), QColor(0, 255, 0));
 
-    view.set_selected_ids({1, 2});
+    view.set_setting(&ViewSettings::selected_node_ids, {1, 2});
     (void)document.remove_subtrees({1}, [](std::size_t) { return QString("Delete"); });
     EXPECT_EQ(nodes->size(), 1u);
     EXPECT_EQ(view.settings().selected_node_ids, (std::unordered_set<std::int64_t>{2}));

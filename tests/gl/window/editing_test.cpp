@@ -359,7 +359,7 @@ TEST_F(EditingTest, ResetCameraReframesAndReturnsToMain) {
     // Framed on the scene again; the view keeps looking from where it was.
     EXPECT_EQ(view()->view_camera().live().target, framed.target);
     EXPECT_EQ(view()->view_camera().live().distance, framed.distance);
-    EXPECT_EQ(&view()->nodes(), window.nodes().get());
+    EXPECT_EQ(&view()->scene().nodes(), window.nodes().get());
 }
 
 TEST_F(EditingTest, NewObjectDefaultsStartLockAndFeedCreation) {

@@ -1,5 +1,6 @@
 // The real window, driven through its commands, actions and viewport signals.
 #include "gl/window/main_window.h"
+#include "core/spatial/scene.h"
 #include "gl/window/node_table.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST_F(MainWindowTest, StartsEmptyWithTheReadyMessage) {
     EXPECT_NE(widget<QLabel>("-- fps"), nullptr);
     EXPECT_FALSE(action("&Save")->isEnabled());
     EXPECT_TRUE(window.nodes()->empty());
-    EXPECT_EQ(&window.viewport()->nodes(), window.nodes().get());
+    EXPECT_EQ(&window.viewport()->scene().nodes(), window.nodes().get());
 
     QStringList menus;
     for (QAction* menu : window.menuBar()->actions()) menus << menu->text();
@@ -77,7 +78,7 @@ TEST_F(MainWindowTest, OpenReplacesTheSceneAndSharesTheListWithTheView) {
     ASSERT_TRUE(open(file));
     EXPECT_EQ(status(), "Loaded 4 nodes from scene_node.csv");
     EXPECT_EQ(window.nodes()->size(), 4u);
-    EXPECT_EQ(&window.viewport()->nodes(), window.nodes().get());
+    EXPECT_EQ(&window.viewport()->scene().nodes(), window.nodes().get());
     EXPECT_EQ((*window.nodes())[1]->text, "red one");  // the companion tag file came along
     EXPECT_TRUE(action("&Save")->isEnabled());
     EXPECT_EQ(window.current_path(), file);
@@ -267,7 +268,7 @@ TEST_F(MainWindowTest, ReloadOnChangeKeepsCameraAndSurvivingSelection) {
     EXPECT_EQ(window.viewport()->view_camera().live().azimuth, camera.azimuth);
     EXPECT_EQ(held->id, 3);  // the old record stays valid for its holder
     EXPECT_EQ(held->translate_x, 5.0);
-    EXPECT_EQ(&window.viewport()->nodes(), window.nodes().get());
+    EXPECT_EQ(&window.viewport()->scene().nodes(), window.nodes().get());
 
     // A time that goes backwards does not reload.
     dir.write("scene_node.csv", SCENE);
