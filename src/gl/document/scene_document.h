@@ -16,6 +16,7 @@
 #include "core/editing/scene_history.h"
 #include "core/records/node.h"
 #include "core/spatial/rate_animation.h"
+#include "gl/document/animated_rows.h"
 #include "gl/document/scene_assets.h"
 
 namespace solvane {
@@ -55,16 +56,6 @@ struct DocumentChange {
     }
     // The table shows no tag text or links.
     [[nodiscard]] bool shows_in_table() const { return !kind || *kind != EditKind::Text; }
-};
-
-// The nodes an animation (the channels) writes every frame. Not part of the scene's content:
-// neither recorded nor saved. `drawn` are drawn apart from the retained picture each frame;
-// `moved` holds the nodes whose placement the animation writes with every node below them,
-// whose world transforms each frame refreshes.
-struct AnimatedNodes {
-    std::unordered_set<std::int64_t> drawn{};
-    std::unordered_set<std::int64_t> moved{};
-    std::uint64_t revision = 0;  // bumped whenever either set changes
 };
 
 // The file the scene came from and where saves go.
@@ -148,6 +139,9 @@ class SceneDocument : public QObject {
     void set_animated(std::optional<std::vector<std::int64_t>> bound,
                       std::optional<std::vector<std::int64_t>> moved);
     [[nodiscard]] const AnimatedNodes& animated() const { return animated_; }
+    // The animated sets as rows of the scene now, rebuilt when the scene or the sets move on;
+    // one copy for every view of the document.
+    [[nodiscard]] const AnimatedRows& animated_rows() const;
     // An animation frame was written into the records (or every animated field put back):
     // observers redraw what it changed. Never recorded for undo, never marks the scene modified.
     void notify_frame();
@@ -207,6 +201,7 @@ class SceneDocument : public QObject {
     std::vector<std::int64_t> animated_bound_;
     std::unordered_set<std::int64_t> animated_roots_;
     AnimatedNodes animated_;
+    mutable std::optional<AnimatedRows> animated_rows_;
     SceneAssets assets_;
     SceneHistory history_;
     std::optional<OpenEdit> open_edit_;

@@ -179,7 +179,6 @@ void Viewport::_show_scene(std::shared_ptr<Scene> scene) {
     draw_limit_.reset();
     ++assets_revision_;
     scene_ = std::move(scene);
-    playback_.reset();
     // The display scale belongs to the view; a scene that already has it is not invalidated.
     const double floor = enforce_scale_floor_ ? DEFAULT_SCALE_FLOOR : NO_SCALE_FLOOR;
     if (scene_->base_scale() != base_scale_) scene_->set_base_scale(base_scale_);
@@ -228,12 +227,8 @@ void Viewport::set_document(SceneDocument* document) {
             update();
         });
     });
-    connect(document_, &SceneDocument::animatedChanged, this, [this] {
-        _run_guarded("channel nodes", [this] {
-            playback_.reset();
-            update();
-        });
-    });
+    connect(document_, &SceneDocument::animatedChanged, this,
+            [this] { _run_guarded("channel nodes", [this] { update(); }); });
     connect(document_, &SceneDocument::frameWritten, this,
             [this] { _run_guarded("channel frame", [this] { _channel_frame_written(); }); });
 }

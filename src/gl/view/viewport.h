@@ -52,6 +52,7 @@ class Scene;
 class SceneAssets;
 class SceneDocument;
 struct AnimatedNodes;
+struct AnimatedRows;
 struct DocumentChange;
 struct FrameContext;
 struct GizmoHandles;
@@ -203,8 +204,8 @@ class Viewport : public QOpenGLWidget {
     bool _run_guarded(const char* what, const std::function<void()>& action) {
         return guard_.run(what, action);
     }
-    // The dynamic rows of the current scene and set, rebuilt when either moved on.
-    void _ensure_playback_cache();
+    // The rows the channels change, kept by the document (call only while something animates).
+    [[nodiscard]] const AnimatedRows& _animated_rows() const;
     // What the channels animate: the document's sets (none before a document).
     [[nodiscard]] const AnimatedNodes& _animated() const;
     // After a channel frame was written into the nodes: refreshes what it moved and repaints,
@@ -298,16 +299,6 @@ class Viewport : public QOpenGLWidget {
     LegendPass legend_pass_;
     const MapLegend* legend_ = nullptr;
     TagPass tag_pass_;  // painted over the frame, after every pass of every eye
-
-    // Channel playback: the dynamic and transform sets and the rows they cover.
-    struct PlaybackCache {
-        std::uint64_t scene_revision = 0;
-        std::uint64_t dynamic_revision = 0;
-        std::vector<std::size_t> dynamic_rows;
-        std::vector<std::size_t> transform_rows;
-        std::vector<char> dynamic_flags;
-    };
-    std::optional<PlaybackCache> playback_;
 
     QElapsedTimer clock_;
     double last_tick_ms_ = 0.0;

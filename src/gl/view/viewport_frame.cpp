@@ -172,9 +172,8 @@ FrameContext Viewport::_frame_context(QSize eye_size, std::optional<bool> left_e
                                       bool interactive) {
     std::optional<DynamicRows> dynamic;
     if (!_animated().drawn.empty() && !draw_limit_) {
-        _ensure_playback_cache();
-        dynamic =
-            DynamicRows{_animated().revision, playback_->dynamic_rows, playback_->dynamic_flags};
+        const AnimatedRows& rows = _animated_rows();
+        dynamic = DynamicRows{_animated().revision, rows.drawn, rows.drawn_flags};
     }
     return {.scene = *scene_,
             .scan = _scan(),
@@ -272,9 +271,9 @@ bool Viewport::_tags_to_draw() {
     if (settings_.show_tags || _scan().has_pinned_tag) return true;
     // Channels may pin a label without a scene revision.
     if (_animated().drawn.empty()) return false;
-    _ensure_playback_cache();
     const NodeList& list = scene_->nodes();
-    return std::any_of(playback_->dynamic_rows.begin(), playback_->dynamic_rows.end(),
+    const AnimatedRows& rows = _animated_rows();
+    return std::any_of(rows.drawn.begin(), rows.drawn.end(),
                        [&](std::size_t row) { return list[row]->show_text != 0; });
 }
 
