@@ -9,6 +9,7 @@
 #include "core/spatial/scene.h"
 #include "core/spatial/visibility.h"
 #include "gl/common/command_registry.h"
+#include "gl/view/view_bindings.h"
 #include "gl/view/view_input.h"
 #include "gl/view/viewport.h"
 

@@ -39,7 +39,6 @@
 #include "gl/render/settled_frame.h"
 #include "gl/render/tag_pass.h"
 #include "gl/view/image_request.h"
-#include "gl/view/view_bindings.h"
 #include "gl/view/view_camera.h"
 #include "gl/view/view_input.h"
 
@@ -57,9 +56,11 @@ struct DocumentChange;
 struct FrameContext;
 struct GizmoHandles;
 
-// The 3D view: holds the live scene and has its render passes draw it with the fixed-function
-// pipeline; owns the camera and turns mouse and keys into camera motion, drags and signals for
-// the window.
+// The 3D view: shows the document's scene and has its render passes draw it with the
+// fixed-function pipeline. Its parts have their own units: the camera (ViewCamera, through
+// view_camera()), the input (ViewInput: keys, clicks, drags, Draw Mode, through input()), the
+// commands its keys run (a CommandRegistry shared with the window's menus and help), and the
+// document's meshes and texture folder (SceneAssets), which it follows into its GL context.
 class Viewport : public QOpenGLWidget {
     Q_OBJECT
 
