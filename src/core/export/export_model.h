@@ -49,12 +49,18 @@ struct ExportInstance {
     std::size_t material = 0;
     Mat4 matrix = Mat4::Identity();  // local to world
     std::string name{};
+    // The frame `matrix` is composed onto, when there is one: the basis a glyph's parent hands
+    // down to all its children. A parent stretched unevenly makes its rotated children's
+    // matrices shear, which a format of translations, rotations and scales can only state as
+    // the shared frame with each child placed plainly within it.
+    std::optional<std::size_t> frame{};
 };
 
 struct ExportModel {
     std::vector<ExportMesh> meshes;
     std::vector<ExportMaterial> materials;
     std::vector<ExportInstance> instances;
+    std::vector<Mat4> frames;  // local to world, as `ExportInstance::frame` names them
 };
 
 // The world bounds of every vertex of the instances, of triangles only when asked; nothing

@@ -2,6 +2,7 @@
 
 #include <Eigen/Geometry>
 #include <Eigen/SVD>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -44,26 +45,29 @@ json rounded(double value, std::chars_format format, int precision) {
     return shortened;
 }
 
-json translation_number(double value) {
-    return rounded(value, std::chars_format::general, 7);
-}
-
-json scale_number(double value) {
-    return rounded(value, std::chars_format::general, 6);
-}
-
-// A rotation to 1e-5: an angle within 2e-5 radians, its quaternion unit length far within what
-// readers check.
-json unit_number(double value) {
-    return rounded(value, std::chars_format::fixed, 5);
-}
+// How many digits a node's numbers keep.
+struct Digits {
+    int translation = 7;  // significant
+    int scale = 6;        // significant
+    // Decimals of the quaternion: 5 put an angle within 2e-5 radians, its unit length far within
+    // what readers check.
+    int rotation = 5;
+};
+constexpr Digits GLYPH_DIGITS{};
+// A frame's rounding reaches every child placed in it, magnified along the frame's longest axis
+// when a child lies along its shortest: two digits more, for one or two nodes per parent.
+constexpr Digits FRAME_DIGITS{.translation = 9, .scale = 8, .rotation = 7};
+constexpr int MAX_EXTRA_CHILD_DECIMALS = 2;
 
 // 8-bit colours in linear light differ by at least 3e-4, so four decimals keep every one apart.
 json colour_number(double value) {
     return rounded(value, std::chars_format::fixed, 4);
 }
 
-json vector3(const Vec3& v, json (*number)(double)) {
+json vector3(const Vec3& v, int significant) {
+    auto number = [&](double value) {
+        return rounded(value, std::chars_format::general, significant);
+    };
     return {number(v.x()), number(v.y()), number(v.z())};
 }
 
@@ -158,11 +162,27 @@ Placement placement_of(const Mat4& m) {
     return p;
 }
 
-void put_rotation(json& node, const Eigen::Quaterniond& q) {
+void put_rotation(json& node, Eigen::Quaterniond q, int decimals) {
     if (q.isApprox(Eigen::Quaterniond::Identity(), 1e-12)) return;
-    node["rotation"] = {unit_number(q.x()), unit_number(q.y()), unit_number(q.z()),
-                        unit_number(q.w())};
+    // q and -q are one rotation: the one with fewer minus signs is the shorter text.
+    const int negative = (q.x() < 0.0) + (q.y() < 0.0) + (q.z() < 0.0) + (q.w() < 0.0);
+    if (negative > 2 || (negative == 2 && q.w() < 0.0)) q.coeffs() = -q.coeffs();
+    auto number = [&](double value) { return rounded(value, std::chars_format::fixed, decimals); };
+    node["rotation"] = {number(q.x()), number(q.y()), number(q.z()), number(q.w())};
 }
+
+// A node's translation, rotation and scale, each left out when it changes nothing.
+void put_placement(json& node, const Placement& p, const Digits& digits) {
+    if (!p.translation.isZero(0.0))
+        node["translation"] = vector3(p.translation, digits.translation);
+    put_rotation(node, p.rotation, digits.rotation);
+    if (!p.scale.isOnes(0.0)) node["scale"] = vector3(p.scale, digits.scale);
+}
+
+// Frames stretched this unevenly or more would lose the children's digits placed in them.
+constexpr double FRAME_CONDITION_LIMIT = 1e6;
+// A frame pays for its node when this many sheared children share it.
+constexpr std::size_t FRAME_MIN_CHILDREN = 2;
 
 class GltfBuilder {
   public:
@@ -177,13 +197,14 @@ class GltfBuilder {
     }
 
     bool build(const ExportProgress& progress) {
-        json scene_nodes = json::array();
+        plan_frames();
         const double total = static_cast<double>(model_.instances.size()) + 1.0;
         std::size_t done = 0;
-        for (const ExportInstance& instance : model_.instances) {
-            scene_nodes.push_back(add_node(instance));
+        for (std::size_t i = 0; i < model_.instances.size(); ++i) {
+            add_instance(i);
             if (++done % PROGRESS_STEP == 0 && progress && !progress(done / total)) return false;
         }
+        json scene_nodes = std::move(scene_nodes_);
         json scene = json::object();
         if (!scene_nodes.empty()) scene["nodes"] = std::move(scene_nodes);
         doc_["scenes"] = json::array({std::move(scene)});
@@ -375,25 +396,93 @@ class GltfBuilder {
         return index;
     }
 
-    int add_node(const ExportInstance& instance) {
-        const int mesh_index = mesh(instance.mesh, instance.material);
-        const Placement p = placement_of(instance.matrix);
-        json node = {{"name", instance.name}};
-        if (!p.translation.isZero(0.0))
-            node["translation"] = vector3(p.translation, translation_number);
-        put_rotation(node, p.rotation);
-        if (!p.scale.isOnes(0.0)) node["scale"] = vector3(p.scale, scale_number);
+    // Each instance's own placement, and which frames enough sheared instances share to be
+    // worth a node: a glyph under a parent stretched unevenly then costs one node, placed in
+    // its parent's frame, instead of the two its sheared matrix needs alone.
+    void plan_frames() {
+        placements_.reserve(model_.instances.size());
+        std::vector<std::size_t> sheared(model_.frames.size(), 0);
+        for (const ExportInstance& instance : model_.instances) {
+            placements_.push_back(placement_of(instance.matrix));
+            if (placements_.back().inner_rotation && instance.frame &&
+                *instance.frame < sheared.size())
+                ++sheared[*instance.frame];
+        }
+        frame_inverse_.resize(model_.frames.size());
+        frame_child_digits_.resize(model_.frames.size());
+        frame_holder_.assign(model_.frames.size(), -1);
+        for (std::size_t f = 0; f < model_.frames.size(); ++f) {
+            if (sheared[f] < FRAME_MIN_CHILDREN) continue;
+            const Mat4& frame = model_.frames[f];
+            const Eigen::JacobiSVD<Mat3> svd(Mat3(frame.block<3, 3>(0, 0)));
+            const Vec3 s = svd.singularValues();
+            if (!(s.minCoeff() > 0.0) || !(s.maxCoeff() < FRAME_CONDITION_LIMIT * s.minCoeff()))
+                continue;
+            frame_inverse_[f] = frame.inverse();
+            // A child's turn, rounded, moves it by up to the frame's stretch times the error
+            // where the frame maps it: its quaternion gets about a decimal more for each tenfold
+            // of the stretch, which keeps children as close as glyphs placed on their own.
+            const int extra =
+                std::clamp(static_cast<int>(std::lround(std::log10(s.maxCoeff() / s.minCoeff()))),
+                           0, MAX_EXTRA_CHILD_DECIMALS);
+            frame_child_digits_[f].rotation = GLYPH_DIGITS.rotation + extra;
+        }
+    }
+
+    // The frame's nodes, made on first use: the node its children go into.
+    int frame_holder(std::size_t f) {
+        if (frame_holder_[f] >= 0) return frame_holder_[f];
+        const Placement p = placement_of(model_.frames[f]);
+        json outer = json::object();
+        put_placement(outer, p, FRAME_DIGITS);
         json& nodes = doc_["nodes"];
+        int holder = -1;
         if (p.inner_rotation) {
+            json inner = json::object();
+            put_rotation(inner, *p.inner_rotation, FRAME_DIGITS.rotation);
+            nodes.push_back(std::move(inner));
+            holder = static_cast<int>(nodes.size()) - 1;
+            outer["children"] = json::array({holder});
+            nodes.push_back(std::move(outer));
+        } else {
+            nodes.push_back(std::move(outer));
+            holder = static_cast<int>(nodes.size()) - 1;
+        }
+        scene_nodes_.push_back(static_cast<int>(nodes.size()) - 1);
+        frame_holder_[f] = holder;
+        return holder;
+    }
+
+    void add_instance(std::size_t index) {
+        const ExportInstance& instance = model_.instances[index];
+        const int mesh_index = mesh(instance.mesh, instance.material);
+        const Placement& own = placements_[index];
+        if (own.inner_rotation && instance.frame && frame_inverse_[*instance.frame]) {
+            const std::size_t f = *instance.frame;
+            const Placement within = placement_of(*frame_inverse_[f] * instance.matrix);
+            if (!within.inner_rotation) {
+                json node = {{"name", instance.name}, {"mesh", mesh_index}};
+                put_placement(node, within, frame_child_digits_[f]);
+                const int holder = frame_holder(f);
+                json& nodes = doc_["nodes"];
+                nodes.push_back(std::move(node));
+                nodes[static_cast<std::size_t>(holder)]["children"].push_back(nodes.size() - 1);
+                return;
+            }
+        }
+        json node = {{"name", instance.name}};
+        put_placement(node, own, GLYPH_DIGITS);
+        json& nodes = doc_["nodes"];
+        if (own.inner_rotation) {
             json inner = {{"mesh", mesh_index}};
-            put_rotation(inner, *p.inner_rotation);
+            put_rotation(inner, *own.inner_rotation, GLYPH_DIGITS.rotation);
             nodes.push_back(std::move(inner));
             node["children"] = json::array({nodes.size() - 1});
         } else {
             node["mesh"] = mesh_index;
         }
         nodes.push_back(std::move(node));
-        return static_cast<int>(nodes.size()) - 1;
+        scene_nodes_.push_back(static_cast<int>(nodes.size()) - 1);
     }
 
     const ExportModel& model_;
@@ -406,6 +495,11 @@ class GltfBuilder {
     std::map<std::pair<std::size_t, std::size_t>, int> meshes_;
     std::map<std::int64_t, std::optional<int>> textures_done_;
     std::set<std::size_t> named_meshes_;
+    json scene_nodes_ = json::array();
+    std::vector<Placement> placements_;               // by instance
+    std::vector<std::optional<Mat4>> frame_inverse_;  // by frame; none when not used
+    std::vector<Digits> frame_child_digits_;          // by frame
+    std::vector<int> frame_holder_;                   // by frame; -1 until made
 };
 
 }  // namespace

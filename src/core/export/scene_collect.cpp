@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "core/spatial/drawn_nodes.h"
 #include "core/spatial/geometry_data.h"
@@ -76,15 +77,35 @@ class ModelBuilder {
         surfaces_.mesh = {.name = "Surfaces", .kind = PrimitiveKind::Triangles};
     }
 
-    void add_glyph(const Node& n, const Mat4& matrix) {
+    void add_glyph(const Node& n, const Mat4& matrix, std::optional<std::size_t> frame) {
         if (!finite(matrix)) return;
         if (n.type == NODE_TYPE_GRID) {
             add_grid(n, matrix);
         } else if (n.geometry == GEO_POINT) {
             points_.add({matrix(0, 3), matrix(1, 3), matrix(2, 3)}, node_rgba(n));
         } else {
-            add_shape(n, matrix);
+            add_shape(n, matrix, frame);
         }
+    }
+
+    // The frame a parent hands its children: its basis at its position, one per parent.
+    std::optional<std::size_t> frame_of(const SceneTransforms& transforms, std::size_t row) {
+        if (row >= transforms.size()) return std::nullopt;
+        const std::int64_t parent = transforms.eff_parent[row];
+        if (parent < 0 || static_cast<std::size_t>(parent) >= transforms.size())
+            return std::nullopt;
+        const auto [it, added] = frames_.try_emplace(parent, model_.frames.size());
+        if (added) {
+            Mat4 frame = Mat4::Identity();
+            frame.block<3, 3>(0, 0) = transforms.parent_basis(row);
+            frame.block<3, 1>(0, 3) = transforms.world_pos[static_cast<std::size_t>(parent)];
+            if (!finite(frame)) {
+                frames_.erase(it);
+                return std::nullopt;
+            }
+            model_.frames.push_back(frame);
+        }
+        return it->second;
     }
 
     void add_link(const Node& link) {
@@ -154,8 +175,9 @@ class ModelBuilder {
     }
 
     void instance(std::size_t mesh, const ExportMaterial& material, const Mat4& matrix,
-                  std::string name) {
-        model_.instances.push_back({mesh, material_index(material), matrix, std::move(name)});
+                  std::string name, std::optional<std::size_t> frame = std::nullopt) {
+        model_.instances.push_back(
+            {mesh, material_index(material), matrix, std::move(name), frame});
     }
 
     bool has_texture(std::int64_t texture_id) const {
@@ -211,7 +233,8 @@ class ModelBuilder {
         return mesh;
     }
 
-    void add_shape(const Node& n, const Mat4& matrix) {
+    void add_shape(const Node& n, const Mat4& matrix,
+                   std::optional<std::size_t> frame = std::nullopt) {
         ExportMaterial material{.colour = node_rgba(n)};
         if (n.geometry == GEO_MESH) {
             const auto found = inputs_.meshes.find(n.mesh_id);
@@ -221,7 +244,8 @@ class ModelBuilder {
                 const auto& meshes = cached("mesh:" + std::to_string(n.mesh_id), [&] {
                     return std::vector<ExportMesh>{from_mesh_data(found->second)};
                 });
-                for (std::size_t mesh : meshes) instance(mesh, material, matrix, node_name(n));
+                for (std::size_t mesh : meshes)
+                    instance(mesh, material, matrix, node_name(n), frame);
                 return;
             }
         }
@@ -247,7 +271,7 @@ class ModelBuilder {
             // An open shape shows its inside where it is open.
             shaped.double_sided = !closed_[key];
             if (textured && !model_.meshes[mesh].uvs.empty()) shaped.texture_id = n.texture_id;
-            instance(mesh, shaped, matrix, node_name(n));
+            instance(mesh, shaped, matrix, node_name(n), frame);
         }
     }
 
@@ -375,6 +399,7 @@ class ModelBuilder {
     ExportModel model_;
     std::map<std::string, std::vector<std::size_t>> shapes_;
     std::map<std::string, bool> closed_;
+    std::unordered_map<std::int64_t, std::size_t> frames_;  // by the parent's row
     std::map<std::tuple<int, int, int, int, std::int64_t, bool, bool>, std::size_t> materials_;
     WorldMesh lines_, points_, prisms_, surfaces_;
     SurfaceMesher mesher_;
@@ -394,8 +419,11 @@ std::optional<ExportModel> collect_export_model(Scene& scene, const ExportInputs
     auto step = [&]() {
         return ++done % PROGRESS_STEP != 0 || !progress || progress(done / total);
     };
+    const SceneTransforms& transforms = scene.transforms();
     for (std::size_t row : glyph_rows) {
-        if (row < data.size()) builder.add_glyph(*list[row], to_mat4(data.matrix[row]));
+        if (row < data.size())
+            builder.add_glyph(*list[row], to_mat4(data.matrix[row]),
+                              builder.frame_of(transforms, row));
         if (!step()) return std::nullopt;
     }
     std::vector<std::size_t> plots, surfaces;
@@ -412,7 +440,6 @@ std::optional<ExportModel> collect_export_model(Scene& scene, const ExportInputs
         std::vector<std::int64_t> parent_ids;
         overlay_parent_ids(list, plots, surfaces, parent_ids);
         const ChildRows children = child_rows_by_parent(list, parent_ids);
-        const SceneTransforms& transforms = scene.transforms();
         std::vector<OverlayPoint> points;
         auto gather = [&](std::size_t row) {
             points.clear();

@@ -54,8 +54,6 @@ struct DocumentChange {
     [[nodiscard]] bool may_change_motion() const {
         return structure || !appended.empty() || !kind || *kind == EditKind::Rates;
     }
-    // The table shows no tag text or links.
-    [[nodiscard]] bool shows_in_table() const { return !kind || *kind != EditKind::Text; }
 };
 
 // The file the scene came from and where saves go.

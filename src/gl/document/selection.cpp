@@ -36,7 +36,7 @@ void Selection::select(const QSet<qint64>& ids, SelectMode mode) {
             table_->select_add_ids(ids);
             break;
         case SelectMode::Toggle:
-            for (qint64 id : ids) table_->select_toggle_id(id);
+            table_->select_toggle_ids(ids);
             break;
     }
 }
@@ -57,6 +57,10 @@ void Selection::select_one(std::int64_t id, SelectMode mode) {
             table_->select_toggle_id(id);
             break;
     }
+}
+
+void Selection::select_where(const std::function<bool(const Node&)>& wanted) {
+    table_->select_where(wanted);
 }
 
 void Selection::clear() {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSet>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/records/node.h"
@@ -32,6 +33,10 @@ class SelectionTable {
     virtual void select_toggle_id(std::int64_t id) = 0;
     virtual void select_by_ids(const QSet<qint64>& ids) = 0;
     virtual void select_add_ids(const QSet<qint64>& ids) = 0;
+    virtual void select_toggle_ids(const QSet<qint64>& ids) = 0;
+    // Exactly the records `wanted` accepts, found by one walk of the rows: no id set to build
+    // and no id to look up for a selection of most of a large scene.
+    virtual void select_where(const std::function<bool(const Node&)>& wanted) = 0;
 };
 
 // The application's selection, read and changed in one place. The table's selection model
@@ -55,6 +60,8 @@ class Selection : public QObject {
     void select(const QSet<qint64>& ids, SelectMode mode = SelectMode::Replace);
     void select(const std::vector<std::int64_t>& ids, SelectMode mode = SelectMode::Replace);
     void select_one(std::int64_t id, SelectMode mode = SelectMode::Replace);
+    // Replaces the selection by the records `wanted` accepts (Select All).
+    void select_where(const std::function<bool(const Node&)>& wanted);
     void clear();
 
     // Re-reads the table after its rows were reloaded, which drops the selection silently.

@@ -120,6 +120,7 @@ void MainWindow::_build_units() {
     viewport_->set_commands(context_.commands());
     setCentralWidget(viewport_);
     table_ = new NodeTableView;
+    table_->set_document(document_);
     table_->set_nodes(document_->nodes());
     selection_ = new Selection(table_, this);
     document_->set_selection(selection_);
@@ -261,6 +262,8 @@ void MainWindow::_build_node_table_dock() {
     dock->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
     table_->setParent(dock);
     dock->setWidget(table_);
+    connect(table_, &NodeTableView::editRefused, this,
+            [this](const QString& message) { context_.show(message); });
     addDockWidget(Qt::BottomDockWidgetArea, dock);
     QAction* toggle = dock->toggleViewAction();
     toggle->setShortcut(QKeySequence("Ctrl+N"));
@@ -306,7 +309,7 @@ void MainWindow::_connect_document() {
                     selection_->reload();
                 } else {
                     table_->append_nodes(change.appended);
-                    if (change.shows_in_table()) table_->refresh_nodes(change.ids);
+                    table_->refresh_nodes(change.ids);
                 }
             }));
     connect(document_, &SceneDocument::historyChanged, this,

@@ -1,6 +1,7 @@
 #include "gl/window/map_panel.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@
 #include "gl/document/map_legend.h"
 #include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
+#include "gl/window/lazy_combo_box.h"
 
 namespace solvane {
 
@@ -28,6 +30,8 @@ namespace {
 
 constexpr std::array<const char*, 3> TARGET_LABELS = {"Colour", "Size", "Shape"};
 constexpr std::array<const char*, 3> TYPE_LABELS = {"numeric", "categories", "text"};
+// Edits in a burst (undo held down, a script) list the columns once after the last of them.
+constexpr int COLUMN_REFRESH_DELAY_MS = 200;
 
 EditKind edit_kind(MapTarget target) {
     switch (target) {
@@ -111,21 +115,32 @@ MapPanel::MapPanel(SceneDocument& document, MapLegend& legend, Viewport* viewpor
       legend_(legend),
       viewport_(viewport),
       context_(context) {
+    refresh_timer_.setSingleShot(true);
+    refresh_timer_.setInterval(COLUMN_REFRESH_DELAY_MS);
+    connect(&refresh_timer_, &QTimer::timeout, this,
+            context_.guard("map", [this] { _ensure_columns(); }));
     connect(&document_, &SceneDocument::replaced, this,
-            context_.guard("map", [this] { _refresh_columns(); }));
+            context_.guard("map", [this] { _columns_changed(true); }));
     connect(&document_, &SceneDocument::changed, this,
             context_.guard("map", [this](const DocumentChange& change) {
-                // Columns come and go with rows and with undo; edits in place keep them.
-                if (change.structure || !change.appended.empty() || !change.kind)
-                    _refresh_columns();
+                // Columns come and go with rows and with undo; edits in place keep them. Rows
+                // appended (a Draw Mode stamp) can only add columns, which the list shows when
+                // it opens.
+                if (change.structure || !change.kind)
+                    _columns_changed(true);
+                else if (!change.appended.empty())
+                    _columns_changed(false);
             }));
 }
 
 QGroupBox* MapPanel::build_group() {
     auto* group = new QGroupBox("Map");
+    group_ = group;
+    group->installEventFilter(this);
     auto* layout = new QVBoxLayout(group);
     auto* form = new QFormLayout;
-    column_ = new QComboBox(group);
+    column_ = new LazyComboBox(group);
+    column_->set_before_popup(context_.guard("map", [this] { _ensure_columns(); }));
     column_->setToolTip("The column whose values set the nodes' look");
     target_ = new QComboBox(group);
     for (const char* label : TARGET_LABELS) target_->addItem(label);
@@ -207,7 +222,31 @@ void MapPanel::build_menu(QMenu* view) {
         "Show the legend of the scene's colour, size and shape mappings");
 }
 
+QComboBox* MapPanel::column_combo() {
+    _ensure_columns();
+    return column_;
+}
+
+bool MapPanel::eventFilter(QObject* watched, QEvent* event) {
+    // Shown after edits it missed: listed as soon as the group is on screen, not while it
+    // appears.
+    if (watched == group_ && event->type() == QEvent::Show && columns_stale_)
+        QTimer::singleShot(0, this, context_.guard("map", [this] { _ensure_columns(); }));
+    return QObject::eventFilter(watched, event);
+}
+
+void MapPanel::_columns_changed(bool may_remove) {
+    columns_stale_ = true;
+    if (may_remove && group_ != nullptr && group_->isVisible() && !refresh_timer_.isActive())
+        refresh_timer_.start();
+}
+
+void MapPanel::_ensure_columns() {
+    if (columns_stale_) _refresh_columns();
+}
+
 bool MapPanel::select_column(const QString& label) {
+    _ensure_columns();
     const int index = column_->findData(label, Qt::UserRole + 1);
     if (index < 0) return false;
     column_->setCurrentIndex(index);
@@ -224,6 +263,9 @@ void MapPanel::_refresh_columns() {
     if (column_ == nullptr) return;
     const QString kept = column_->currentData(Qt::UserRole + 1).toString();
     columns_ = list_columns(document_.nodes());
+    columns_stale_ = false;
+    ++listings_;
+    refresh_timer_.stop();
     const QSignalBlocker block(column_);
     column_->clear();
     for (const ColumnInfo& info : columns_) {
@@ -268,7 +310,8 @@ void MapPanel::_update_enabled() {
     apply_->setEnabled(any);
 }
 
-MappingSettings MapPanel::settings() const {
+MappingSettings MapPanel::settings() {
+    _ensure_columns();
     const std::optional<ColumnInfo> column = _column();
     if (!column) throw Error("The scene has no column to map.");
     const auto target = static_cast<MapTarget>(std::max(0, target_->currentIndex()));

@@ -8,10 +8,10 @@
 #include <algorithm>
 
 #include "core/editing/select_by.h"
+#include "gl/common/command_context.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/common/command_context.h"
 #include "gl/window/link_commands.h"
 #include "gl/window/node_table.h"
 
@@ -123,9 +123,7 @@ NodeList SelectionCommands::_selectable_nodes() const {
 }
 
 void SelectionCommands::_on_select_all() {
-    QSet<qint64> ids;
-    for (const NodePtr& node : _selectable_nodes()) ids.insert(node->id);
-    selection_.select(ids);
+    selection_.select_where([](const Node& node) { return is_bulk_selectable(node.type); });
 }
 
 void SelectionCommands::_on_deselect_all() {

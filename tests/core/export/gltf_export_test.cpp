@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -240,6 +242,103 @@ TEST(GltfExport, AnEmptySceneIsAValidFile) {
     const auto report = validate(file);
     if (!report) GTEST_SKIP() << skip_reason();
     EXPECT_EQ((*report)["errors"], 0) << report->dump(2);
+}
+
+}  // namespace
+}  // namespace solvane
+
+namespace solvane {
+namespace {
+
+// The world matrix of every node that draws a mesh, composed down the file's node tree, by name.
+std::map<std::string, Mat4> drawn_matrices(const json& doc) {
+    std::map<std::string, Mat4> out;
+    auto local = [](const json& node) {
+        Mat4 m = Mat4::Identity();
+        const json t = node.value("translation", json::array({0, 0, 0}));
+        const json r = node.value("rotation", json::array({0, 0, 0, 1}));
+        const json s = node.value("scale", json::array({1, 1, 1}));
+        const Eigen::Quaterniond q(r[3].get<double>(), r[0].get<double>(), r[1].get<double>(),
+                                   r[2].get<double>());
+        m.block<3, 3>(0, 0) =
+            q.toRotationMatrix() *
+            Vec3(s[0].get<double>(), s[1].get<double>(), s[2].get<double>()).asDiagonal();
+        m.block<3, 1>(0, 3) = Vec3(t[0].get<double>(), t[1].get<double>(), t[2].get<double>());
+        return m;
+    };
+    std::function<void(std::size_t, const Mat4&, std::string)> walk =
+        [&](std::size_t index, const Mat4& parent, std::string name) {
+            const json& node = doc["nodes"][index];
+            const Mat4 world = parent * local(node);
+            if (node.contains("name")) name = node["name"];
+            if (node.contains("mesh")) {
+                EXPECT_FALSE(out.contains(name)) << name << " is drawn twice";
+                out[name] = world;
+            }
+            for (const json& child : node.value("children", json::array()))
+                walk(child.get<std::size_t>(), world, name);
+        };
+    for (const json& root : doc["scenes"][0]["nodes"])
+        walk(root.get<std::size_t>(), Mat4::Identity(), "");
+    return out;
+}
+
+// Rotated children of an unevenly stretched parent all shear; placed in their parent's frame
+// each is one node of its own, and the file still puts every one exactly where the scene does.
+TEST(GltfExport, ShearedChildrenOfOneParentArePlacedInItsFrame) {
+    TempDir dir;
+    NodeList nodes = {test::make_node(1, 0, {}, NODE_TYPE_WORLD)};
+    NodePtr parent = test::glyph(10, 0, {-6, 2, 1}, GEO_CUBE, {30, 90, 200, 255});
+    parent->scale_x = 3.0;
+    parent->scale_y = 0.5;
+    parent->rotate_z = 30.0;
+    parent->rotate_x = 10.0;
+    nodes.push_back(parent);
+    constexpr int CHILDREN = 6;
+    for (int i = 0; i < CHILDREN; ++i) {
+        NodePtr child = test::glyph(20 + i, 10, {1.0 + i, 0.5 * i, -0.25 * i}, GEO_SPHERE,
+                                    {40 * i, 200, 90, 255});
+        child->rotate_x = 45.0 + 10 * i;
+        child->rotate_y = 20.0 - 7 * i;
+        child->scale_z = 1.0 + 0.5 * i;
+        nodes.push_back(child);
+    }
+    // Children of a sheared child: their frame shears too.
+    constexpr int GRANDCHILDREN = 3;
+    for (int i = 0; i < GRANDCHILDREN; ++i) {
+        NodePtr grandchild =
+            test::glyph(40 + i, 20, {0.5 * i, 1.0, 0.25}, GEO_CUBE, {200, 40 * i, 90, 255});
+        grandchild->rotate_z = 15.0 + 20 * i;
+        nodes.push_back(grandchild);
+    }
+    Scene scene = test::scene_of(std::move(nodes));
+    const fs::path file = dir / "frames.gltf";
+    ASSERT_EQ(export_scene(scene, file), ExportOutcome::Written);
+    const ExportModel model = *collect_export_model(scene, {});
+    const json doc = gltf_json(file);
+
+    // Every glyph once, one node for the parent's frame (a rotation and a scale) and two for
+    // the sheared child's.
+    EXPECT_EQ(doc["nodes"].size(), model.instances.size() + 3);
+    const std::map<std::string, Mat4> drawn = drawn_matrices(doc);
+    ASSERT_EQ(drawn.size(), model.instances.size());
+    int sheared = 0;
+    for (const ExportInstance& instance : model.instances) {
+        SCOPED_TRACE(instance.name);
+        ASSERT_TRUE(drawn.contains(instance.name));
+        const Mat4& back = drawn.at(instance.name);
+        // Rotations are written to 1e-5, placements to seven digits.
+        EXPECT_LT((back - instance.matrix).cwiseAbs().maxCoeff(),
+                  1e-4 * instance.matrix.cwiseAbs().maxCoeff());
+        const Mat3 basis = instance.matrix.block<3, 3>(0, 0);
+        const Mat3 gram = basis.transpose() * basis;
+        if (std::abs(gram(0, 1)) + std::abs(gram(0, 2)) + std::abs(gram(1, 2)) > 1e-3) ++sheared;
+    }
+    EXPECT_EQ(sheared, CHILDREN + GRANDCHILDREN) << "the scene is the case it claims to be";
+    const auto report = validate(file);
+    if (!report) GTEST_SKIP() << skip_reason();
+    EXPECT_EQ((*report)["errors"], 0) << report->dump(2);
+    EXPECT_EQ((*report)["warnings"], 0) << report->dump(2);
 }
 
 }  // namespace

@@ -71,41 +71,50 @@ class ImageExportTest : public WindowTest {
 
 // The rasteriser rounds a primitive's window position with the tile's offset, so a shaded
 // surface may differ by a unit of a channel; smoothed lines (the grid) may cover a pixel more or
-// less. Neither may gather at the seams. Tiles with a frustum of their own (past the driver's
-// largest viewport) are held to this for surfaces only: smoothed lines clipped to a small
-// frustum are rasterised from other end points and differ all along their length.
+// less. Neither may gather at the seams. Mesa's software rasteriser works out positions and colours
+// in single precision from window coordinates, which a tile's offset changes, so even a tile
+// drawn with the whole picture's projection and an offset viewport differs from the untiled picture
+// in a few pixels in 10,000 (at 12,000 x 9,000 with 4096-pixel tiles: 7,973 of 108 million, 13 of
+// them within four pixels of a seam). Tiles with a frustum of their own (past the driver's largest
+// viewport) are held to this for surfaces only: smoothed lines clipped to a small frustum are
+// rasterised from other end points and differ all along their length.
 TEST_F(ImageExportTest, TilesMeetWithoutASeam) {
     struct Case {
         const char* name;
         bool grid;
         int tile;
         bool frustum = false;
+        int width = 1200, height = 900;
     };
     for (const Case& c :
          {Case{"glyphs, four tiles", false, 600}, Case{"glyphs, uneven tiles", false, 500},
           Case{"glyphs, frustum tiles", false, 600, true},
           Case{"grid and axes, four tiles", true, 600},
-          Case{"grid and axes, uneven tiles", true, 500}}) {
+          Case{"grid and axes, uneven tiles", true, 500},
+          Case{"glyphs, 12000 x 9000 in 4096-pixel tiles", false, 4096, false, 12000, 9000}}) {
         SCOPED_TRACE(c.name);
-        ImageRequest whole{.width = 1200, .height = 900, .grid_and_axes = c.grid};
+        const int width = c.width, height = c.height;
+        ImageRequest whole{.width = width, .height = height, .grid_and_axes = c.grid};
+        whole.max_tile = std::max(width, height);
         ImageRequest tiled = whole;
         tiled.max_tile = c.tile;
         tiled.frustum_tiles = c.frustum;
         const QImage one = render(whole);
         const QImage many = render(tiled);
-        ASSERT_EQ(one.size(), QSize(1200, 900));
-        ASSERT_EQ(many.size(), QSize(1200, 900));
+        ASSERT_EQ(one.size(), QSize(width, height));
+        ASSERT_EQ(many.size(), QSize(width, height));
         const Difference all = difference(one, many);
+        const long pixels = static_cast<long>(width) * height;
         if (!c.grid) {
             EXPECT_LE(all.largest, 1);
-            EXPECT_LT(all.pixels, 1200 * 900 / 1000);
+            EXPECT_LT(all.pixels, pixels / 1000);
         } else {
-            EXPECT_LT(all.pixels, 1200 * 900 / 1000);
+            EXPECT_LT(all.pixels, pixels / 1000);
         }
         // Bands four pixels either side of every seam.
         std::vector<QRect> seams;
-        for (int x = c.tile; x < 1200; x += c.tile) seams.emplace_back(x - 4, 0, 8, 900);
-        for (int y = c.tile; y < 900; y += c.tile) seams.emplace_back(0, y - 4, 1200, 8);
+        for (int x = c.tile; x < width; x += c.tile) seams.emplace_back(x - 4, 0, 8, height);
+        for (int y = c.tile; y < height; y += c.tile) seams.emplace_back(0, y - 4, width, 8);
         for (const QRect& band : seams) {
             const Difference d = difference(one, many, band);
             EXPECT_LT(d.pixels, band.width() * band.height() / 200)

@@ -415,8 +415,8 @@ TEST_F(InspectorTest, GeometryEntriesCarryMeshIds) {
     EXPECT_EQ(geometry->currentIndex(), mesh_entry);
 }
 
-// Edits that show in the table refresh its rows and recompute the transforms; tag text only
-// repaints.
+// Edits refresh their rows of the table and recompute the transforms; tag text (the table's
+// label) refreshes its row but recomputes nothing drawn.
 TEST_F(InspectorTest, EditsRefreshTheirRowsAndAskForTheirRepaint) {
     select({3});
     QSignalSpy changed(window.node_table()->table_model(), &QAbstractItemModel::dataChanged);
@@ -435,7 +435,9 @@ TEST_F(InspectorTest, EditsRefreshTheirRowsAndAskForTheirRepaint) {
     find<QLineEdit>("insp_link")->setText("https://example.org");
     EXPECT_EQ(node(3).text, "three\tlines");
     EXPECT_EQ(node(3).link, "https://example.org");
-    EXPECT_EQ(changed.count(), 0);
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), row);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), row);
     EXPECT_EQ(revision(), after_ratio);
 
     select({2, 3, 4});

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <string>
 
 #include "core/mapping/colour_maps.h"
@@ -13,6 +14,7 @@
 #include "gl/view/viewport.h"
 #include "gl/window/file_commands.h"
 #include "gl/window/map_panel.h"
+#include "support/test_nodes.h"
 #include "support/window_fixture.h"
 
 namespace solvane {
@@ -216,6 +218,56 @@ TEST_F(MapPanelTest, ShowLegendInTheViewMenuSwitchesTheOverlay) {
     EXPECT_FALSE(window.viewport()->settings().show_legend);
     toggle->trigger();
     EXPECT_TRUE(window.viewport()->settings().show_legend);
+}
+
+// Listing the columns reads every row: edits leave that to when the list is looked at (opened,
+// read, or shown), or to one deferred listing after a burst of edits while the group is visible.
+TEST_F(MapPanelTest, TheColumnsAreListedWhenLookedAtNotOnEveryEdit) {
+    QComboBox* combo = panel().column_combo();
+    const std::size_t listed = panel().column_listings();
+    auto items = [&] {
+        QStringList out;
+        for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
+        return out;
+    };
+    EXPECT_FALSE(items().contains("fresh (numeric)"));
+
+    // Stamps, one row each, as Draw Mode appends them.
+    for (int i = 0; i < 5; ++i) {
+        NodePtr stamp = test::make_node(100 + i, 0, {10.0 + i, 0, 0});
+        stamp->extras.set("fresh", 1.5 + i);
+        window.document().append({stamp}, "Stamp");
+    }
+    (void)window.document().remove_subtrees({104}, [](std::size_t) { return QString("Delete"); });
+    EXPECT_EQ(panel().column_listings(), listed) << "no listing per edit";
+    EXPECT_FALSE(items().contains("fresh (numeric)")) << "not listed yet";
+
+    combo->showPopup();  // opening the list brings it up to date
+    EXPECT_EQ(panel().column_listings(), listed + 1);
+    EXPECT_TRUE(items().contains("fresh (numeric)")) << items().join(" | ").toStdString();
+    combo->hidePopup();
+    (void)panel().column_combo();
+    EXPECT_EQ(panel().column_listings(), listed + 1) << "an up-to-date list is not made again";
+
+    // Shown while out of date, the group lists the columns as soon as it is on screen.
+    NodePtr late = test::make_node(200, 0, {20, 0, 0});
+    late->extras.set("late", 2.5);
+    window.document().append({late}, "Stamp");
+    EXPECT_EQ(panel().column_listings(), listed + 1);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel().column_listings() == listed + 2; }, 5000));
+    EXPECT_TRUE(items().contains("late (numeric)")) << items().join(" | ").toStdString();
+
+    // Visible, undoing the stamps lists the columns once, after the last undo.
+    for (int i = 0; i < 7; ++i) ASSERT_TRUE(window.document().undo());
+    EXPECT_EQ(panel().column_listings(), listed + 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel().column_listings() > listed + 2; }, 5000));
+    QTest::qWait(400);
+    EXPECT_EQ(panel().column_listings(), listed + 3);
+    EXPECT_FALSE(items().contains("fresh (numeric)")) << items().join(" | ").toStdString();
+    EXPECT_FALSE(items().contains("late (numeric)"));
+    EXPECT_TRUE(items().contains("weight (numeric)"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QHeaderView>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <cmath>
@@ -89,7 +90,7 @@ TEST(NodeTableModel, ShowsEveryColumnInItsForm) {
     EXPECT_FALSE(model.data(model.index(0, 3), Qt::ToolTipRole).isValid());
     EXPECT_FALSE(model.data(model.index(1, 0), Qt::DisplayRole).isValid());
     EXPECT_FALSE(model.headerData(0, Qt::Vertical, Qt::DisplayRole).isValid());
-    EXPECT_EQ(model.columnCount(), 21);
+    EXPECT_EQ(model.columnCount(), 22);  // the 21 fields and the label
     EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
 }
 
@@ -256,6 +257,76 @@ TEST_F(NodeTableViewTest, HundredThousandRowsSelectAndSortAsRanges) {
     ASSERT_EQ(selected.size(), 50000u);
     for (const NodePtr& n : selected) ASSERT_TRUE(n->id > 25000 && n->id <= 75000);
     EXPECT_EQ(model().node_at(0)->translate_y, 6.0);
+}
+
+TEST_F(NodeTableViewTest, SortKeepsALargeScatteredSelectionWithoutAChange) {
+    NodeList list = nodes_with_ids(20000);
+    for (const NodePtr& n : list) n->translate_x = double(n->id % 10);
+    view.set_nodes(list);
+    view.sortByColumn(0, Qt::AscendingOrder);
+    view.select_where([](const Node& n) { return n.id % 3 == 0; });
+    ASSERT_EQ(selection_changes.count(), 1);
+    EXPECT_EQ(ranges(), 6666);
+
+    view.sortByColumn(8, Qt::DescendingOrder);
+    EXPECT_EQ(selection_changes.count(), 1);  // the same nodes: nobody is told
+    EXPECT_EQ(model().node_at(0)->translate_x, 9.0);
+    const NodeList selected = view.selected_nodes();
+    ASSERT_EQ(selected.size(), 6666u);
+    for (const NodePtr& n : selected) ASSERT_EQ(n->id % 3, 0) << n->id;
+    for (int row = 0; row < model().rowCount(); ++row)
+        ASSERT_EQ(view.selectionModel()->isRowSelected(row), model().node_at(row)->id % 3 == 0)
+            << row;
+}
+
+TEST_F(NodeTableViewTest, ReplacingManyRangesByManyOthersIsOneChange) {
+    view.set_nodes(nodes_with_ids(20000));
+    view.sortByColumn(0, Qt::AscendingOrder);
+    view.select_where([](const Node& n) { return n.id % 2 == 0; });
+    EXPECT_EQ(ranges(), 10000);
+    view.select_where([](const Node& n) { return n.id % 3 == 0; });
+    EXPECT_EQ(selection_changes.count(), 2);
+    EXPECT_EQ(ranges(), 6666);
+    const NodeList selected = view.selected_nodes();
+    ASSERT_EQ(selected.size(), 6666u);
+    for (const NodePtr& n : selected) ASSERT_EQ(n->id % 3, 0) << n->id;
+    // Adding to and toggling in many ranges: each one change, each the set it should be.
+    QSet<qint64> fives;
+    for (qint64 id = 5; id <= 20000; id += 5) fives.insert(id);
+    view.select_add_ids(fives);
+    EXPECT_EQ(selection_changes.count(), 3);
+    for (const NodePtr& n : view.selected_nodes())
+        ASSERT_TRUE(n->id % 3 == 0 || n->id % 5 == 0) << n->id;
+    EXPECT_EQ(view.selected_nodes().size(), 6666u + 4000u - 1333u);
+    view.select_toggle_ids(fives);
+    EXPECT_EQ(selection_changes.count(), 4);
+    for (const NodePtr& n : view.selected_nodes())
+        ASSERT_TRUE(n->id % 3 == 0 && n->id % 5 != 0) << n->id;
+    EXPECT_EQ(view.selected_nodes().size(), 6666u - 1333u);
+
+    view.select_by_ids({5});
+    EXPECT_EQ(selection_changes.count(), 5);
+    EXPECT_EQ(ids_of(view.selected_nodes()), (std::vector<std::int64_t>{5}));
+}
+
+// A selection of many ranges is painted from its runs of rows rather than by the selection
+// model cell by cell: the picture is the same.
+TEST(NodeTablePainting, ManyRangesLookAsFewDo) {
+    const NodeList list = nodes_with_ids(2000);
+    const auto paint = [&](std::int64_t selected_up_to, int expected_ranges) {
+        NodeTableView view;
+        view.set_nodes(list);
+        view.sortByColumn(0, Qt::AscendingOrder);
+        view.select_where([&](const Node& n) { return n.id % 2 == 1 && n.id <= selected_up_to; });
+        EXPECT_EQ(view.selectionModel()->selection().size(), expected_ranges);
+        view.resize(900, 300);  // about a dozen rows: ids 1 to 14 or so
+        return view.grab().toImage();
+    };
+    const QImage few = paint(40, 20);
+    const QImage many = paint(2000, 1000);
+    ASSERT_FALSE(few.isNull());
+    EXPECT_EQ(few, many);
+    EXPECT_NE(paint(0, 0), many);  // and the selection shows
 }
 
 }  // namespace
