@@ -5,6 +5,8 @@
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -293,6 +295,33 @@ void BM_first_frame_1M(benchmark::State& state) {
     first_frame(state, 1000000);
 }
 BENCHMARK(BM_first_frame_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// A new scene until its full picture is whole and shown, as the window draws it with Fast
+// Interaction on: the interactive picture first, then the full frame a slice at a time from the
+// event loop. What slicing adds to a complete frame is this against BM_first_frame_1M.
+void BM_first_frame_sliced_1M(benchmark::State& state) {
+    BenchViewport view;
+    view.set_display(DisplayToggle::FastInteraction, true);
+    const NodeList& records = scene_records(1000000);
+    double full_ms = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        NodeList list = clone_nodes(records);
+        state.ResumeTiming();
+        view.show(std::move(list));
+        view.frame();  // the interactive picture of a large new scene
+        const auto start = std::chrono::steady_clock::now();
+        view.frame();  // begins the full one
+        while (view.drawing_full_frame()) QCoreApplication::processEvents();
+        view.frame();  // shows it
+        full_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+    }
+    state.counters["full_frame_ms"] = full_ms / static_cast<double>(state.iterations());
+    state.counters["slices"] = view.frame_stats().frame_slices;
+}
+BENCHMARK(BM_first_frame_sliced_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 }  // namespace solvane::bench

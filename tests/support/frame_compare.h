@@ -11,6 +11,19 @@ namespace solvane::test {
 
 inline constexpr int FRAME_CHANNEL_TOLERANCE = 32;
 
+// Pixels that differ at all between two pictures of the same size; every pixel when the sizes
+// differ.
+inline int differing_pixels(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    if (x.size() != y.size()) return x.width() * x.height();
+    int count = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col)
+            if (x.pixel(col, row) != y.pixel(col, row)) ++count;
+    return count;
+}
+
 struct FrameComparison {
     double differing_fraction = 0.0;  // of the pixels, off by more than the tolerance
     long stray_pixels = 0;            // a node where the full frame shows background a pixel around

@@ -73,6 +73,10 @@ class ViewportTest : public ::testing::Test {
         // These frames are judged on what they show: a slow or busy machine must not turn them
         // into interactive ones. Tests of interactive frames set the budget they need.
         view.set_interactive_budget_ms(std::numeric_limits<double>::infinity());
+        // Nor drawn in slices, the picture before staying on screen: tests of sliced frames set
+        // how they are cut.
+        view.set_frame_slicing({.budget_ms = std::numeric_limits<double>::infinity(),
+                                .units_per_slice = std::nullopt});
     }
 
     void load(NodeList list) {

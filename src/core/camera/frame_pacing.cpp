@@ -25,6 +25,11 @@ void FramePacing::frame_drawn(bool interactive, double took_ms, std::size_t draw
     if (drawn_nodes >= 1000) ms_per_node_ = took_ms / static_cast<double>(drawn_nodes);
 }
 
+void FramePacing::full_frame_started() {
+    first_frame_ = false;
+    full_owed_ = false;
+}
+
 std::optional<double> FramePacing::settle_in(double now_ms) const {
     if (!full_owed_) return std::nullopt;
     // After a new scene's first frame, the full one follows at once.

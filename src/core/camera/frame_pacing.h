@@ -32,6 +32,12 @@ class FramePacing {
     [[nodiscard]] bool interactive_now(double now_ms, bool full_required) const;
     // What a frame drew and took: full frames teach the cost, interactive ones owe a full one.
     void frame_drawn(bool interactive, double took_ms, std::size_t drawn_nodes);
+    // A full frame is being drawn in slices: nothing is owed any more, and what it costs is
+    // learnt once it is whole (`frame_drawn`), not from the slice that started it.
+    void full_frame_started();
+    // What the next full frame is expected to take: the last one's cost, or an estimate for a
+    // new scene.
+    [[nodiscard]] double expected_full_frame_ms() const { return full_frame_ms_; }
 
     // How long until the full frame owed after interactive ones is due; nothing when none is.
     [[nodiscard]] std::optional<double> settle_in(double now_ms) const;

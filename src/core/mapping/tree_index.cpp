@@ -89,9 +89,18 @@ CollapseResult collapse_subtrees(const NodeList& nodes, const TreeIndex& tree,
 
 std::vector<std::int64_t> collapse_to_depth(const NodeList& nodes, const TreeIndex& tree,
                                             std::int64_t depth) {
+    // A link is drawn between its ends, not a level below its A-end: a node whose only
+    // children are links keeps them in view.
+    std::vector<char> has_glyph_child(tree.size(), 0);
+    for (std::size_t row = 0; row < tree.size(); ++row) {
+        const std::size_t parent = tree.parent_row(row);
+        if (parent != TreeIndex::NO_ROW && nodes[row]->type != NODE_TYPE_LINK &&
+            tree.depth(parent) == depth)
+            has_glyph_child[parent] = 1;
+    }
     std::vector<std::int64_t> ids;
     for (std::size_t row = 0; row < tree.size(); ++row)
-        if (tree.depth(row) == depth && tree.subtree_size(row) > 1) ids.push_back(nodes[row]->id);
+        if (has_glyph_child[row]) ids.push_back(nodes[row]->id);
     return ids;
 }
 

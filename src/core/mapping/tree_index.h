@@ -57,7 +57,8 @@ struct CollapseResult {
                                                const std::unordered_set<std::int64_t>& collapsed);
 
 // The ids to collapse so that nothing deeper than `depth` shows: every node at that depth that
-// has children, in scene order. Depth 0 leaves only the roots.
+// has children other than links, in scene order (links stay with the nodes they start from).
+// Depth 0 leaves only the roots.
 [[nodiscard]] std::vector<std::int64_t> collapse_to_depth(const NodeList& nodes,
                                                           const TreeIndex& tree,
                                                           std::int64_t depth);

@@ -75,6 +75,10 @@ struct Node {
     std::int64_t ref_grid_color_g = 56;
     std::int64_t ref_grid_color_b = 71;
     Extras extras{};
+    // View state, not a field: no file column holds it, undo does not record it and equality
+    // ignores it. Set while a collapsed node above hides this one (core/mapping/
+    // collapsed_subtrees.h), so that the visibility rules hide it in every pass.
+    bool under_collapsed = false;
 
     // Field by field; doubles compare with ==, except that two not-a-numbers are equal.
     friend bool operator==(const Node& a, const Node& b);

@@ -32,7 +32,6 @@ constexpr std::array<int, 3> LINK_SHAPES{27, 28, 19};
 constexpr std::array<const char*, 5> CATEGORIES{"alpha", "beta", "gamma", "delta", "epsilon"};
 
 constexpr int SPHERE = 3;
-constexpr int TREE_DEPTH = 3;
 constexpr int CHILDREN_PER_PARENT = 6;
 constexpr int PINS_PER_GRID = 40;
 constexpr std::int64_t LINK_SHARE_DIVISOR = 50;  // 2 % of the rows
@@ -70,6 +69,7 @@ class SceneWriter {
     void set_limit(std::int64_t rows) { limit_ = std::min(rows, options_.nodes); }
     [[nodiscard]] const SyntheticSceneCounts& counts() const { return counts_; }
     [[nodiscard]] Random& random() { return random_; }
+    [[nodiscard]] int tree_depth() const { return options_.tree_depth; }
 
     void header() {
         line_.clear();
@@ -188,7 +188,7 @@ void write_tree(SceneWriter& scene, std::int64_t parent, int level,
     row.tagged = random.uniform01() < TAGGED_SHARE;
     const std::int64_t id = scene.add(row);
     if (id == 0) return;
-    if (level < TREE_DEPTH) {
+    if (level < scene.tree_depth()) {
         for (int i = 0; i < CHILDREN_PER_PARENT && !scene.full(); ++i)
             write_tree(scene, id, level + 1, leaves);
     } else {
@@ -237,6 +237,10 @@ void check_size(const SyntheticSceneOptions& options) {
     if (options.nodes < 1 || options.nodes > SYNTHETIC_SCENE_MAX_NODES)
         throw Error("A synthetic scene has from 1 to " + std::to_string(SYNTHETIC_SCENE_MAX_NODES) +
                     " nodes, not " + std::to_string(options.nodes) + ".");
+    if (options.tree_depth < 0 || options.tree_depth > SYNTHETIC_TREE_DEPTH_MAX)
+        throw Error(
+            "A synthetic scene's trees are from 0 to " + std::to_string(SYNTHETIC_TREE_DEPTH_MAX) +
+            " levels deep below their roots, not " + std::to_string(options.tree_depth) + ".");
 }
 
 }  // namespace
@@ -271,7 +275,7 @@ SyntheticSceneCounts write_synthetic_scene(std::ostream& out,
         Row link;
         link.type = 7;
         link.parent = leaves[a];
-        link.level = 4;
+        link.level = scene.tree_depth() + 1;
         link.child = leaves[b];
         link.geometry = random.choice(std::span<const int>(LINK_SHAPES));
         link.color = {200, 200, 200, 255};

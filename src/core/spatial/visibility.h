@@ -7,9 +7,10 @@ namespace solvane {
 // Which nodes the view draws, counts, shows and picks: the one place these rules are written,
 // so that passes, panels and exports agree. `show_hidden` is the view's "Show Hidden" setting.
 
-// Not hidden, or hidden nodes are shown.
+// Not hidden, or hidden nodes are shown; and not inside a collapsed subtree, which Show Hidden
+// does not reveal (expanding does).
 [[nodiscard]] constexpr bool is_shown(const Node& node, bool show_hidden) {
-    return node.hide == 0 || show_hidden;
+    return !node.under_collapsed && (node.hide == 0 || show_hidden);
 }
 
 // Drawn as a glyph shape at its own transform: neither a World nor a Camera row, nor a link
@@ -37,10 +38,10 @@ namespace solvane {
     return is_drawn_glyph(node, show_hidden) || is_drawn_link(node, show_hidden);
 }
 
-// What the scene's "visible" count reports: drawn nodes whose own hide flag is off, whatever
-// the view shows.
+// What the scene's "visible" count reports: drawn nodes whose own hide flag is off and that no
+// collapsed node hides, whatever Show Hidden says.
 [[nodiscard]] constexpr bool counts_as_visible(const Node& node) {
-    return !is_non_visual_type(node.type) && node.hide == 0;
+    return !is_non_visual_type(node.type) && node.hide == 0 && !node.under_collapsed;
 }
 
 }  // namespace solvane

@@ -279,7 +279,7 @@ void GlyphComposerDialog::_do_preview(bool reset_camera) {
     preview_note_->clear();
     const WaitCursor wait(recipe_node_count(recipe_));
     auto nodes = std::make_shared<NodeList>(generate_nodes(recipe_, 1, 0, 0));
-    preview_->set_base_scale(host_.viewport->base_scale());
+    preview_->set_setting(&ViewSettings::base_scale, host_.viewport->settings().base_scale);
     std::optional<CameraState> kept;
     if (camera_framed_ && !reset_camera) kept = preview_->view_camera().state();
     const auto count = static_cast<int>(nodes->size());

@@ -172,7 +172,7 @@ void HyperglyphGeneratorDialog::_regenerate() {
     insert_->setEnabled(true);
 
     const std::size_t count = design.nodes.size();
-    preview_->set_base_scale(host_.viewport->base_scale());
+    preview_->set_setting(&ViewSettings::base_scale, host_.viewport->settings().base_scale);
     preview_glyph_.replace(std::move(design.nodes));
 
     QString info =

@@ -68,6 +68,7 @@ void SceneDocument::replace(NodeList nodes, DocumentFile file) {
     animated_bound_.clear();
     animated_roots_.clear();
     animated_ = AnimatedNodes{.revision = animated_.revision + 1};
+    collapsed_.reset(*nodes_);
     emit replaced();
     emit historyChanged();
     // The old records go on the next turn of the event loop, after the new scene's first frame.
@@ -169,7 +170,9 @@ bool SceneDocument::edit(const NodeList& targets, const std::function<void(Node&
         end_gesture();
     else
         emit historyChanged();
-    emit changed(DocumentChange{false, {}, ids_at_rows(*nodes_, rows), kind});
+    const DocumentChange announced{false, {}, ids_at_rows(*nodes_, rows), kind};
+    _follow_collapsed(announced);
+    emit changed(announced);
     return true;
 }
 
@@ -194,7 +197,9 @@ void SceneDocument::apply(SceneChange change, EditKind kind, bool applied) {
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     _refresh_scene(kind, rows);
     _record(std::move(change));
-    emit changed(DocumentChange{false, {}, ids_at_rows(*nodes_, rows), kind});
+    const DocumentChange announced{false, {}, ids_at_rows(*nodes_, rows), kind};
+    _follow_collapsed(announced);
+    emit changed(announced);
 }
 
 SceneDocument::OpenEdit& SceneDocument::_open_gesture(const QString& label,
@@ -362,7 +367,57 @@ void SceneDocument::notify_frame() {
 void SceneDocument::_announce(const DocumentChange& change) {
     if ((change.structure || !change.appended.empty()) && !animated_bound_.empty())
         _update_animated();
+    _follow_collapsed(change);
     emit changed(change);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Collapsed subtrees
+// ---------------------------------------------------------------------------------------------
+
+void SceneDocument::_follow_collapsed(const DocumentChange& change) {
+    const bool moves_records = change.structure || !change.appended.empty() || !change.kind ||
+                               *change.kind == EditKind::Placement;
+    if (!moves_records) return;
+    const std::uint64_t before = collapsed_.revision();
+    collapsed_.refresh(*nodes_);
+    if (collapsed_.revision() == before) return;
+    // Structural and placement changes have invalidated the scene already.
+    emit collapsedChanged();
+}
+
+void SceneDocument::_collapsed_changed() {
+    scene_->touch();
+    emit collapsedChanged();
+}
+
+std::size_t SceneDocument::collapse(std::span<const std::int64_t> ids) {
+    const std::size_t count = collapsed_.collapse(*nodes_, ids);
+    if (count > 0) _collapsed_changed();
+    return count;
+}
+
+std::size_t SceneDocument::expand(std::span<const std::int64_t> ids) {
+    const std::size_t count = collapsed_.expand(*nodes_, ids);
+    if (count > 0) _collapsed_changed();
+    return count;
+}
+
+std::size_t SceneDocument::expand_all() {
+    const std::size_t count = collapsed_.expand_all(*nodes_);
+    if (count > 0) _collapsed_changed();
+    return count;
+}
+
+void SceneDocument::collapse_to_depth(std::int64_t depth) {
+    collapsed_.collapse_to_depth(*nodes_, depth);
+    _collapsed_changed();
+}
+
+bool SceneDocument::collapse_if_large() {
+    if (nodes_->size() < COLLAPSE_ON_OPEN_NODES) return false;
+    collapse_to_depth(COLLAPSE_ON_OPEN_DEPTH);
+    return collapsed_.hidden_count() > 0;
 }
 
 bool SceneDocument::is_modified() const {

@@ -14,6 +14,7 @@
 
 #include "core/editing/scene_change.h"
 #include "core/editing/scene_history.h"
+#include "core/mapping/collapsed_subtrees.h"
 #include "core/records/node.h"
 #include "core/spatial/rate_animation.h"
 #include "gl/document/animated_rows.h"
@@ -144,6 +145,20 @@ class SceneDocument : public QObject {
     // observers redraw what it changed. Never recorded for undo, never marks the scene modified.
     void notify_frame();
 
+    // Collapsed subtrees: view state, like the animation's sets. Never recorded for undo or
+    // saved, kept up to date through structural edits, cleared by replace. Each change steps the
+    // scene's revision (what is drawn changed) and announces collapsedChanged. The counts are
+    // those of CollapsedSubtrees.
+    [[nodiscard]] const CollapsedSubtrees& collapsed() const { return collapsed_; }
+    std::size_t collapse(std::span<const std::int64_t> ids);
+    std::size_t expand(std::span<const std::int64_t> ids);
+    std::size_t expand_all();
+    void collapse_to_depth(std::int64_t depth);
+    // A scene of COLLAPSE_ON_OPEN_NODES or more opens collapsed below COLLAPSE_ON_OPEN_DEPTH:
+    // whether this one was, and something got hidden. Called by whatever opens a scene, after
+    // replace.
+    bool collapse_if_large();
+
     // The undo history.
     [[nodiscard]] bool can_undo() const;
     [[nodiscard]] bool can_redo() const;
@@ -163,6 +178,8 @@ class SceneDocument : public QObject {
     void historyChanged();
     void animatedChanged();
     void frameWritten();
+    // What the collapsed subtrees hide, or their badges, changed.
+    void collapsedChanged();
 
   private:
     // The undo entry of a gesture still going on: what it appended and the first states of the
@@ -188,6 +205,10 @@ class SceneDocument : public QObject {
     // Structural edits may put nodes under (or take them from below) a moved node.
     void _update_animated();
     void _announce(const DocumentChange& change);
+    // Edits that move records between subtrees (or bring back records marked elsewhere) find
+    // the hidden rows anew before anyone is told.
+    void _follow_collapsed(const DocumentChange& change);
+    void _collapsed_changed();
 
     std::shared_ptr<NodeList> nodes_;
     std::shared_ptr<Scene> scene_;
@@ -201,6 +222,7 @@ class SceneDocument : public QObject {
     AnimatedNodes animated_;
     mutable std::optional<AnimatedRows> animated_rows_;
     SceneAssets assets_;
+    CollapsedSubtrees collapsed_;
     SceneHistory history_;
     std::optional<OpenEdit> open_edit_;
     // The last entry was just recorded: the selection now is the one its change ended with.

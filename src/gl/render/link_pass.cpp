@@ -52,13 +52,18 @@ class LightingTracker {
 }  // namespace
 
 void LinkPass::draw(const FrameContext& frame) {
+    draw_rows(frame, 0, frame.scan.link_rows.size());
+}
+
+void LinkPass::draw_rows(const FrameContext& frame, std::size_t first, std::size_t last) {
     const std::vector<std::size_t>& rows = frame.scan.link_rows;
-    if (rows.empty()) return;
+    last = std::min(last, rows.size());
+    if (first >= last) return;
     const NodeList& list = frame.scene.nodes();
     LightingTracker lighting;
     StrokeState strokes;
-    for (std::size_t row : rows) {
-        const Node& link = *list[row];
+    for (std::size_t k = first; k < last; ++k) {
+        const Node& link = *list[rows[k]];
         if (!is_shown(link, frame.settings.show_hidden)) continue;
         const auto ends = link_ends(frame.scene, link);
         if (!ends) continue;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "core/base/point.h"
 #include "core/records/node.h"
 #include "gl/render/render_pass.h"
@@ -12,6 +14,9 @@ namespace solvane {
 class LinkPass final : public RenderPass {
   public:
     void draw(const FrameContext& frame) override;
+    // The links of the scan's link rows [first, last), each with the state it sets itself, so
+    // that a frame drawn in slices draws them as a frame drawn at once.
+    static void draw_rows(const FrameContext& frame, std::size_t first, std::size_t last);
 
   private:
     static void draw_line(const Node& link, const Point3& a, const Point3& b);

@@ -117,16 +117,17 @@ class RunBounds {
     Point3 high_{-INFINITY, -INFINITY, -INFINITY};
 };
 
-// Calls fn(row, node) for every node a frame draws, in scene order: drawable, not skipped, within
-// the draw limit, and not outside the planes when there are any.
+// Calls fn(row, node) for every node of rows [first, last) a frame draws, in scene order:
+// drawable, not skipped, within the draw limit, and not outside the planes when there are any.
+// `counted` carries what the limit has counted from one range to the next.
 template <class Fn>
 void for_each_drawn(const FrameContext& frame, const std::array<Plane, 6>* planes,
-                    std::span<const char> skip, Fn&& fn) {
+                    std::span<const char> skip, std::size_t first, std::size_t last,
+                    std::int64_t& counted, Fn&& fn) {
     const NodeList& list = frame.scene.nodes();
-    const std::size_t rows = std::min(list.size(), frame.scene.draw_data().size());
+    last = std::min({last, list.size(), frame.scene.draw_data().size()});
     const std::optional<std::int64_t> limit = frame.draw_limit;
-    std::int64_t counted = 0;
-    for (std::size_t row = 0; row < rows; ++row) {
+    for (std::size_t row = first; row < last; ++row) {
         const Node& n = *list[row];
         if (!is_drawn_glyph(n, frame.settings.show_hidden) || (row < skip.size() && skip[row] != 0))
             continue;
@@ -135,6 +136,19 @@ void for_each_drawn(const FrameContext& frame, const std::array<Plane, 6>* plane
         ++counted;
         if (!culled(frame, row, planes)) fn(row, n);
     }
+}
+
+template <class Fn>
+void for_each_drawn(const FrameContext& frame, const std::array<Plane, 6>* planes,
+                    std::span<const char> skip, Fn&& fn) {
+    std::int64_t counted = 0;
+    for_each_drawn(frame, planes, skip, 0, frame.scene.nodes().size(), counted,
+                   std::forward<Fn>(fn));
+}
+
+// Scene rows drawn directly per unit of a sliced frame, or nodes per retained list.
+std::size_t runs_of(std::size_t rows) {
+    return (rows + CHUNK_NODES - 1) / CHUNK_NODES;
 }
 
 // A lines-only World Grid has no surface for its texture; every other node shows its own.
@@ -161,47 +175,134 @@ void NodePass::release_chunks() {
     chunks_.clear();
 }
 
-std::size_t NodePass::replay(const std::array<Plane, 6>* planes) const {
+std::size_t NodePass::replay(const std::array<Plane, 6>* planes, std::size_t first,
+                             std::size_t last) const {
     std::size_t called = 0;
-    for (const Chunk& chunk : chunks_)
-        if (planes == nullptr || !sphere_outside(*planes, chunk.centre, chunk.radius)) {
-            glCallList(chunk.list);
+    for (std::size_t k = first; k < std::min(last, chunks_.size()); ++k)
+        if (planes == nullptr || !sphere_outside(*planes, chunks_[k].centre, chunks_[k].radius)) {
+            glCallList(chunks_[k].list);
             ++called;
         }
     return called;
 }
 
 void NodePass::draw(const FrameContext& frame) {
-    const FrameKey key{frame.scene.revision(), frame.assets_revision, frame.settings.show_hidden,
-                       frame.draw_limit,
-                       frame.dynamic ? std::optional(frame.dynamic->revision) : std::nullopt};
-    std::array<Plane, 6> planes{};
-    if (frame.culling) planes = frustum_planes(frame.culling->projection, frame.culling->modelview);
-    const std::array<Plane, 6>* culling = frame.culling ? &planes : nullptr;
-    if (frame.interactive && culling != nullptr) {
+    if (frame.interactive && frame.culling) {
+        const std::array<Plane, 6> planes =
+            frustum_planes(frame.culling->projection, frame.culling->modelview);
         frame.stats.last_drawn = draw_interactive(frame, planes);
         ++frame.stats.interactive_frames;
-    } else if (compiled_key_ == key) {
+        check_gl("node drawing");
+        return;
+    }
+    // A frame drawn at once is one slice of all its runs.
+    const std::size_t runs = begin_slices(frame);
+    draw_slice(frame, 0, runs);
+    end_slices(frame);
+}
+
+NodePass::FrameKey NodePass::key_of(const FrameContext& frame) {
+    return {frame.scene.revision(), frame.assets_revision, frame.settings.show_hidden,
+            frame.draw_limit,
+            frame.dynamic ? std::optional(frame.dynamic->revision) : std::nullopt};
+}
+
+std::size_t NodePass::begin_slices(const FrameContext& frame) {
+    const FrameKey key = key_of(frame);
+    slicing_ = Slicing{};
+    slicing_.key = key;
+    if (compiled_key_ == key) {
+        slicing_.drawing = Drawing::Replay;
         for (std::int64_t video : baked_videos_) (void)frame.media.resolve(video);
-        frame.stats.last_lists_called = replay(culling);
-        ++frame.stats.replayed_frames;
-        draw_dynamic(frame, culling);
     } else if (previous_key_ == key) {
-        compile(frame, key);
-        frame.stats.last_lists_called = replay(culling);
-        ++frame.stats.compiled_frames;
-        draw_dynamic(frame, culling);
+        slicing_.drawing = Drawing::Compile;
+        begin_compile(frame);
     } else {
         // A changed scene draws everything directly, animated nodes included.
-        frame.stats.last_drawn = draw_nodes(frame, culling);
-        ++frame.stats.immediate_frames;
+        slicing_.drawing = Drawing::Immediate;
+        row_runs_key_.reset();
+        row_runs_.assign(runs_of(frame.scene.nodes().size()), RowRun{});
     }
     // A scene seen only in interactive frames has not yet been drawn as it would be compiled.
     if (!frame.interactive) previous_key_ = key;
+    switch (slicing_.drawing) {
+        case Drawing::Replay:
+            return chunks_.size();
+        case Drawing::Compile:
+            return runs_of(slicing_.rows.size());
+        case Drawing::Immediate:
+            break;
+    }
+    return runs_of(frame.scene.nodes().size());
+}
+
+void NodePass::draw_slice(const FrameContext& frame, std::size_t first, std::size_t last) {
+    std::array<Plane, 6> planes{};
+    if (frame.culling) planes = frustum_planes(frame.culling->projection, frame.culling->modelview);
+    const std::array<Plane, 6>* culling = frame.culling ? &planes : nullptr;
+    switch (slicing_.drawing) {
+        case Drawing::Replay:
+            slicing_.lists_called += replay(culling, first, last);
+            break;
+        case Drawing::Compile:
+            for (std::size_t run = first; run < last; ++run)
+                compile_run(frame, run * CHUNK_NODES, culling);
+            break;
+        case Drawing::Immediate: {
+            const DrawArrays& data = frame.scene.draw_data();
+            std::vector<RunBounds> bounds(last - first);
+            // Culled here rather than by the walk, so that the runs' balls hold every glyph.
+            for_each_drawn(frame, nullptr, {}, first * CHUNK_NODES, last * CHUNK_NODES,
+                           slicing_.counted, [&](std::size_t row, const Node& n) {
+                               const Mat34& m = data.matrix[row];
+                               const Point3 centre{m(0, 3), m(1, 3), m(2, 3)};
+                               const double radius = cull_radius(frame, row);
+                               const std::size_t run = row / CHUNK_NODES;
+                               bounds[run - first].add(centre, radius);
+                               if (run < row_runs_.size()) row_runs_[run].any = true;
+                               if (culling != nullptr && sphere_outside(*culling, centre, radius))
+                                   return;
+                               draw_node(frame, n, data.gl_matrix(row).data());
+                               ++slicing_.drawn;
+                           });
+            for (std::size_t run = first; run < std::min(last, row_runs_.size()); ++run) {
+                row_runs_[run].centre = bounds[run - first].centre();
+                row_runs_[run].radius = bounds[run - first].radius();
+            }
+            break;
+        }
+    }
     check_gl("node drawing");
 }
 
-void NodePass::compile(const FrameContext& frame, const FrameKey& key) {
+void NodePass::end_slices(const FrameContext& frame) {
+    std::array<Plane, 6> planes{};
+    if (frame.culling) planes = frustum_planes(frame.culling->projection, frame.culling->modelview);
+    const std::array<Plane, 6>* culling = frame.culling ? &planes : nullptr;
+    switch (slicing_.drawing) {
+        case Drawing::Replay:
+            frame.stats.last_lists_called = slicing_.lists_called;
+            ++frame.stats.replayed_frames;
+            draw_dynamic(frame, culling);
+            break;
+        case Drawing::Compile:
+            frame.stats.last_drawn = slicing_.rows.size();
+            frame.stats.last_lists_called = slicing_.lists_called;
+            compiled_key_ = slicing_.key;
+            ++frame.stats.compiled_frames;
+            draw_dynamic(frame, culling);
+            break;
+        case Drawing::Immediate:
+            frame.stats.last_drawn = slicing_.drawn;
+            ++frame.stats.immediate_frames;
+            row_runs_key_ = slicing_.key;
+            break;
+    }
+    slicing_.rows = {};
+    check_gl("node drawing");
+}
+
+void NodePass::begin_compile(const FrameContext& frame) {
     // Torus lists cannot be compiled inside the scene lists: make them all ready first.
     for (const NodePtr& n : frame.scene.nodes())
         if (n->geometry == GEO_TORUS || n->geometry == GEO_TORUS_WIRE)
@@ -210,35 +311,37 @@ void NodePass::compile(const FrameContext& frame, const FrameKey& key) {
     compiled_key_.reset();
     baked_videos_.clear();
     release_chunks();
-    const DrawArrays& data = frame.scene.draw_data();
     const std::span<const char> skip =
         frame.dynamic ? frame.dynamic->flags : std::span<const char>();
-    std::vector<std::size_t> rows;
     for_each_drawn(frame, nullptr, skip,
-                   [&](std::size_t row, const Node&) { rows.push_back(row); });
+                   [&](std::size_t row, const Node&) { slicing_.rows.push_back(row); });
+}
+
+void NodePass::compile_run(const FrameContext& frame, std::size_t first,
+                           const std::array<Plane, 6>* planes) {
+    const std::vector<std::size_t>& rows = slicing_.rows;
+    const std::size_t last = std::min(rows.size(), first + CHUNK_NODES);
+    if (first >= last) return;
+    const DrawArrays& data = frame.scene.draw_data();
     const NodeList& list = frame.scene.nodes();
-    for (std::size_t first = 0; first < rows.size(); first += CHUNK_NODES) {
-        const std::size_t last = std::min(rows.size(), first + CHUNK_NODES);
-        Chunk chunk{glGenLists(1)};
-        RunBounds bounds;
-        {
-            const ListCompilation compiling(chunk.list);
-            for (std::size_t k = first; k < last; ++k) {
-                const std::size_t row = rows[k];
-                const Node& n = *list[row];
-                draw_node(frame, n, data.gl_matrix(row).data());
-                if (frame.media.is_video(n.texture_id) && shows_texture(n))
-                    baked_videos_.insert(n.texture_id);
-                const Mat34& m = data.matrix[row];
-                bounds.add({m(0, 3), m(1, 3), m(2, 3)}, cull_radius(frame, row));
-            }
+    Chunk chunk{glGenLists(1)};
+    RunBounds bounds;
+    {
+        const ListCompilation compiling(chunk.list);
+        for (std::size_t k = first; k < last; ++k) {
+            const std::size_t row = rows[k];
+            const Node& n = *list[row];
+            draw_node(frame, n, data.gl_matrix(row).data());
+            if (frame.media.is_video(n.texture_id) && shows_texture(n))
+                baked_videos_.insert(n.texture_id);
+            const Mat34& m = data.matrix[row];
+            bounds.add({m(0, 3), m(1, 3), m(2, 3)}, cull_radius(frame, row));
         }
-        chunk.centre = bounds.centre();
-        chunk.radius = bounds.radius();
-        chunks_.push_back(chunk);
     }
-    frame.stats.last_drawn = rows.size();
-    compiled_key_ = key;
+    chunk.centre = bounds.centre();
+    chunk.radius = bounds.radius();
+    chunks_.push_back(chunk);
+    slicing_.lists_called += replay(planes, chunks_.size() - 1, chunks_.size());
 }
 
 void NodePass::draw_dynamic(const FrameContext& frame, const std::array<Plane, 6>* planes) {
@@ -255,19 +358,6 @@ void NodePass::draw_dynamic(const FrameContext& frame, const std::array<Plane, 6
     }
 }
 
-std::size_t NodePass::draw_nodes(const FrameContext& frame, const std::array<Plane, 6>* planes,
-                                 std::set<std::int64_t>* videos, std::span<const char> skip) {
-    const DrawArrays& data = frame.scene.draw_data();
-    std::size_t drawn = 0;
-    for_each_drawn(frame, planes, skip, [&](std::size_t row, const Node& n) {
-        draw_node(frame, n, data.gl_matrix(row).data());
-        if (videos != nullptr && frame.media.is_video(n.texture_id) && shows_texture(n))
-            videos->insert(n.texture_id);
-        ++drawn;
-    });
-    return drawn;
-}
-
 std::size_t NodePass::draw_interactive(const FrameContext& frame,
                                        const std::array<Plane, 6>& planes) {
     const DrawArrays& data = frame.scene.draw_data();
@@ -279,7 +369,7 @@ std::size_t NodePass::draw_interactive(const FrameContext& frame,
     points_.clear();
     std::size_t drawn = 0;
     std::size_t coarse = 0;
-    for_each_drawn(frame, &planes, {}, [&](std::size_t row, const Node& n) {
+    const auto sketch_node = [&](std::size_t row, const Node& n) {
         const Mat34& m = data.matrix[row];
         const std::array<double, 3> centre{m(0, 3), m(1, 3), m(2, 3)};
         const double depth =
@@ -306,7 +396,24 @@ std::size_t NodePass::draw_interactive(const FrameContext& frame,
                 return;
         }
         ++drawn;
-    });
+    };
+    frame.stats.last_runs_skipped = 0;
+    if (row_runs_key_ == key_of(frame) && !frame.dynamic && !frame.draw_limit) {
+        // The runs of the scene as its last direct frame found them: most of a large scene is
+        // out of view when it is seen close.
+        for (std::size_t run = 0; run < row_runs_.size(); ++run) {
+            const RowRun& r = row_runs_[run];
+            if (!r.any || sphere_outside(planes, r.centre, r.radius)) {
+                ++frame.stats.last_runs_skipped;
+                continue;
+            }
+            std::int64_t counted = 0;
+            for_each_drawn(frame, &planes, {}, run * CHUNK_NODES, (run + 1) * CHUNK_NODES, counted,
+                           sketch_node);
+        }
+    } else {
+        for_each_drawn(frame, &planes, {}, sketch_node);
+    }
     // The world direction towards the eye is the view's third row.
     points_.draw({view[8], view[9], view[10]});
     frame.stats.last_point_nodes = points_.size();

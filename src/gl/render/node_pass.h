@@ -22,6 +22,9 @@ namespace solvane {
 // part of the lists, so orbiting replays them: each list holds a run of consecutive nodes and
 // the ball around them, and a replay calls, in scene order, the lists whose ball is in view.
 //
+// A full frame may be drawn in slices of runs of nodes (a retained list each, or as many rows
+// drawn directly), so that a large scene never holds the window for the whole frame.
+//
 // An interactive frame, drawn while the view moves, walks the nodes like a changed scene but
 // draws the glyphs that are small on screen cheaply: the tiniest as points, the small ones with
 // coarse shapes. It never touches the retained list.
@@ -30,6 +33,11 @@ class NodePass final : public RenderPass {
     void initialize() override;
     void release() override;
     void draw(const FrameContext& frame) override;
+    // A unit is a run of nodes: a retained list replayed or compiled, or as many scene rows
+    // drawn directly.
+    [[nodiscard]] std::size_t begin_slices(const FrameContext& frame) override;
+    void draw_slice(const FrameContext& frame, std::size_t first, std::size_t last) override;
+    void end_slices(const FrameContext& frame) override;
 
   private:
     // What the retained list was compiled for.
@@ -42,12 +50,12 @@ class NodePass final : public RenderPass {
         friend bool operator==(const FrameKey&, const FrameKey&) = default;
     };
 
-    void compile(const FrameContext& frame, const FrameKey& key);
-    // Draws the nodes in scene order, leaving out those outside the planes when there are any,
-    // and collects the video ids drawn when asked; the number drawn.
-    static std::size_t draw_nodes(const FrameContext& frame, const std::array<Plane, 6>* planes,
-                                  std::set<std::int64_t>* videos = nullptr,
-                                  std::span<const char> skip = {});
+    [[nodiscard]] static FrameKey key_of(const FrameContext& frame);
+    // Readies the lists of a compiling frame: the rows they will hold, the torus lists made.
+    void begin_compile(const FrameContext& frame);
+    // Compiles the run starting at this index of the rows, and calls it when it is in view.
+    void compile_run(const FrameContext& frame, std::size_t first,
+                     const std::array<Plane, 6>* planes);
     // The nodes of an interactive frame; the number drawn, points and coarse shapes included.
     std::size_t draw_interactive(const FrameContext& frame, const std::array<Plane, 6>& planes);
     // The animated nodes, drawn directly over the retained list that leaves them out.
@@ -61,10 +69,33 @@ class NodePass final : public RenderPass {
         Point3 centre{};
         double radius = 0.0;
     };
-    // The lists in view, in scene order; the number called.
-    [[nodiscard]] std::size_t replay(const std::array<Plane, 6>* planes) const;
+    // The lists of [first, last) in view, in scene order; the number called.
+    [[nodiscard]] std::size_t replay(const std::array<Plane, 6>* planes, std::size_t first,
+                                     std::size_t last) const;
     void release_chunks();
 
+    // How the full frame under way draws its nodes, decided when it begins.
+    enum class Drawing { Replay, Compile, Immediate };
+    struct Slicing {
+        Drawing drawing = Drawing::Immediate;
+        FrameKey key;
+        std::vector<std::size_t> rows;  // compiling: the rows the lists hold, in scene order
+        std::int64_t counted = 0;       // drawing directly: nodes counted against the limit
+        std::size_t drawn = 0;          // drawing directly: nodes drawn
+        std::size_t lists_called = 0;   // replaying or compiling: lists in view called
+    };
+
+    Slicing slicing_;
+    // The ball around the glyphs of each run of CHUNK_NODES scene rows that a frame of `key`
+    // draws, found by the last frame drawing them directly: an interactive frame of the same
+    // scene passes over the runs out of view instead of culling their nodes one by one.
+    struct RowRun {
+        Point3 centre{};
+        double radius = 0.0;
+        bool any = false;  // some glyph of the run is drawn
+    };
+    std::vector<RowRun> row_runs_;
+    std::optional<FrameKey> row_runs_key_;
     std::vector<Chunk> chunks_;
     std::optional<FrameKey> compiled_key_;
     std::optional<FrameKey> previous_key_;

@@ -2,6 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <span>
+
 #include "core/spatial/scene.h"
 #include "core/spatial/topology.h"
 #include "core/spatial/topology_overlay.h"
@@ -22,6 +25,14 @@ void vertex(const Point3& p) {
 
 bool shown(const Node& node, const FrameContext& frame) {
     return is_shown(node, frame.settings.show_hidden);
+}
+
+// Links, and plot or surface parents, per unit of a frame drawn in slices.
+constexpr std::size_t LINKS_PER_UNIT = 512;
+constexpr std::size_t PARENTS_PER_UNIT = 256;
+
+std::size_t units_of(std::size_t count, std::size_t per_unit) {
+    return (count + per_unit - 1) / per_unit;
 }
 
 }  // namespace
@@ -56,24 +67,55 @@ OverlayPass::Parents OverlayPass::parents(const FrameContext& frame) {
 }
 
 void OverlayPass::draw(const FrameContext& frame) {
-    const Parents overlays = parents(frame);
-    if (frame.scan.link_rows.empty() && overlays.plots.empty() && overlays.surfaces.empty()) return;
-    // The links leave lighting on.
-    links_.draw(frame);
+    // A frame drawn at once is one slice of all its units.
+    draw_slice(frame, 0, begin_slices(frame));
+}
+
+std::size_t OverlayPass::begin_slices(const FrameContext& frame) {
+    slicing_ = parents(frame);
+    link_units_ = units_of(frame.scan.link_rows.size(), LINKS_PER_UNIT);
+    plot_units_ = units_of(slicing_.plots.size(), PARENTS_PER_UNIT);
+    surface_units_ = units_of(slicing_.surfaces.size(), PARENTS_PER_UNIT);
+    return link_units_ + plot_units_ + surface_units_;
+}
+
+void OverlayPass::draw_slice(const FrameContext& frame, std::size_t first, std::size_t last) {
+    const Parents& overlays = slicing_;
+    if (first >= last) return;
     const NodeList& list = frame.scene.nodes();
+    for (std::size_t unit = first; unit < std::min(last, link_units_); ++unit)
+        LinkPass::draw_rows(frame, unit * LINKS_PER_UNIT, (unit + 1) * LINKS_PER_UNIT);
+    if (last <= link_units_) {
+        check_gl("overlays");
+        return;
+    }
     // Only channels make the parents differ from the scan's.
     if (frame.dynamic)
         overlay_parent_ids(list, overlays.plots, overlays.surfaces, dynamic_parent_ids_);
     const ChildRows& children = frame.scan.children(
         list, frame.dynamic ? dynamic_parent_ids_ : frame.scan.overlay_parent_ids);
-    if (!overlays.plots.empty()) {
-        glDisable(GL_LIGHTING);
-        StrokeState strokes;
-        for (std::size_t row : overlays.plots) draw_plot(frame, children, row, strokes);
-        strokes.end_strokes();
-        glEnable(GL_LIGHTING);
+    // The parents of units [from, to) of those counted from `base`.
+    const auto parents_of = [&](const std::vector<std::size_t>& rows, std::size_t base) {
+        const std::size_t from = std::max(first, base) - base;
+        const std::size_t to = last - base;
+        return std::span(rows).subspan(std::min(rows.size(), from * PARENTS_PER_UNIT),
+                                       std::min(rows.size(), to * PARENTS_PER_UNIT) -
+                                           std::min(rows.size(), from * PARENTS_PER_UNIT));
+    };
+    const std::size_t plots_base = link_units_, surfaces_base = link_units_ + plot_units_;
+    if (last > plots_base && first < surfaces_base) {
+        const auto plots = parents_of(overlays.plots, plots_base);
+        if (!plots.empty()) {
+            glDisable(GL_LIGHTING);
+            StrokeState strokes;
+            for (std::size_t row : plots) draw_plot(frame, children, row, strokes);
+            strokes.end_strokes();
+            glEnable(GL_LIGHTING);
+        }
     }
-    for (std::size_t row : overlays.surfaces) draw_surface(frame, children, row);
+    if (last > surfaces_base)
+        for (std::size_t row : parents_of(overlays.surfaces, surfaces_base))
+            draw_surface(frame, children, row);
     check_gl("overlays");
 }
 

@@ -14,10 +14,13 @@ class StrokeState;
 
 // What connects nodes, drawn every frame after the selection outlines and outside the retained
 // list, since it follows the nodes it joins: the links, a polyline with dots through each Plot
-// parent's children, and a lit quad mesh through each Surface parent's children.
+// parent's children, and a lit quad mesh through each Surface parent's children. A frame drawn
+// in slices draws them in runs: of links, of plot parents, of surface parents.
 class OverlayPass final : public RenderPass {
   public:
     void draw(const FrameContext& frame) override;
+    [[nodiscard]] std::size_t begin_slices(const FrameContext& frame) override;
+    void draw_slice(const FrameContext& frame, std::size_t first, std::size_t last) override;
 
   private:
     // The plot and surface parents of this frame: the scan's, with the channel animation's
@@ -32,7 +35,10 @@ class OverlayPass final : public RenderPass {
                    StrokeState& strokes);
     void draw_surface(const FrameContext& frame, const ChildRows& children, std::size_t row);
 
-    LinkPass links_;
+    // The frame under way: its parents, and its units of links, plots and surfaces, in order.
+    Parents slicing_;
+    std::size_t link_units_ = 0, plot_units_ = 0, surface_units_ = 0;
+
     // Working storage kept from frame to frame.
     std::vector<std::int64_t> dynamic_parent_ids_;
     std::vector<OverlayPoint> points_;

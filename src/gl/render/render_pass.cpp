@@ -9,4 +9,14 @@ void RenderPass::initialize() {}
 
 void RenderPass::release() {}
 
+std::size_t RenderPass::begin_slices(const FrameContext&) {
+    return 1;
+}
+
+void RenderPass::draw_slice(const FrameContext& frame, std::size_t first, std::size_t last) {
+    if (first == 0 && last > 0) draw(frame);
+}
+
+void RenderPass::end_slices(const FrameContext&) {}
+
 }  // namespace solvane

@@ -40,18 +40,27 @@ class SettledFrame {
     [[nodiscard]] bool holds(const Key& key) const { return key_ && *key_ == key; }
     [[nodiscard]] bool holds_any() const { return key_.has_value(); }
     // Binds the off-screen target of this size, cleared with the current clear colour, for the
-    // scene's passes to draw into; what it held is forgotten.
+    // scene's passes to draw into; what it held is forgotten. Without `finish` what is drawn is
+    // only shown, never kept: the picture that stays on screen while the next one is built.
     void begin(QSize framebuffer);
     // The picture drawn since `begin` is what `key` shows.
     void finish(const Key& key);
-    // Copies the kept colour and depth into `target` and binds it.
+    // Copies the picture last drawn, kept or not, into `target` and binds it.
     void show(unsigned target);
     void forget() { key_.reset(); }
+
+    // A picture drawn in slices into a second target, while the one drawn before stays shown:
+    // `begin_building` binds it cleared, `resume_building` binds it again for a later slice, and
+    // `finish_building` makes it the kept picture, showing `key`.
+    void begin_building(QSize framebuffer);
+    void resume_building();
+    void finish_building(const Key& key);
     // Frees the target in the current context; without one it is only forgotten.
     void release();
 
   private:
     std::unique_ptr<QOpenGLFramebufferObject> fbo_;
+    std::unique_ptr<QOpenGLFramebufferObject> building_;
     std::optional<Key> key_;
 };
 

@@ -38,7 +38,8 @@ constexpr int REPAINT_INTERVAL_MS = 33;
 
 Viewport::Viewport(QWidget* parent)
     : QOpenGLWidget(parent),
-      scene_(std::make_shared<Scene>(std::make_shared<NodeList>(), base_scale_, NO_SCALE_FLOOR)) {
+      scene_(std::make_shared<Scene>(std::make_shared<NodeList>(), settings_.base_scale,
+                                     NO_SCALE_FLOOR)) {
     passes_.push_back(std::make_unique<ReferenceGridPass>());
     passes_.push_back(std::make_unique<AxesPass>());
     passes_.push_back(std::make_unique<NodePass>());
@@ -60,6 +61,7 @@ Viewport::Viewport(QWidget* parent)
     connect(&repaint_timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     settle_timer_.setSingleShot(true);
     connect(&settle_timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    _setup_slicing();
     clock_.start();
     fps_clock_.start();
     media_.on_dropped([this] {
@@ -113,6 +115,7 @@ void Viewport::set_display(DisplayToggle toggle, bool on) {
 // ---------------------------------------------------------------------------------------------
 
 bool Viewport::event(QEvent* e) {
+    _drop_sliced_frame_on(*e);
     // What the user moves by hand: the next frames may be interactive ones.
     switch (e->type()) {
         case QEvent::MouseMove:
@@ -179,10 +182,7 @@ void Viewport::_show_scene(std::shared_ptr<Scene> scene) {
     draw_limit_.reset();
     ++assets_revision_;
     scene_ = std::move(scene);
-    // The display scale belongs to the view; a scene that already has it is not invalidated.
-    const double floor = enforce_scale_floor_ ? DEFAULT_SCALE_FLOOR : NO_SCALE_FLOOR;
-    if (scene_->base_scale() != base_scale_) scene_->set_base_scale(base_scale_);
-    if (scene_->scale_floor() != floor) scene_->set_scale_floor(floor);
+    _apply_glyph_scale();
     scan_.reset();
     tag_pass_.clear_cache();
     (void)scene_->transforms();
@@ -227,24 +227,24 @@ void Viewport::set_document(SceneDocument* document) {
             update();
         });
     });
+    connect(document_, &SceneDocument::collapsedChanged, this, qOverload<>(&QWidget::update));
     connect(document_, &SceneDocument::animatedChanged, this,
             [this] { _run_guarded("channel nodes", [this] { update(); }); });
     connect(document_, &SceneDocument::frameWritten, this,
             [this] { _run_guarded("channel frame", [this] { _channel_frame_written(); }); });
 }
 
-void Viewport::set_base_scale(double value) {
-    base_scale_ = value;
-    scene_->set_base_scale(value);
+void Viewport::_settings_changed() {
+    _apply_glyph_scale();
     update();
 }
 
-void Viewport::set_enforce_scale_floor(bool on) {
-    enforce_scale_floor_ = on;
-    scene_->set_scale_floor(on ? DEFAULT_SCALE_FLOOR : NO_SCALE_FLOOR);
-    update();
+void Viewport::_apply_glyph_scale() {
+    // The display scale belongs to the view; a scene that already has it is not invalidated.
+    const double floor = settings_.enforce_scale_floor ? DEFAULT_SCALE_FLOOR : NO_SCALE_FLOOR;
+    if (scene_->base_scale() != settings_.base_scale) scene_->set_base_scale(settings_.base_scale);
+    if (scene_->scale_floor() != floor) scene_->set_scale_floor(floor);
 }
-
 const SceneScan& Viewport::_scan() {
     if (!scan_ || scan_->revision != scene_->revision()) scan_ = scan_scene(*scene_);
     return *scan_;

@@ -31,7 +31,9 @@
 #include "gl/common/command_registry.h"
 #include "gl/common/view_settings.h"
 #include "gl/media/media_textures.h"
+#include "gl/render/badge_pass.h"
 #include "gl/render/camera_matrices.h"
+#include "gl/render/frame_slicer.h"
 #include "gl/render/frame_stats.h"
 #include "gl/render/geometry.h"
 #include "gl/render/legend_pass.h"
@@ -74,10 +76,19 @@ class Viewport : public QOpenGLWidget {
     // Any other choice of the settings: `set_setting(&ViewSettings::uniform_scale, true)`.
     template <typename T, typename Value = T>
     void set_setting(T ViewSettings::*field, Value&& value) {
-        _change(settings_.*field, T(std::forward<Value>(value)));
+        T next(std::forward<Value>(value));
+        if (settings_.*field == next) return;
+        settings_.*field = std::move(next);
+        _settings_changed();
     }
     // The longest full frame still drawn while the view moves (100 ms unless set).
     void set_interactive_budget_ms(double budget) { pacing_.set_budget_ms(budget); }
+    // How a full frame longer than a slice is drawn while Fast Interaction is on: a slice per
+    // turn of the event loop, the picture before staying on screen until it is whole
+    // (viewport_slices.cpp).
+    void set_frame_slicing(const FrameSlicing& slicing) { slicing_ = slicing; }
+    // Whether a full frame is being drawn in slices.
+    [[nodiscard]] bool drawing_full_frame() const { return building_key_.has_value(); }
 
     // The scene to show: the document's, followed through its changes from now on. The view
     // never changes the scene's records itself except through the document (drags).
@@ -93,11 +104,6 @@ class Viewport : public QOpenGLWidget {
     [[nodiscard]] const Scene& scene() const { return *scene_; }
     [[nodiscard]] std::optional<Point3> world_position(std::int64_t id);
 
-    [[nodiscard]] double base_scale() const { return base_scale_; }
-    void set_base_scale(double value);
-    [[nodiscard]] bool enforce_scale_floor() const { return enforce_scale_floor_; }
-    void set_enforce_scale_floor(bool on);
-
     // The document's meshes and texture folder, which the view follows (none before a
     // document); the textures it loaded from the folder, in its own GL context.
     [[nodiscard]] const SceneAssets& assets() const;
@@ -107,9 +113,6 @@ class Viewport : public QOpenGLWidget {
     // throws an Error naming the file and the reason.
     void save_screenshot(const QString& path);
     void export_png(const QString& path, int width, int height);
-    // Each frame steps rate animation by this many milliseconds instead of the time since the
-    // last one: a video's frames are drawn slower or faster than they play.
-    void set_frame_step_ms(std::optional<double> step) { frame_step_ms_ = step; }
     // The view drawn off screen at the request's size and camera (viewport_image.cpp): the
     // picture, or nothing when the progress callback cancelled. The view's own frames and
     // settings are left as they were. Throws an Error for a request out of range.
@@ -124,6 +127,8 @@ class Viewport : public QOpenGLWidget {
         update();
     }
     [[nodiscard]] const TagPass& tag_pass() const { return tag_pass_; }
+    // The subtree-size badges of the document's collapsed nodes, painted with the labels.
+    [[nodiscard]] const BadgePass& badge_pass() const { return badge_pass_; }
     [[nodiscard]] bool is_animating() const { return repaint_timer_.isActive(); }
     // Whether the last frame was the cheaper picture drawn while the view moves.
     [[nodiscard]] bool interactive_frame_shown() const { return interactive_shown_; }
@@ -171,6 +176,9 @@ class Viewport : public QOpenGLWidget {
     void drawStrokeFinished();
     // The view started or stopped showing interactive frames.
     void interactiveFrameChanged(bool interactive);
+    // How much of the full frame being drawn in slices is done; 100 once it is whole or no
+    // longer drawn.
+    void fullFrameProgress(int percent);
 
   protected:
     void initializeGL() override;
@@ -194,6 +202,9 @@ class Viewport : public QOpenGLWidget {
     }
 
     // Scene state (viewport.cpp).
+    // After a setting changed: the scene takes the glyph scale and floor; a repaint.
+    void _settings_changed();
+    void _apply_glyph_scale();
     void _update_timer();
     const SceneScan& _scan();
     std::vector<std::int64_t> _animate_rates(double dt_ms);
@@ -234,6 +245,8 @@ class Viewport : public QOpenGLWidget {
     // Some label may show: tags are on, a node is pinned, or a node the channels change is.
     [[nodiscard]] bool _tags_to_draw();
     void _paint_tags(std::span<const TagEye> eyes);
+    // The badges of collapsed nodes over the frame or an image (viewport_badges.cpp).
+    void _paint_badges(QPaintDevice& device, std::span<const TagEye> eyes);
     // What the passes need for a frame of this many logical pixels: the view or one eye.
     [[nodiscard]] FrameContext _frame_context(QSize eye_size, std::optional<bool> left_eye,
                                               bool interactive = false);
@@ -241,9 +254,27 @@ class Viewport : public QOpenGLWidget {
     void _on_context_destroyed();
     // Whether the frame starting now is interactive; notes what moved since the last one.
     [[nodiscard]] bool _begin_paced_frame(double now_ms, bool rates_moved);
-    void _end_paced_frame(bool interactive, double took_ms);
+    // A frame still being drawn in slices has no cost yet.
+    void _end_paced_frame(bool interactive, std::optional<double> took_ms);
     // The view's picture as a full frame, whatever is moving.
     [[nodiscard]] QImage _grab_full_frame();
+    // What the settled frame of this frame would show.
+    [[nodiscard]] SettledFrame::Key _settled_key(const FrameContext& frame) const;
+
+    // Full frames in slices (viewport_slices.cpp).
+    void _setup_slicing();
+    [[nodiscard]] bool _slices_full_frames() const;
+    // Begins drawing the frame into the settled frame's second target and draws the first slice.
+    void _start_sliced_frame(const FrameContext& frame, const SettledFrame::Key& key);
+    void _draw_slice(const FrameContext& frame, double spent_ms = 0.0);
+    // The next slice, from the event loop: the frame's state loaded anew, or the frame dropped
+    // when what it shows has changed since it began.
+    void _continue_sliced_frame();
+    // Whether a frame was being drawn.
+    bool _drop_sliced_frame();
+    // Input drops the frame being drawn; the repaint it asks for begins it again.
+    void _drop_sliced_frame_on(const QEvent& event);
+    void _report_progress(int percent);
 
     // Off-screen images (viewport_image.cpp): every tile of the image; false when cancelled.
     bool _draw_image_tiles(QImage& image, const CameraRig& rig, const ImageRequest& request,
@@ -280,8 +311,6 @@ class Viewport : public QOpenGLWidget {
     // The view's own registry, until set_commands hands over the shared one.
     std::unique_ptr<CommandRegistry> own_commands_;
     CommandRegistry* commands_ = nullptr;
-    double base_scale_ = 1.0;
-    bool enforce_scale_floor_ = false;
     std::optional<SceneScan> scan_;
 
     GeoRenderer geo_;
@@ -294,16 +323,21 @@ class Viewport : public QOpenGLWidget {
     std::vector<std::unique_ptr<RenderPass>> passes_;
     std::size_t scene_passes_ = 0;  // the first passes: what the settled frame keeps
     SettledFrame settled_;
-    bool composited_ = false;        // the last frame drew over the settled frame
-    double settled_cost_ms_ = 0.0;   // what drawing the settled frame took
+    bool composited_ = false;       // the last frame drew over the settled frame
+    double settled_cost_ms_ = 0.0;  // what drawing the settled frame took
+    FrameSlicing slicing_;
+    FrameSlicer slicer_;
+    std::optional<SettledFrame::Key> building_key_;  // of the full frame drawn in slices
+    QTimer slice_timer_;
+    int shown_progress_ = 100;
     PickPass* pick_pass_ = nullptr;  // one of the passes, asked for picks between frames
     LegendPass legend_pass_;
     const MapLegend* legend_ = nullptr;
-    TagPass tag_pass_;  // painted over the frame, after every pass of every eye
+    TagPass tag_pass_;      // painted over the frame, after every pass of every eye
+    BadgePass badge_pass_;  // after the labels
 
     QElapsedTimer clock_;
     double last_tick_ms_ = 0.0;
-    std::optional<double> frame_step_ms_;
     QElapsedTimer fps_clock_;
     int fps_frames_ = 0;
     QTimer repaint_timer_;

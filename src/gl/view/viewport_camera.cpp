@@ -60,7 +60,7 @@ Point3 Viewport::_position_of(const Node& node) {
 }
 
 Point3 Viewport::_rendered_radii(const Node& node) {
-    const double floor = enforce_scale_floor_ ? DEFAULT_SCALE_FLOOR : 0.0;
+    const double floor = settings_.enforce_scale_floor ? DEFAULT_SCALE_FLOOR : 0.0;
     Point3 radii{};
     if (node.type == NODE_TYPE_GRID && grid_is_globe(node)) {
         radii = {node.scale_x * GRID_GLOBE_RADIUS, node.scale_y * GRID_GLOBE_RADIUS,
@@ -71,7 +71,7 @@ Point3 Viewport::_rendered_radii(const Node& node) {
     } else {
         Point3 scale{node.scale_x, node.scale_y, node.scale_z};
         if (const auto s = scene_->world_scale(node.id)) scale = {(*s)[0], (*s)[1], (*s)[2]};
-        for (int a = 0; a < 3; ++a) radii[a] = scale[a] * base_scale_;
+        for (int a = 0; a < 3; ++a) radii[a] = scale[a] * settings_.base_scale;
     }
     for (double& r : radii) r = std::max(r, floor);
     return radii;

@@ -41,6 +41,10 @@ void Viewport::_release_gl() {
     media_.release_gl();
     for (const auto& pass : passes_) pass->release();
     settled_.release();
+    // What a frame in slices drew went with the context.
+    building_key_.reset();
+    slicer_.reset();
+    slice_timer_.stop();
 }
 
 void Viewport::_on_context_destroyed() {
@@ -100,7 +104,7 @@ void Viewport::paintGL() {
 
 void Viewport::_paint_frame() {
     const double now = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
-    const double dt = frame_step_ms_.value_or(now - last_tick_ms_);
+    const double dt = settings_.frame_step_ms.value_or(now - last_tick_ms_);
     last_tick_ms_ = now;
 
     const bool rates_moved = !_animate_rates(dt).empty();
@@ -128,14 +132,19 @@ void Viewport::_paint_frame() {
     media_.end_frame();
     stats_.last_tags_painted = 0;
     if (_tags_to_draw()) _paint_tags(eyes);
+    _paint_badges(*this, eyes);
     if (settings_.show_legend && legend_ != nullptr && !legend_->empty())
         legend_pass_.paint(*this, legend_->legends());
     // What the frame cost includes the rasteriser's work, not only the calls.
     glFinish();
-    // A composite says nothing of what the scene costs to draw: pacing keeps what it learnt.
+    // A composite says nothing of what the scene costs to draw: pacing keeps what it learnt. Nor
+    // does a frame showing the picture before while the full one is drawn in slices.
     const double took = static_cast<double>(clock_.nsecsElapsed()) / 1e6 - now;
-    if (!composited_ && settled_.holds_any()) settled_cost_ms_ = took;
-    _end_paced_frame(interactive, composited_ ? settled_cost_ms_ : took);
+    const bool building = building_key_.has_value();
+    if (!composited_ && !building && settled_.holds_any()) settled_cost_ms_ = took;
+    _end_paced_frame(interactive, building      ? std::nullopt
+                                  : composited_ ? std::optional(settled_cost_ms_)
+                                                : std::optional(took));
 
     ++fps_frames_;
     const qint64 elapsed = fps_clock_.elapsed();
@@ -157,8 +166,11 @@ bool Viewport::_begin_paced_frame(double now_ms, bool rates_moved) {
     return pacing_.interactive_now(now_ms, full_frame_required_ || !settings_.fast_interaction);
 }
 
-void Viewport::_end_paced_frame(bool interactive, double took_ms) {
-    pacing_.frame_drawn(interactive, took_ms, stats_.last_drawn);
+void Viewport::_end_paced_frame(bool interactive, std::optional<double> took_ms) {
+    if (took_ms)
+        pacing_.frame_drawn(interactive, *took_ms, stats_.last_drawn);
+    else
+        pacing_.full_frame_started();
     const double now = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
     if (const std::optional<double> wait = pacing_.settle_in(now))
         settle_timer_.start(static_cast<int>(std::ceil(*wait)) + 1);
@@ -206,6 +218,7 @@ std::vector<TagEye> Viewport::_draw_eyes(bool interactive) {
     }
     // Each eye draws everything: its matrices hold only inside its own half.
     kept_matrices_.reset();
+    (void)_drop_sliced_frame();
     settled_.forget();
     composited_ = false;
     std::vector<TagEye> eyes;
@@ -227,35 +240,50 @@ std::vector<TagEye> Viewport::_draw_eyes(bool interactive) {
     return eyes;
 }
 
+SettledFrame::Key Viewport::_settled_key(const FrameContext& frame) const {
+    const double dpr = devicePixelRatioF();
+    return {.scene_revision = scene_->revision(),
+            .assets_revision = assets_revision_,
+            .camera = frame.camera,
+            .framebuffer = QSize(static_cast<int>(width() * dpr), static_cast<int>(height() * dpr)),
+            .show_axes = settings_.show_axes,
+            .show_grid = settings_.show_grid,
+            .show_hidden = settings_.show_hidden,
+            .draw_limit = draw_limit_};
+}
+
 void Viewport::_draw_passes(const FrameContext& frame) {
     const std::span<const std::unique_ptr<RenderPass>> all(passes_);
     composited_ = false;
-    // Whatever moves from frame to frame by itself (channels, videos, animated images) and the
-    // cheaper picture drawn while moving are never kept.
-    const bool applies = settings_.keep_settled_frame && !frame.interactive && !frame.left_eye &&
-                         !frame.dynamic && !frame.pick && !media_.animates();
+    // Whatever moves from frame to frame by itself (channels, videos, animated images) is never
+    // kept.
+    const bool applies = settings_.keep_settled_frame && !frame.left_eye && !frame.dynamic &&
+                         !frame.pick && !media_.animates();
     if (!applies) {
+        (void)_drop_sliced_frame();
         settled_.forget();
         for (const auto& pass : all) pass->draw(frame);
         return;
     }
-    const double dpr = devicePixelRatioF();
-    const QSize framebuffer(static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
-    const SettledFrame::Key key{.scene_revision = scene_->revision(),
-                                .assets_revision = assets_revision_,
-                                .camera = frame.camera,
-                                .framebuffer = framebuffer,
-                                .show_axes = settings_.show_axes,
-                                .show_grid = settings_.show_grid,
-                                .show_hidden = settings_.show_hidden,
-                                .draw_limit = draw_limit_};
+    const SettledFrame::Key key = _settled_key(frame);
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
-    if (settled_.holds(key)) {
+    if (frame.interactive) {
+        // The cheaper picture drawn while moving is not kept, but it is what stays on screen
+        // while the full frame after it is drawn in slices.
+        (void)_drop_sliced_frame();
+        settled_.begin(key.framebuffer);
+        for (const auto& pass : all.first(scene_passes_)) pass->draw(frame);
+    } else if (settled_.holds(key)) {
         composited_ = true;
         ++stats_.composited_frames;
+    } else if (building_key_ == key) {
+        // Being drawn in slices: the picture before stays until this one is whole.
+    } else if (_slices_full_frames()) {
+        _start_sliced_frame(frame, key);
     } else {
-        settled_.begin(framebuffer);
+        (void)_drop_sliced_frame();
+        settled_.begin(key.framebuffer);
         for (const auto& pass : all.first(scene_passes_)) pass->draw(frame);
         settled_.finish(key);
     }

@@ -14,11 +14,11 @@
 
 #include "core/base/error.h"
 #include "core/spatial/scene.h"
+#include "gl/document/map_legend.h"
 #include "gl/render/camera_matrices.h"
 #include "gl/render/frame_context.h"
 #include "gl/render/render_pass.h"
 #include "gl/render/world_settings.h"
-#include "gl/document/map_legend.h"
 #include "gl/view/viewport.h"
 
 namespace solvane {
@@ -120,6 +120,10 @@ std::optional<QImage> Viewport::render_image(const ImageRequest& request,
         (void)tag_pass_.paint(image, *scene_, _scan().link_rows, filter, {&eye, 1});
         tag_pass_.clear_cache();
     }
+    if (whole) {
+        const TagEye eye{*whole, {0, 0, width, height}};
+        _paint_badges(image, {&eye, 1});
+    }
     if (settings_.show_legend && legend_ != nullptr && !legend_->empty())
         legend_pass_.paint(image, legend_->legends());
     const int dots = static_cast<int>(std::lround(request.dpi.value_or(96.0) * INCHES_PER_METRE));
@@ -131,6 +135,8 @@ std::optional<QImage> Viewport::render_image(const ImageRequest& request,
 bool Viewport::_draw_image_tiles(QImage& image, const CameraRig& rig, const ImageRequest& request,
                                  const ImageProgress& progress,
                                  std::optional<CameraMatrices>& whole) {
+    // The tiles draw with the scene's passes, which a frame in slices must have to itself.
+    (void)_drop_sliced_frame();
     const int width = image.width(), height = image.height();
     GLint max_viewport[2] = {0, 0};
     GLint max_buffer = 0;

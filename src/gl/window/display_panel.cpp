@@ -43,7 +43,11 @@ const QString FAST_INTERACTION_TIP = lines({
     "While you orbit, pan, zoom or fly through a scene too large to draw",
     "quickly, draw a cheaper picture: the tiniest glyphs as points, small",
     "ones with fewer facets. The full picture follows as soon as the view",
-    "stops. Screenshots, exports and picking always use the full picture.",
+    "stops; when it takes longer than a moment it is drawn a slice at a",
+    "time (\"Drawing… 43%\" in the status bar), the window staying live and",
+    "the picture before staying on screen until it is whole. Off, every",
+    "frame is drawn whole at once. Screenshots, exports and picking always",
+    "use the full picture.",
 });
 
 QSlider* make_slider(QWidget* parent, int min, int max, int value) {
@@ -271,7 +275,8 @@ void DisplayPanel::set_display(DisplayToggle toggle, bool on) {
             emit hiddenShownChanged();
             break;
         case DisplayToggle::FastInteraction:
-            context_.show(on ? "Fast Interaction on: a cheaper picture while the view moves."
+            context_.show(on ? "Fast Interaction on: a cheaper picture while the view moves, "
+                               "large full frames drawn a slice at a time."
                              : "Fast Interaction off: every frame is the full picture.");
             break;
         default:
@@ -280,7 +285,7 @@ void DisplayPanel::set_display(DisplayToggle toggle, bool on) {
 }
 
 void DisplayPanel::set_scale_floor(bool on) {
-    viewport_->set_enforce_scale_floor(on);
+    viewport_->set_setting(&ViewSettings::enforce_scale_floor, on);
     sync(scale_floor_twins_.first, on);
     sync(scale_floor_twins_.second, on);
     context_.show(on ? "Minimum glyph size 0.2 enforced."
@@ -290,7 +295,7 @@ void DisplayPanel::set_scale_floor(bool on) {
 void DisplayPanel::_update_scale(int value) {
     const double scale = value / 10.0;
     scale_label_->setText("Scale: " + QString::number(scale, 'f', 1));
-    viewport_->set_base_scale(scale);
+    viewport_->set_setting(&ViewSettings::base_scale, scale);
 }
 
 void DisplayPanel::_update_stereo_separation(int value) {

@@ -27,6 +27,7 @@
 #include "gl/document/selection.h"
 #include "gl/playback/channel_playback.h"
 #include "gl/view/viewport.h"
+#include "gl/window/collapse_commands.h"
 #include "gl/window/media_commands.h"
 #include "gl/window/recent_files.h"
 #include "gl/window/scene_info_panel.h"
@@ -204,9 +205,13 @@ bool FileCommands::_load_csv_path(const QString& path_text) {
         NodeList loaded = _read_nodes(path);
         const std::size_t count = loaded.size();
         document_.replace(std::move(loaded), DocumentFile{path, std::nullopt, false});
+        (void)document_.collapse_if_large();
         watch_mtime_ = modification_time(path);
         save_action_->setEnabled(true);
         QString message = QString("Loaded %1 nodes from %2").arg(count).arg(file_name(path));
+        if (const QString note = CollapseCommands::opened_collapsed_note(document_);
+            !note.isEmpty())
+            message += " | " + note;
         // The scene's own media folder; without one, the textures loaded before stay.
         const std::filesystem::path media = path.parent_path() / "media";
         std::error_code ec;
@@ -360,6 +365,7 @@ bool FileCommands::_reload_current_csv() {
         playback_._ch_stop();
         const std::size_t count = loaded.size();
         document_.replace(std::move(loaded), document_.file());
+        (void)document_.collapse_if_large();
         const std::optional<QString> channels = playback_._ch_load_from_csv(*document_.file().path);
         viewport_->view_camera().restore(camera);
         selection_.select(selected);

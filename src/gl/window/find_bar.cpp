@@ -139,6 +139,9 @@ void FindBar::_step(bool forward) {
     const std::optional<std::int64_t> target =
         forward ? found.next(current) : found.previous(current);
     if (!target) return;
+    // A match inside a collapsed subtree comes out, so that what is framed is drawn.
+    const std::int64_t found_id[] = {*target};
+    (void)document_.expand(found_id);
     selection_.select_one(*target);
     if (const NodePtr node = selection_.single(); node && viewport_ != nullptr)
         viewport_->focus_on_node(*node);

@@ -15,6 +15,7 @@
 #include "gl/dialogs/import_data_dialog.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
+#include "gl/window/collapse_commands.h"
 #include "gl/window/file_commands.h"
 #include "gl/window/scene_info_panel.h"
 
@@ -87,8 +88,10 @@ bool ImportDataCommand::_run_import(const ImportOptions& options, bool merge) {
 void ImportDataCommand::_open_imported(ImportResult result, const QString& name) {
     const QString summary = _summary(result);
     document_.replace(std::move(result.nodes), DocumentFile{});
+    (void)document_.collapse_if_large();
     info_.show_source(name);
-    context_.show("Imported " + summary + " from " + name);
+    const QString note = CollapseCommands::opened_collapsed_note(document_);
+    context_.show("Imported " + summary + " from " + name + (note.isEmpty() ? "" : " | " + note));
 }
 
 bool ImportDataCommand::_merge_imported(const ImportResult& result, const QString& name) {

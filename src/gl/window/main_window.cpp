@@ -23,6 +23,7 @@
 #include "gl/window/attribute_cycle_commands.h"
 #include "gl/window/basemap_command.h"
 #include "gl/window/camera_toolbar.h"
+#include "gl/window/collapse_commands.h"
 #include "gl/window/create_panel.h"
 #include "gl/window/display_panel.h"
 #include "gl/window/draw_commands.h"
@@ -161,6 +162,7 @@ void MainWindow::_build_units() {
     video_ = new VideoCommands(*document_, viewport_, *playback_, context_, this);
     grid_panel_ = new WorldGridPanel(*document_, *selection_, context_);
     visibility_ = new VisibilityCommands(*document_, *selection_, context_, this);
+    collapsing_ = new CollapseCommands(*document_, *selection_, context_, this);
     cycling_ = new AttributeCycleCommands(*document_, *selection_, *inspector_, context_, this);
     select_by_ = new SelectByPanel(*document_, *selection_, *selecting_, *display_, context_, this);
     legend_ = new MapLegend(*document_, this);
@@ -208,6 +210,7 @@ void MainWindow::_build_menus() {
     viewport_->set_declutter_labels(true);  // labels that would pile up are left out
     context_.add_toggle(view, "Declutter Labels", true,
                         [this](bool on) { viewport_->set_declutter_labels(on); });
+    collapsing_->build_menu(view);
 }
 
 void MainWindow::_build_toolbars() {
@@ -284,6 +287,15 @@ void MainWindow::_build_status_bar() {
     fast->hide();
     bar->addPermanentWidget(fast);
     connect(viewport_, &Viewport::interactiveFrameChanged, fast, &QLabel::setVisible);
+    // A large scene's full frame is drawn a slice at a time: how far it has come.
+    auto* drawing = new QLabel(bar);
+    drawing->setObjectName("fullFrameProgress");
+    drawing->hide();
+    bar->addPermanentWidget(drawing);
+    connect(viewport_, &Viewport::fullFrameProgress, drawing, [drawing](int percent) {
+        drawing->setText(QString("Drawing… %1%").arg(percent));
+        drawing->setVisible(percent < 100);
+    });
     auto* fps = new QLabel("-- fps", bar);
     fps->setMinimumWidth(70);
     fps->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

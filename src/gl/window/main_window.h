@@ -53,6 +53,7 @@ class SelectionCommands;
 class SelectionSaveCommand;
 class Viewport;
 class VisibilityCommands;
+class CollapseCommands;
 class WorldGridPanel;
 
 // The application's one window: the composition root. It builds the scene document, the view,
@@ -104,6 +105,7 @@ class MainWindow : public QMainWindow {
     [[nodiscard]] SceneSettingsPanel& scene_settings() const { return *settings_; }
     // Hide, show and isolate; attribute cycling; Select By; Link mode and opening links.
     [[nodiscard]] VisibilityCommands& visibility() const { return *visibility_; }
+    [[nodiscard]] CollapseCommands& collapsing() const { return *collapsing_; }
     [[nodiscard]] AttributeCycleCommands& cycling() const { return *cycling_; }
     [[nodiscard]] SelectByPanel& select_by() const { return *select_by_; }
     [[nodiscard]] MapPanel& map_panel() const { return *map_; }
@@ -212,6 +214,7 @@ class MainWindow : public QMainWindow {
     WorldGridPanel* grid_panel_ = nullptr;
     MessagesDock* messages_ = nullptr;
     VisibilityCommands* visibility_ = nullptr;
+    CollapseCommands* collapsing_ = nullptr;
     AttributeCycleCommands* cycling_ = nullptr;
     SelectByPanel* select_by_ = nullptr;
     MapLegend* legend_ = nullptr;

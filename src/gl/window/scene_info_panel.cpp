@@ -43,6 +43,8 @@ SceneInfoPanel::SceneInfoPanel(SceneDocument& document, Viewport* viewport,
             context_.guard("stats", [this](const DocumentChange& change) {
                 if (change.may_change_visibility()) refresh();
             }));
+    connect(&document_, &SceneDocument::collapsedChanged, this,
+            context_.guard("stats", [this] { refresh(); }));
     connect(viewport, &Viewport::drawLimitChanged, this,
             context_.guard("draw limit", [this](int visible, int total) {
                 _on_draw_limit_changed(visible, total);

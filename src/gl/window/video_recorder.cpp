@@ -40,8 +40,8 @@ void copy_view(Viewport& from, Viewport& to, SceneDocument& document, int width,
     to.set_setting(&ViewSettings::selected_node_ids, from.settings().selected_node_ids);
     to.set_setting(&ViewSettings::gizmo_mode, from.settings().gizmo_mode);
     // Before the document: a view puts its own scale on the scene it shows.
-    to.set_base_scale(from.base_scale());
-    to.set_enforce_scale_floor(from.enforce_scale_floor());
+    to.set_setting(&ViewSettings::base_scale, from.settings().base_scale);
+    to.set_setting(&ViewSettings::enforce_scale_floor, from.settings().enforce_scale_floor);
     to.set_document(&document);
     to.view_camera().set_smoothing(0.0);
     to.view_camera().restore(from.view_camera().state());
@@ -65,7 +65,7 @@ FrameRecorder::FrameRecorder(SceneDocument& document, Viewport& view,
     copy_view(view, *hidden_, document, width_, height_);
     start_ = hidden_->view_camera().live();
     // The first frame shows the rates where they are; each later one a frame's time on.
-    hidden_->set_frame_step_ms(0.0);
+    hidden_->set_setting(&ViewSettings::frame_step_ms, 0.0);
 }
 
 FrameRecorder::~FrameRecorder() = default;
@@ -73,7 +73,7 @@ FrameRecorder::~FrameRecorder() = default;
 QImage FrameRecorder::draw(double azimuth_offset) {
     hidden_->view_camera().set(start_.azimuth + azimuth_offset);
     QImage image = hidden_->grabFramebuffer();
-    hidden_->set_frame_step_ms(frame_ms_);
+    hidden_->set_setting(&ViewSettings::frame_step_ms, frame_ms_);
     if (image.isNull()) throw Error("The view could not draw a frame of the video");
     if (image.size() != QSize(width_, height_))
         image = image.scaled(width_, height_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -90,5 +90,31 @@ TEST(FramePacing, ALargeNewSceneStartsWithAnInteractiveFrameAndTheFullOneFollows
     EXPECT_TRUE(pacing.interactive_now(0.0, false));
 }
 
+TEST(FramePacing, AFullFrameDrawnInSlicesPaysTheDebtAndTeachesItsWholeCost) {
+    FramePacing pacing = after_full_frame(1500.0);
+    pacing.motion(1000.0);
+    pacing.frame_drawn(true, 40.0, 100000);
+    ASSERT_TRUE(pacing.settle_in(2000.0));
+    // The slice that starts the full frame says nothing of its cost.
+    pacing.full_frame_started();
+    EXPECT_FALSE(pacing.settle_in(2000.0));
+    EXPECT_DOUBLE_EQ(pacing.expected_full_frame_ms(), 1500.0);
+    pacing.frame_drawn(false, 2500.0, 100000);
+    EXPECT_DOUBLE_EQ(pacing.expected_full_frame_ms(), 2500.0);
+    pacing.motion(3000.0);
+    EXPECT_TRUE(pacing.interactive_now(3000.0, false));
+}
+
+TEST(FramePacing, ANewLargeSceneIsExpectedToCostItsNodes) {
+    FramePacing pacing;
+    pacing.scene_changed(1000);
+    EXPECT_DOUBLE_EQ(pacing.expected_full_frame_ms(), 1000 * ASSUMED_FULL_FRAME_MS_PER_NODE);
+    // Its first frame started in slices is no longer owed as an interactive one.
+    pacing.scene_changed(1000000);
+    EXPECT_TRUE(pacing.interactive_now(0.0, false));
+    pacing.full_frame_started();
+    EXPECT_FALSE(pacing.interactive_now(0.0, false));
+}
+
 }  // namespace
 }  // namespace solvane

@@ -82,6 +82,21 @@ TEST(CollapseSubtrees, ToADepthLeavesNothingDeeperShown) {
         EXPECT_EQ(result.hidden[row] != 0, index.depth(row) > 1) << nodes[row]->id;
 }
 
+TEST(CollapseSubtrees, ToADepthKeepsTheLinksOfItsNodes) {
+    // 2 at depth 1 has only a link below it; 3 has a glyph and a link.
+    NodeList nodes;
+    const std::pair<std::int64_t, std::int64_t> pairs[] = {{1, 0}, {2, 1}, {3, 1},
+                                                           {4, 2}, {5, 3}, {6, 3}};
+    for (const auto& [id, parent] : pairs) nodes.push_back(make_node(id, parent));
+    nodes[3]->type = NODE_TYPE_LINK;
+    nodes[5]->type = NODE_TYPE_LINK;
+    const TreeIndex index(nodes);
+    EXPECT_THAT(collapse_to_depth(nodes, index, 1), ElementsAre(3));
+    // Collapsed on purpose, a node hides its links with the rest.
+    const CollapseResult result = collapse_subtrees(nodes, index, {2});
+    EXPECT_EQ(result.hidden_count, 1u);
+}
+
 TEST(CollapseSubtrees, AMillionNodeTreeCollapsesBelowLevelThree) {
     // Ten children a node, six levels: 111,111 nodes, then a chain to a million.
     NodeList nodes;

@@ -202,6 +202,34 @@ TEST(SyntheticScene, RealsKeepAPointAndSixDecimals) {
     }
 }
 
+TEST(SyntheticScene, TreesAsDeepAsAsked) {
+    TempDir dir;
+    for (const int depth : {0, 3, 6}) {
+        SCOPED_TRACE(depth);
+        const NodeList nodes = written_and_loaded(dir, {.nodes = 5000, .tree_depth = depth});
+        // The glyphs of the trees: roots and children of glyphs (grid pins hang below grids).
+        std::unordered_map<std::int64_t, std::int64_t> type_of;
+        for (const NodePtr& node : nodes) type_of[node->id] = node->type;
+        std::int64_t deepest = -1;
+        for (const NodePtr& node : nodes)
+            if (node->type == 5 && (node->parent_id == 0 || type_of[node->parent_id] == 5))
+                deepest = std::max(deepest, node->branch_level);
+        EXPECT_EQ(deepest, depth);
+    }
+    for (const int depth : {-1, SYNTHETIC_TREE_DEPTH_MAX + 1}) {
+        SCOPED_TRACE(depth);
+        try {
+            write_synthetic_scene(dir / "bad_node.csv", {.nodes = 10, .tree_depth = depth});
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "A synthetic scene's trees are from 0 to 12 levels deep below their roots, "
+                      "not " +
+                          std::to_string(depth) + ".");
+        }
+    }
+}
+
 TEST(SyntheticScene, RefusesSizesOutOfRangeAndUnwritableFiles) {
     TempDir dir;
     for (std::int64_t nodes : {std::int64_t{0}, std::int64_t{-5}, SYNTHETIC_SCENE_MAX_NODES + 1}) {

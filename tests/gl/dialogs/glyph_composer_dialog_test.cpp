@@ -199,7 +199,7 @@ TEST_F(GlyphComposerTest, EditsRegenerateThePreviewOnceAfterTheLastOne) {
 TEST_F(GlyphComposerTest, APreviewKeepsTheUsersCameraAndResetViewFramesTheGlyph) {
     ASSERT_TRUE(composer->_load_template_from(template_file(row_of_three())));
     // Loading frames the glyph: three balls of radius b (the global scale) at x = -2, 0, 2.
-    const double b = window.viewport()->base_scale();
+    const double b = window.viewport()->settings().base_scale;
     const CameraRig framed = composer->preview()->view_camera().live();
     EXPECT_DOUBLE_EQ(framed.distance, std::max(1.6 * (4.0 + 2.0 * b), 1.0));
     EXPECT_NEAR(framed.target[0], 0.0, 1e-12);

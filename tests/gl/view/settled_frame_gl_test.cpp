@@ -10,24 +10,14 @@
 
 #include "core/editing/gizmo.h"
 #include "gl/view/viewport.h"
+#include "support/frame_compare.h"
 #include "support/viewport_fixture.h"
 
 namespace solvane {
 namespace {
 
+using test::differing_pixels;
 using test::make_node;
-
-// Pixels that differ between two pictures of the same size.
-int differing_pixels(const QImage& a, const QImage& b) {
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    if (x.size() != y.size()) return x.width() * x.height();
-    int count = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int col = 0; col < x.width(); ++col)
-            if (x.pixel(col, row) != y.pixel(col, row)) ++count;
-    return count;
-}
 
 class SettledFrameTest : public test::ViewportTest {
   protected:

@@ -500,7 +500,7 @@ TEST_F(MainWindowTest, DisplayTogglesKeepMenuPanelAndViewInStep) {
         EXPECT_EQ(action(c.entry)->isChecked(), initial);
     }
     action("Enforce &Minimum Glyph Size (0.2)")->trigger();
-    EXPECT_TRUE(view.enforce_scale_floor());
+    EXPECT_TRUE(view.settings().enforce_scale_floor);
     EXPECT_EQ(status(), "Minimum glyph size 0.2 enforced.");
     action("Show Selection &Box")->trigger();
     EXPECT_FALSE(view.settings().show_selection_box);
@@ -537,7 +537,7 @@ TEST_F(MainWindowTest, GlobalScaleAndCameraSmoothingControls) {
         return static_cast<QSlider*>(nullptr);
     };
     slider_after("Scale: 1.0")->setValue(25);
-    EXPECT_EQ(window.viewport()->base_scale(), 2.5);
+    EXPECT_EQ(window.viewport()->settings().base_scale, 2.5);
     EXPECT_NE(widget<QLabel>("Scale: 2.5"), nullptr);
 
     widget<QPushButton>("Ortavo")->click();
