@@ -329,8 +329,8 @@ TEST_F(ViewportPickingTest, LinkCullingNeverChangesThePick) {
     int link_hits = 0;
     for (int camera = 0; camera < 3; ++camera) {
         SCOPED_TRACE(::testing::Message() << "camera " << camera);
-        view.set_camera(real(0, 360), real(-80, 80), real(40, 160),
-                        Point3{real(-10, 10), real(-10, 10), real(-10, 10)});
+        view.view_camera().set(real(0, 360), real(-80, 80), real(40, 160),
+                               Point3{real(-10, 10), real(-10, 10), real(-10, 10)});
         (void)frame();
         std::size_t culled_drawn = 0, full_drawn = 0;
         for (int i = 0; i < 120; ++i) {
@@ -339,17 +339,17 @@ TEST_F(ViewportPickingTest, LinkCullingNeverChangesThePick) {
                 at = project(random.choice<Point3>(middles));
                 at += QPoint(static_cast<int>(real(-25, 25)), static_cast<int>(real(-25, 25)));
             }
-            view.set_pick_culling(true);
+            view.set_setting(&ViewSettings::pick_culling, true);
             const std::int64_t culled = pick(at);
             culled_drawn += view.frame_stats().last_pick_links;
-            view.set_pick_culling(false);
+            view.set_setting(&ViewSettings::pick_culling, false);
             const std::int64_t full = pick(at);
             full_drawn += view.frame_stats().last_pick_links;
             EXPECT_EQ(culled, full) << "at " << at.x() << "," << at.y();
             link_hits += full > 60 ? 1 : 0;
         }
         EXPECT_LT(culled_drawn * 2, full_drawn);
-        view.set_pick_culling(true);
+        view.set_setting(&ViewSettings::pick_culling, true);
     }
     EXPECT_GT(link_hits, 60) << "the picks must land on links to test them";
 }
