@@ -10,6 +10,7 @@
 #include "bench_view.h"
 #include "core/channels/channel_engine.h"
 #include "core/editing/node_editing.h"
+#include "core/spatial/scene.h"
 
 namespace solvane::bench {
 namespace {
@@ -34,9 +35,9 @@ std::vector<std::int64_t> subtrees_holding(const NodeList& nodes, std::size_t wa
 struct AnimatedScene {
     explicit AnimatedScene(int nodes) {
         view.load(nodes);
-        ids = subtrees_holding(view.nodes(), ANIMATED_NODES);
+        ids = subtrees_holding(view.scene().nodes(), ANIMATED_NODES);
         const std::unordered_set<std::int64_t> animated(ids.begin(), ids.end());
-        for (const NodePtr& n : view.nodes())
+        for (const NodePtr& n : view.scene().nodes())
             if (animated.contains(n->id)) n->extras.set("ch_input_id", std::int64_t{1});
         TrackTable tracks;
         tracks.frames = FRAMES;
@@ -47,7 +48,7 @@ struct AnimatedScene {
             tracks.values.push_back(static_cast<double>(f * 2 % 256));
         }
         engine.load({ChannelMapEntry{1, {{1, "translate_x"}, {2, "color_r"}}}}, tracks,
-                    view.nodes());
+                    view.scene().nodes());
         view.document.set_animated(engine.bound_node_ids(), engine.transform_bound_node_ids());
         view.frame();
         view.frame();  // the retained list of the static nodes

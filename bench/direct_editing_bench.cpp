@@ -39,16 +39,16 @@ void BM_gizmo_drag_step_1000(benchmark::State& state) {
     window->selection().select(ids);
     QCoreApplication::processEvents();
     Viewport& view = *window->viewport();
-    view.set_gizmo_mode(GizmoMode::Move);
-    const NodePtr carrier = view.gizmo_node();
+    view.set_setting(&ViewSettings::gizmo_mode, GizmoMode::Move);
+    const NodePtr carrier = view.input().gizmo_node();
     const auto position = carrier ? view.world_position(carrier->id) : std::nullopt;
     if (!position) {
         state.SkipWithError("no node carries the gizmo");
         return;
     }
-    view.set_camera(30.0, 25.0, 40.0, *position);
+    view.view_camera().set(30.0, 25.0, 40.0, *position);
     (void)view.grabFramebuffer();
-    const auto handles = view.gizmo_screen_handles();
+    const auto handles = view.input().gizmo_screen_handles();
     if (!handles) {
         state.SkipWithError("no handles drawn");
         return;
@@ -57,7 +57,7 @@ void BM_gizmo_drag_step_1000(benchmark::State& state) {
     const ScreenPoint grab = (start + end) / 2;
     const ScreenPoint along = (end - start).normalized();
     send_mouse(view, QEvent::MouseButtonPress, {grab.x(), grab.y()}, Qt::LeftButton);
-    if (!view.gizmo_dragging()) {
+    if (!view.input().gizmo_dragging()) {
         state.SkipWithError("the press did not grab the X arrow");
         return;
     }
@@ -85,7 +85,7 @@ void BM_draw_stamp_recipe_2000(benchmark::State& state) {
     recipe.levels[2].count = 99;
     window->units().draw->set_draw_stamp_recipe(recipe);
     Viewport& view = *window->viewport();
-    view.set_draw_mode(true);
+    view.input().set_draw_mode(true);
     NodePtr grid;
     for (const NodePtr& node : window->document().nodes())
         if (node->type == NODE_TYPE_GRID && !grid_is_globe(*node)) {
@@ -97,7 +97,7 @@ void BM_draw_stamp_recipe_2000(benchmark::State& state) {
         state.SkipWithError("no flat grid in the scene");
         return;
     }
-    view.set_camera(20.0, 70.0, 200.0, *position);
+    view.view_camera().set(20.0, 70.0, 200.0, *position);
     window->selection().select_one(grid->id);
     (void)view.grabFramebuffer();
     const QPointF centre(view.width() / 2.0, view.height() / 2.0);

@@ -27,8 +27,8 @@ SphereRows sphere_rows(int nodes) {
     BenchViewport view;
     view.load_spheres(nodes);
     SphereRows rows;
-    rows.camera = view.camera();
-    const NodeList& list = view.nodes();
+    rows.camera = view.view_camera().live();
+    const NodeList& list = view.scene().nodes();
     const DrawArrays& data = view.scene().draw_data();
     for (std::size_t row = 0; row < list.size(); ++row) {
         const Node& n = *list[row];

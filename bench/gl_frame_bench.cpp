@@ -32,7 +32,7 @@ class Floor {
     explicit Floor(BenchViewport& view) : view_(view) {
         view_.makeCurrent();
         shapes_.setup();
-        const NodeList& nodes = view_.nodes();
+        const NodeList& nodes = view_.scene().nodes();
         const DrawArrays& data = view_.scene().draw_data();
         for (std::size_t row = 0; row < nodes.size(); ++row) {
             const Node& n = *nodes[row];
@@ -83,7 +83,7 @@ class Floor {
         gluPerspective(CAMERA_FOV_Y, double(VIEW_WIDTH) / VIEW_HEIGHT, CAMERA_NEAR, CAMERA_FAR);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        const CameraRig& rig = view_.camera();
+        const CameraRig& rig = view_.view_camera().live();
         const Point3 eye = eye_position(rig);
         gluLookAt(eye[0], eye[1], eye[2], rig.target[0], rig.target[1], rig.target[2], 0, 0, 1);
     }
@@ -212,11 +212,11 @@ void BM_frame_zoomed_100k(benchmark::State& state) {
     view.frame();
     const double all = static_cast<double>(view.frame_stats().last_drawn);
     // Close in on the framed target until about a tenth of the scene is in view.
-    CameraRig rig = view.camera();
+    CameraRig rig = view.view_camera().live();
     double near = 1.0, far = rig.distance;
     for (int i = 0; i < 30; ++i) {
         const double mid = std::sqrt(near * far);
-        view.set_camera(std::nullopt, std::nullopt, mid);
+        view.view_camera().set(std::nullopt, std::nullopt, mid);
         view.touch();
         view.frame();
         (view.frame_stats().last_drawn > all / 10.0 ? far : near) = mid;

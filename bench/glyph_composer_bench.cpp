@@ -8,6 +8,7 @@
 
 #include "bench_app.h"
 #include "core/glyphs/glyph_recipe.h"
+#include "core/spatial/scene.h"
 #include "gl/dialogs/glyph_composer_dialog.h"
 #include "gl/view/viewport.h"
 #include "gl/window/glyph_tools.h"
@@ -57,7 +58,7 @@ void BM_composer_preview_5000(benchmark::State& state) {
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["nodes"] = static_cast<double>(composer->preview()->nodes().size());
+    state.counters["nodes"] = static_cast<double>(composer->preview()->scene().nodes().size());
     // What the last frame drew: the glyph is in view, not culled away.
     state.counters["drawn"] = static_cast<double>(composer->preview()->frame_stats().last_drawn);
 }

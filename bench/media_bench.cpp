@@ -14,6 +14,7 @@
 
 #include "bench_view.h"
 #include "core/base/random.h"
+#include "core/spatial/scene.h"
 #include "gl/media/texture_upload.h"
 #include "gl/media/video_frame_upload.h"
 
@@ -51,9 +52,9 @@ std::filesystem::path image_folder(int count, int size) {
 void load_textured_scene(BenchViewport& view, bool textured) {
     view.load(TEXTURED_NODES);
     int i = 0;
-    for (const NodePtr& node : view.nodes())
+    for (const NodePtr& node : view.scene().nodes())
         node->texture_id = textured ? i++ % SCENE_TEXTURES + 1 : 0;
-    view.load_texture_folder(image_folder(SCENE_TEXTURES, 256));
+    view.document.assets().set_texture_folder(image_folder(SCENE_TEXTURES, 256));
     view.invalidate();
     view.frame();  // uploads
 }
@@ -103,10 +104,11 @@ void BM_load_texture_folder_100(benchmark::State& state) {
     BenchViewport view;
     view.load(1000);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(view.load_texture_folder(folder));
+        view.document.assets().set_texture_folder(folder);
+        benchmark::DoNotOptimize(view.media().count());
         view.frame();
     }
-    state.counters["textures"] = view.texture_count();
+    state.counters["textures"] = view.media().count();
 }
 BENCHMARK(BM_load_texture_folder_100)->Unit(benchmark::kMillisecond)->UseRealTime();
 

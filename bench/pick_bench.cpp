@@ -31,7 +31,7 @@ void pick_band(benchmark::State& state, bool culling) {
     BenchViewport view;
     view.load(100000);
     view.frame();
-    view.set_pick_culling(culling);
+    view.set_setting(&ViewSettings::pick_culling, culling);
     const double cx = VIEW_WIDTH / 2.0, cy = VIEW_HEIGHT / 2.0;
     std::size_t found = 0;
     for (auto _ : state) {

@@ -33,13 +33,13 @@ void send_click(Viewport& view, QPoint at) {
 // outline. Between clicks the selection is cleared untimed, so that every click changes it.
 void select_click_to_pixels(benchmark::State& state, int nodes) {
     BenchViewport view;
-    view.set_keep_settled_frame(state.range(0) != 0);
+    view.set_setting(&ViewSettings::keep_settled_frame, state.range(0) != 0);
     view.load(nodes);
     view.frame();
     int picked = 0;
     QObject::connect(&view, &Viewport::nodeClicked, &view, [&](qint64 id) {
         ++picked;
-        view.set_selected_ids({id});
+        view.set_setting(&ViewSettings::selected_node_ids, {id});
     });
     const QPoint centre(VIEW_WIDTH / 2, VIEW_HEIGHT / 2);
     double click_ms = 0.0, frame_ms = 0.0;
@@ -52,7 +52,7 @@ void select_click_to_pixels(benchmark::State& state, int nodes) {
         view.frame();
         frame_ms += static_cast<double>(clock.nsecsElapsed()) / 1e6;
         state.PauseTiming();
-        view.set_selected_ids({});
+        view.set_setting(&ViewSettings::selected_node_ids, {});
         state.ResumeTiming();
     }
     // The click (pick and selection) and the frame after it, per click.
@@ -96,7 +96,7 @@ void load_sliced_1m(BenchViewport& view) {
 // until it is whole and shown; `complete_ms` is how long that took.
 void BM_max_stall_full_frame_1M(benchmark::State& state) {
     BenchViewport view;
-    view.set_keep_settled_frame(state.range(0) != 0);
+    view.set_setting(&ViewSettings::keep_settled_frame, state.range(0) != 0);
     load_sliced_1m(view);
     StallProbe::Run worst;
     double complete_ms = 0.0;
@@ -188,15 +188,15 @@ BENCHMARK(BM_max_stall_after_orbit_1M)->Unit(benchmark::kMillisecond)->UseRealTi
 // The longest stall when only the selection changes on a settled 1,000,000-node frame.
 void BM_max_stall_select_1M(benchmark::State& state) {
     BenchViewport view;
-    view.set_keep_settled_frame(state.range(0) != 0);
+    view.set_setting(&ViewSettings::keep_settled_frame, state.range(0) != 0);
     view.load(1000000);
     view.frame();
     double worst = 0.0;
     std::int64_t id = view.document.nodes().back()->id;
     for (auto _ : state) {
-        view.set_selected_ids({id});
+        view.set_setting(&ViewSettings::selected_node_ids, {id});
         worst = std::max(worst, StallProbe::worst_stall_ms([&] { view.frame(); }));
-        view.set_selected_ids({});
+        view.set_setting(&ViewSettings::selected_node_ids, {});
     }
     state.counters["max_stall_ms"] = worst;
 }

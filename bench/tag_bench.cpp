@@ -40,12 +40,12 @@ class TagPassRun {
   public:
     TagPassRun(bool show_tags, std::size_t pinned, std::size_t length = 0) {
         view.load(100000);
-        tag_every_node(view.nodes(), pinned, length);
+        tag_every_node(view.scene().nodes(), pinned, length);
         view.touch();
         filter.show_tags = show_tags;
         view.makeCurrent();
-        load_eye_matrices(view.camera(), view.settings().stereo_separation_pct, VIEW_WIDTH,
-                          VIEW_HEIGHT, std::nullopt);
+        load_eye_matrices(view.view_camera().live(), view.settings().stereo_separation_pct,
+                          VIEW_WIDTH, VIEW_HEIGHT, std::nullopt);
         eye = TagEye{read_camera_matrices().value(), {0, 0, VIEW_WIDTH, VIEW_HEIGHT}};
         scan = scan_scene(view.scene());
         fbo = std::make_unique<QOpenGLFramebufferObject>(
@@ -122,7 +122,7 @@ BENCHMARK(BM_tag_collect_project_100k)->Unit(benchmark::kMillisecond)->UseRealTi
 void BM_frame_replay_tags_100k(benchmark::State& state) {
     BenchViewport view;
     view.load(100000);
-    tag_every_node(view.nodes(), 0);
+    tag_every_node(view.scene().nodes(), 0);
     view.touch();
     view.set_display(DisplayToggle::Tags, true);
     view.frame();

@@ -59,19 +59,20 @@ std::optional<std::filesystem::path> start_file(const CliOptions& options) {
 // would be, so that the same numbers give the same picture) or saved view, and its switches.
 ImageRequest screenshot_request(Viewport& view, const CliOptions& options) {
     if (options.view) {
-        const auto count = static_cast<int>(view.camera_names().size());
+        const auto count = static_cast<int>(view.view_camera().names().size());
         if (*options.view > count) {
             throw Error("--view " + std::to_string(*options.view) + ": the scene has " +
                         std::to_string(count) + " saved view(s)");
         }
-        view.select_camera(*options.view - 1);
+        view.view_camera().select(*options.view - 1);
     }
     if (options.camera) {
         std::optional<Point3> target;
         if (options.camera_target)
             target = Point3{(*options.camera_target)[0], (*options.camera_target)[1],
                             (*options.camera_target)[2]};
-        view.set_camera((*options.camera)[0], (*options.camera)[1], (*options.camera)[2], target);
+        view.view_camera().set((*options.camera)[0], (*options.camera)[1], (*options.camera)[2],
+                               target);
     }
     ImageRequest request;
     request.width = options.width;

@@ -85,6 +85,13 @@ class ViewportTest : public ::testing::Test {
         look_from_x(100.0);
     }
 
+    // The texture folder the document's views load, as Textures > Set Texture Folder sets it;
+    // what the view loaded of it.
+    int load_textures(const std::filesystem::path& folder) {
+        document.assets().set_texture_folder(folder);
+        return view.media().count();
+    }
+    void clear_textures() { document.assets().set_texture_folder(std::nullopt); }
     // Changes records through the document, as the window's units do.
     void edit(const NodeList& targets, const std::function<void(Node&)>& change,
               EditKind kind = EditKind::Look) {
@@ -92,14 +99,14 @@ class ViewportTest : public ::testing::Test {
     }
 
     void look_from_x(double distance, Point3 target = {0, 0, 0}) {
-        view.set_camera(0.0, 0.0, distance, target);
+        view.view_camera().set(0.0, 0.0, distance, target);
     }
 
     QImage frame() { return view.grabFramebuffer(); }
 
     // Where a world point lands in the image, for the camera of look_from_x.
     QPoint project(const Point3& p) const {
-        const CameraRig& rig = view.camera();
+        const CameraRig& rig = view.view_camera().live();
         const double depth = rig.target[0] + rig.distance - p[0];
         const double pixels_per_unit = (view.height() / 2.0) / (depth * std::tan(M_PI / 8.0));
         return {static_cast<int>(view.width() / 2.0 + (p[1] - rig.target[1]) * pixels_per_unit),

@@ -85,6 +85,12 @@ class WindowTest : public ::testing::Test {
         return window.units().files->_merge_csv_path(QString::fromStdString(file.string()));
     }
     std::string status() const { return window.statusBar()->currentMessage().toStdString(); }
+    // Runs a registered command as its key would (guarded, failures in the status bar).
+    void command(CommandId id) {
+        const CommandRegistry& commands = window.context().commands();
+        EXPECT_NE(commands.find(id), nullptr) << "no command " << static_cast<int>(id);
+        window.context().guarded("key", [&] { (void)commands.run(id); });
+    }
     QAction* action(const QString& text) const {
         for (QAction* a : window.findChildren<QAction*>())
             if (a->text() == text) return a;

@@ -10,7 +10,10 @@
 namespace solvane {
 
 CommandContext::CommandContext(QMainWindow* window, ColorPicker pick_color)
-    : window_(window), pick_color_(std::move(pick_color)), guard_(make_guard("[MainWindow]")) {}
+    : window_(window),
+      pick_color_(std::move(pick_color)),
+      guard_(make_guard("[MainWindow]")),
+      commands_(std::make_unique<CommandRegistry>()) {}
 
 QWidget* CommandContext::dialog_parent() const {
     return window_;
@@ -57,6 +60,13 @@ QAction* CommandContext::add_toggle(QMenu* menu, const QString& text, bool on,
                          guarded(text.toUtf8().constData(), [&] { setter(checked); });
                      });
     return action;
+}
+
+QAction* CommandContext::add_command(QMenu* menu, CommandId id) const {
+    const Command* command = commands_->find(id);
+    if (command == nullptr) return nullptr;
+    return add_action(
+        menu, command->menu_text, [this, id] { (void)commands_->run(id); }, {}, command->help);
 }
 
 }  // namespace solvane

@@ -3,9 +3,11 @@
 #include <QColor>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <type_traits>
 
 #include "gl/common/command_guard.h"
+#include "gl/common/command_registry.h"
 
 class QAction;
 class QMainWindow;
@@ -64,10 +66,17 @@ class CommandContext {
     QAction* add_toggle(QMenu* menu, const QString& text, bool on, std::function<void(bool)> setter,
                         const QString& shortcut = {}, const QString& tip = {}) const;
 
+    // The commands the view's keys, the menus and the Help list share; units register theirs.
+    [[nodiscard]] CommandRegistry& commands() const { return *commands_; }
+    // The menu entry of a registered command: its menu text, its help as the tip, its handler
+    // run guarded. The view's keys stay the view's: the entry takes no shortcut.
+    QAction* add_command(QMenu* menu, CommandId id) const;
+
   private:
     QMainWindow* window_;
     ColorPicker pick_color_;
     CommandGuard guard_;
+    std::unique_ptr<CommandRegistry> commands_;
 };
 
 }  // namespace solvane

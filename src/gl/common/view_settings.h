@@ -48,6 +48,17 @@ struct ViewSettings {
     bool fast_interaction = true;
     // The legends of the scene's mappings, over the view and in its screenshots.
     bool show_legend = true;
+    // Frames that change only what is drawn over the scene (outlines, handles, the rubber band,
+    // labels) re-use the kept picture of the scene. Off, every frame draws the scene whole:
+    // tests and benchmarks compare the two.
+    bool keep_settled_frame = true;
+    // The glyphs' display scale and whether glyphs keep a minimum size: the view's scene takes
+    // them (Global Scale, Enforce Minimum Glyph Size).
+    double base_scale = 1.0;
+    bool enforce_scale_floor = false;
+    // Each frame steps rate animation by this many milliseconds instead of the time since the
+    // last one: a video's frames are drawn slower or faster than they play.
+    std::optional<double> frame_step_ms;
 };
 
 // The field of the settings that a display toggle switches.

@@ -279,14 +279,14 @@ void GlyphComposerDialog::_do_preview(bool reset_camera) {
     preview_note_->clear();
     const WaitCursor wait(recipe_node_count(recipe_));
     auto nodes = std::make_shared<NodeList>(generate_nodes(recipe_, 1, 0, 0));
-    preview_->set_base_scale(host_.viewport->base_scale());
+    preview_->set_setting(&ViewSettings::base_scale, host_.viewport->settings().base_scale);
     std::optional<CameraState> kept;
-    if (camera_framed_ && !reset_camera) kept = preview_->camera_state();
+    if (camera_framed_ && !reset_camera) kept = preview_->view_camera().state();
     const auto count = static_cast<int>(nodes->size());
     preview_glyph_.replace(std::move(*nodes));
     if (kept) {
         // The new glyph was framed; the user's zoom and orbit win.
-        preview_->restore_camera_state(*kept);
+        preview_->view_camera().restore(*kept);
     } else {
         frame_on_glyph(*preview_, preview_glyph_);
         camera_framed_ = true;
@@ -378,7 +378,7 @@ void GlyphComposerDialog::_use_as_draw_brush() {
     _save_params();
     if (_refused("No brush made")) return;
     emit drawBrushChosen(recipe_);
-    host_.viewport->set_draw_mode(true);
+    host_.viewport->input().set_draw_mode(true);
     host_.context.show(
         QString("Draw brush: \"%1\" — Draw Mode is on, click / drag in the viewer to paint it.")
             .arg(QString::fromStdString(recipe_.name)));

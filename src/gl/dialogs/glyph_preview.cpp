@@ -30,7 +30,7 @@ void frame_on_glyph(Viewport& view, SceneDocument& glyph) {
     Point3 lo{inf, inf, inf};
     Point3 hi{-inf, -inf, -inf};
     bool any = false;
-    const double floor = view.enforce_scale_floor() ? DEFAULT_SCALE_FLOOR : 0.0;
+    const double floor = view.settings().enforce_scale_floor ? DEFAULT_SCALE_FLOOR : 0.0;
     Scene& scene = *glyph.scene();
     for (const NodePtr& node : scene.nodes()) {
         if (is_non_visual_type(node->type) || !is_shown(*node, view.settings().show_hidden))
@@ -41,7 +41,7 @@ void frame_on_glyph(Viewport& view, SceneDocument& glyph) {
         if (const auto s = scene.world_scale(node->id)) scale = {(*s)[0], (*s)[1], (*s)[2]};
         double r = 0.0;
         for (double axis : scale)
-            r = std::max(r, std::max(std::abs(axis) * view.base_scale(), floor));
+            r = std::max(r, std::max(std::abs(axis) * view.settings().base_scale, floor));
         for (std::size_t a = 0; a < 3; ++a) {
             lo[a] = std::min(lo[a], (*p)[a] - r);
             hi[a] = std::max(hi[a], (*p)[a] + r);
@@ -55,8 +55,8 @@ void frame_on_glyph(Viewport& view, SceneDocument& glyph) {
         extent = std::max(extent, hi[a] - lo[a]);
         middle[a] = (lo[a] + hi[a]) / 2.0;
     }
-    view.set_camera(std::nullopt, std::nullopt, std::max(FRAME_MARGIN * extent, MIN_FRAME_DISTANCE),
-                    middle);
+    view.view_camera().set(std::nullopt, std::nullopt,
+                           std::max(FRAME_MARGIN * extent, MIN_FRAME_DISTANCE), middle);
     view.update();
 }
 

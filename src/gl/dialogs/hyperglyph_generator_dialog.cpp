@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/glyphs/recipe_limits.h"
+#include "core/spatial/scene.h"
 #include "gl/common/command_context.h"
 #include "gl/common/qt_paths.h"
 #include "gl/dialogs/glyph_insertion.h"
@@ -171,7 +172,7 @@ void HyperglyphGeneratorDialog::_regenerate() {
     insert_->setEnabled(true);
 
     const std::size_t count = design.nodes.size();
-    preview_->set_base_scale(host_.viewport->base_scale());
+    preview_->set_setting(&ViewSettings::base_scale, host_.viewport->settings().base_scale);
     preview_glyph_.replace(std::move(design.nodes));
 
     QString info =
@@ -196,7 +197,7 @@ std::optional<GlyphRecipe> HyperglyphGeneratorDialog::recipe_to_save() const {
     if (!recipe_) return std::nullopt;
     if (!capture_->isChecked()) return recipe_;
     // The preview's rate animation turns its nodes in place: their rotations are the pose shown.
-    return snapshot_level_rotations(*recipe_, preview_->nodes());
+    return snapshot_level_rotations(*recipe_, preview_->scene().nodes());
 }
 
 bool HyperglyphGeneratorDialog::_confirm_large_design(std::int64_t nodes) {

@@ -39,6 +39,12 @@ SceneDocument::SceneDocument(QObject* parent)
 
 SceneDocument::~SceneDocument() = default;
 
+const AnimatedRows& SceneDocument::animated_rows() const {
+    if (!animated_rows_ || !is_current(*animated_rows_, *scene_, animated_))
+        animated_rows_ = solvane::animated_rows(*scene_, animated_);
+    return *animated_rows_;
+}
+
 std::vector<std::int64_t> SceneDocument::selection_ids() const {
     return selection_ != nullptr ? selection_->ids() : std::vector<std::int64_t>{};
 }

@@ -17,6 +17,8 @@
 #include "core/mapping/collapsed_subtrees.h"
 #include "core/records/node.h"
 #include "core/spatial/rate_animation.h"
+#include "gl/document/animated_rows.h"
+#include "gl/document/scene_assets.h"
 
 namespace solvane {
 
@@ -53,16 +55,6 @@ struct DocumentChange {
     [[nodiscard]] bool may_change_motion() const {
         return structure || !appended.empty() || !kind || *kind == EditKind::Rates;
     }
-};
-
-// The nodes an animation (the channels) writes every frame. Not part of the scene's content:
-// neither recorded nor saved. `drawn` are drawn apart from the retained picture each frame;
-// `moved` holds the nodes whose placement the animation writes with every node below them,
-// whose world transforms each frame refreshes.
-struct AnimatedNodes {
-    std::unordered_set<std::int64_t> drawn{};
-    std::unordered_set<std::int64_t> moved{};
-    std::uint64_t revision = 0;  // bumped whenever either set changes
 };
 
 // The file the scene came from and where saves go.
@@ -145,12 +137,19 @@ class SceneDocument : public QObject {
     std::size_t pause_rates();
     void resume_rates();
 
+    // The meshes and texture folder the scene draws with; replacing the scene keeps them.
+    [[nodiscard]] SceneAssets& assets() { return assets_; }
+    [[nodiscard]] const SceneAssets& assets() const { return assets_; }
+
     // Channel animation. `bound` are the nodes its tracks write, `moved` those whose placement
     // they write; absent or empty `bound`: nothing animates. The sets follow structural edits
     // (a node added under a moved parent moves with it) until the scene is replaced.
     void set_animated(std::optional<std::vector<std::int64_t>> bound,
                       std::optional<std::vector<std::int64_t>> moved);
     [[nodiscard]] const AnimatedNodes& animated() const { return animated_; }
+    // The animated sets as rows of the scene now, rebuilt when the scene or the sets move on;
+    // one copy for every view of the document.
+    [[nodiscard]] const AnimatedRows& animated_rows() const;
     // An animation frame was written into the records (or every animated field put back):
     // observers redraw what it changed. Never recorded for undo, never marks the scene modified.
     void notify_frame();
@@ -232,6 +231,8 @@ class SceneDocument : public QObject {
     std::vector<std::int64_t> animated_bound_;
     std::unordered_set<std::int64_t> animated_roots_;
     AnimatedNodes animated_;
+    mutable std::optional<AnimatedRows> animated_rows_;
+    SceneAssets assets_;
     CollapsedSubtrees collapsed_;
     SceneHistory history_;
     std::optional<OpenEdit> open_edit_;

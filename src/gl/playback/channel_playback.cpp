@@ -39,10 +39,14 @@ ChannelPlayback::ChannelPlayback(SceneDocument& document, Viewport* viewport,
                                  const CommandContext& context, QObject* parent)
     : QObject(parent), document_(document), viewport_(viewport), context_(context) {
     connect(&timer_, &QTimer::timeout, this, context_.guard("channels", [this] { _ch_tick(); }));
-    connect(viewport_, &Viewport::channelPlayToggleRequested, this,
-            context_.guard("channels", [this] { _ch_toggle_play(); }));
-    connect(viewport_, &Viewport::channelStopRequested, this,
-            context_.guard("channels", [this] { _ch_stop(); }));
+    context_.commands().add({CommandId::PlayPauseChannels,
+                             [this] { _ch_toggle_play(); },
+                             {{Qt::Key_Space}},
+                             "Play or pause the channel animation"});
+    context_.commands().add({CommandId::StopChannels,
+                             [this] { _ch_stop(); },
+                             {{Qt::Key_Space, Qt::ShiftModifier}},
+                             "Stop the channel animation"});
     // A new scene ends the old one's animation; opening a file loads the new one's afterwards.
     connect(&document_, &SceneDocument::replaced, this, context_.guard("channels", [this] {
         if (!engine_) return;

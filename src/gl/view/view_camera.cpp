@@ -65,6 +65,15 @@ bool ViewCamera::active_locked() const {
 }
 
 std::optional<int> ViewCamera::select(int index) {
+    const std::optional<int> selected = switch_to(index);
+    if (!selected) return selected;
+    if (active_locked() && fly_mode_) set_fly(false);
+    if (hooks_.switched) hooks_.switched(*selected);
+    changed();
+    return selected;
+}
+
+std::optional<int> ViewCamera::switch_to(int index) {
     if (views_.empty()) return std::nullopt;
     const int count = static_cast<int>(views_.size());
     index = static_cast<int>(wrap_index(index, count));
@@ -87,6 +96,9 @@ void ViewCamera::restore(const CameraState& state) {
     active_view_ = views_.empty() ? 0 : std::clamp(state.active, 0, int(views_.size()) - 1);
     live_ = state.rig;
     snap_goal();
+    if (hooks_.switched) hooks_.switched(active_view_);
+    if (hooks_.restored) hooks_.restored(state);
+    changed();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -94,11 +106,16 @@ void ViewCamera::restore(const CameraState& state) {
 // ---------------------------------------------------------------------------------------------
 
 void ViewCamera::set_fly(bool on) {
+    if (on && active_locked()) (void)select(0);
+    if (on == fly_mode_) return;
+    if (hooks_.fly_switching) hooks_.fly_switching(on);
     if (on)
         reconcile();
     else
         release_flight();
     fly_mode_ = on;
+    if (hooks_.fly_switched) hooks_.fly_switched(on);
+    changed();
 }
 
 void ViewCamera::hold_flight(QPoint at) {
@@ -142,6 +159,7 @@ void ViewCamera::set_smoothing(double tau, std::optional<std::string_view> scope
         for (std::string_view known : SCOPES)
             if (*scope == known) smoothing_scope_ = known;
     if (smoothing_tau_ <= 0.0) finish_glide();
+    changed();
 }
 
 bool ViewCamera::settled() const {

@@ -1,7 +1,10 @@
 #include "gl/view/viewport.h"
 
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -10,7 +13,6 @@
 
 #include "core/base/error.h"
 #include "core/base/path_text.h"
-#include "core/import/isolated_mesh_loader.h"
 #include "core/spatial/rate_animation.h"
 #include "core/spatial/scene.h"
 #include "gl/common/save_file.h"
@@ -24,6 +26,7 @@
 #include "gl/render/reference_grid_pass.h"
 #include "gl/render/rubber_band_pass.h"
 #include "gl/render/selection_pass.h"
+#include "gl/view/view_input.h"
 
 namespace solvane {
 
@@ -35,7 +38,8 @@ constexpr int REPAINT_INTERVAL_MS = 33;
 
 Viewport::Viewport(QWidget* parent)
     : QOpenGLWidget(parent),
-      scene_(std::make_shared<Scene>(std::make_shared<NodeList>(), base_scale_, NO_SCALE_FLOOR)) {
+      scene_(std::make_shared<Scene>(std::make_shared<NodeList>(), settings_.base_scale,
+                                     NO_SCALE_FLOOR)) {
     passes_.push_back(std::make_unique<ReferenceGridPass>());
     passes_.push_back(std::make_unique<AxesPass>());
     passes_.push_back(std::make_unique<NodePass>());
@@ -63,6 +67,10 @@ Viewport::Viewport(QWidget* parent)
     media_.on_dropped([this] {
         QMetaObject::invokeMethod(this, &Viewport::texturesDropped, Qt::QueuedConnection);
     });
+    _hook_camera();
+    own_commands_ = std::make_unique<CommandRegistry>();
+    _register_commands(*own_commands_);
+    commands_ = own_commands_.get();
 }
 
 Viewport::~Viewport() {
@@ -102,61 +110,79 @@ void Viewport::set_display(DisplayToggle toggle, bool on) {
     _change(settings_.*toggled_field(toggle), on);
 }
 
-void Viewport::set_selected_ids(std::unordered_set<std::int64_t> ids) {
-    _change(settings_.selected_node_ids, std::move(ids));
+// ---------------------------------------------------------------------------------------------
+// Qt's input events, handed to the input unit: nothing thrown may reach the event loop.
+// ---------------------------------------------------------------------------------------------
+
+bool Viewport::event(QEvent* e) {
+    _drop_sliced_frame_on(*e);
+    // What the user moves by hand: the next frames may be interactive ones.
+    switch (e->type()) {
+        case QEvent::MouseMove:
+            // A rubber band moves nothing of the scene: its frames are drawn over the settled one.
+            if (static_cast<QMouseEvent*>(e)->buttons() != Qt::NoButton && !input_.banding())
+                input_motion_ = true;
+            break;
+        case QEvent::Wheel:
+            input_motion_ = true;
+            break;
+        case QEvent::KeyPress:
+            key_input_ = true;
+            break;
+        default:
+            break;
+    }
+    // Tab and Shift+Tab walk the hierarchy; Qt's focus traversal must not see them first.
+    if (e->type() == QEvent::KeyPress) {
+        auto* press = static_cast<QKeyEvent*>(e);
+        if (press->key() == Qt::Key_Tab || press->key() == Qt::Key_Backtab) {
+            (void)input_.key(press);
+            return true;
+        }
+    }
+    return QOpenGLWidget::event(e);
 }
 
-void Viewport::set_gizmo_mode(std::optional<GizmoMode> mode) {
-    _change(settings_.gizmo_mode, mode);
+void Viewport::keyPressEvent(QKeyEvent* e) {
+    if (!input_.key(e)) QOpenGLWidget::keyPressEvent(e);
 }
 
-void Viewport::set_gizmo_axes(const std::array<bool, 3>& axes) {
-    _change(settings_.gizmo_axes, axes);
+// A gesture whose step failed is dropped whole, so that the next press starts clean instead of
+// inheriting a half-finished band, stroke or drag.
+void Viewport::mousePressEvent(QMouseEvent* e) {
+    if (!_run_guarded("mouse press", [&] { input_.press(e); })) input_.abandon();
 }
 
-void Viewport::set_uniform_scale(bool on) {
-    _change(settings_.uniform_scale, on);
+void Viewport::mouseReleaseEvent(QMouseEvent* e) {
+    if (!_run_guarded("mouse release", [&] { input_.release(e); })) input_.abandon();
 }
 
-void Viewport::set_follow_selected(bool on) {
-    _change(settings_.follow_selected, on);
+void Viewport::mouseMoveEvent(QMouseEvent* e) {
+    if (!_run_guarded("mouse move", [&] { input_.move(e); })) input_.abandon();
 }
 
-void Viewport::set_stereo_separation_pct(double percent) {
-    _change(settings_.stereo_separation_pct, percent);
+void Viewport::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (!_run_guarded("double click", [&] { input_.double_click(e); })) input_.abandon();
 }
 
-void Viewport::set_draw_stamp_spacing_px(double pixels) {
-    _change(settings_.draw_stamp_spacing_px, pixels);
+void Viewport::wheelEvent(QWheelEvent* e) {
+    _run_guarded("wheel", [&] { input_.wheel(e); });
 }
 
-void Viewport::set_keep_settled_frame(bool on) {
-    if (keep_settled_frame_ == on) return;
-    keep_settled_frame_ = on;
-    update();
-}
-
-void Viewport::set_pick_culling(bool on) {
-    _change(settings_.pick_culling, on);
+void Viewport::leaveEvent(QEvent* event) {
+    _run_guarded("leave", [this] { input_.leave(); });
+    QOpenGLWidget::leaveEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Scene hand-over and edits
 // ---------------------------------------------------------------------------------------------
 
-const NodeList& Viewport::nodes() const {
-    return scene_->nodes();
-}
-
 void Viewport::_show_scene(std::shared_ptr<Scene> scene) {
     draw_limit_.reset();
     ++assets_revision_;
     scene_ = std::move(scene);
-    playback_.reset();
-    // The display scale belongs to the view; a scene that already has it is not invalidated.
-    const double floor = enforce_scale_floor_ ? DEFAULT_SCALE_FLOOR : NO_SCALE_FLOOR;
-    if (scene_->base_scale() != base_scale_) scene_->set_base_scale(base_scale_);
-    if (scene_->scale_floor() != floor) scene_->set_scale_floor(floor);
+    _apply_glyph_scale();
     scan_.reset();
     tag_pass_.clear_cache();
     (void)scene_->transforms();
@@ -185,8 +211,12 @@ std::optional<Point3> Viewport::world_position(std::int64_t id) {
 }
 
 void Viewport::set_document(SceneDocument* document) {
-    if (document_ != nullptr) disconnect(document_, nullptr, this, nullptr);
+    if (document_ != nullptr) {
+        disconnect(document_, nullptr, this, nullptr);
+        disconnect(&document_->assets(), nullptr, this, nullptr);
+    }
     document_ = document;
+    _follow_assets();
     _show_scene(document_->scene());
     connect(document_, &SceneDocument::replaced, this,
             [this] { _run_guarded("new scene", [this] { _show_scene(document_->scene()); }); });
@@ -198,28 +228,23 @@ void Viewport::set_document(SceneDocument* document) {
         });
     });
     connect(document_, &SceneDocument::collapsedChanged, this, qOverload<>(&QWidget::update));
-    connect(document_, &SceneDocument::animatedChanged, this, [this] {
-        _run_guarded("channel nodes", [this] {
-            playback_.reset();
-            update();
-        });
-    });
+    connect(document_, &SceneDocument::animatedChanged, this,
+            [this] { _run_guarded("channel nodes", [this] { update(); }); });
     connect(document_, &SceneDocument::frameWritten, this,
             [this] { _run_guarded("channel frame", [this] { _channel_frame_written(); }); });
 }
 
-void Viewport::set_base_scale(double value) {
-    base_scale_ = value;
-    scene_->set_base_scale(value);
+void Viewport::_settings_changed() {
+    _apply_glyph_scale();
     update();
 }
 
-void Viewport::set_enforce_scale_floor(bool on) {
-    enforce_scale_floor_ = on;
-    scene_->set_scale_floor(on ? DEFAULT_SCALE_FLOOR : NO_SCALE_FLOOR);
-    update();
+void Viewport::_apply_glyph_scale() {
+    // The display scale belongs to the view; a scene that already has it is not invalidated.
+    const double floor = settings_.enforce_scale_floor ? DEFAULT_SCALE_FLOOR : NO_SCALE_FLOOR;
+    if (scene_->base_scale() != settings_.base_scale) scene_->set_base_scale(settings_.base_scale);
+    if (scene_->scale_floor() != floor) scene_->set_scale_floor(floor);
 }
-
 const SceneScan& Viewport::_scan() {
     if (!scan_ || scan_->revision != scene_->revision()) scan_ = scan_scene(*scene_);
     return *scan_;
@@ -255,62 +280,46 @@ void Viewport::_update_timer() {
 // Meshes and images
 // ---------------------------------------------------------------------------------------------
 
-std::int64_t Viewport::load_mesh_file(const std::filesystem::path& path) {
-    return add_mesh(path, load_mesh_isolated(path));
+const SceneAssets& Viewport::assets() const {
+    static const SceneAssets none;
+    return document_ != nullptr ? document_->assets() : none;
 }
 
-std::int64_t Viewport::add_mesh(const std::filesystem::path& path, MeshData mesh) {
-    const std::filesystem::path key =
-        std::filesystem::weakly_canonical(std::filesystem::absolute(path));
-    auto [it, added] = mesh_ids_.try_emplace(key, next_mesh_id_);
-    if (added) ++next_mesh_id_;
-    const std::int64_t id = it->second;
-    auto& stored = meshes_[id] = std::move(mesh);
+void Viewport::_follow_assets() {
+    const SceneAssets& assets = document_->assets();
+    connect(&assets, &SceneAssets::meshAdded, this,
+            [this](qint64 id) { _run_guarded("mesh", [&] { _add_mesh(id); }); });
+    connect(&assets, &SceneAssets::textureFolderChanged, this,
+            [this] { _run_guarded("texture folder", [this] { _load_texture_folder(); }); });
+    connect(&assets, &SceneAssets::audioSoloChanged, this,
+            [this] { media_.videos().set_solo(document_->assets().audio_solo()); });
+    // A second view of the same document (one drawn off screen) starts with what it has.
+    for (const auto& [id, mesh] : assets.meshes()) _add_mesh(id);
+    if (assets.texture_folder() != media_.folder()) _load_texture_folder();
+    media_.videos().set_solo(assets.audio_solo());
+}
+
+void Viewport::_add_mesh(std::int64_t mesh_id) {
+    const auto& meshes = assets().meshes();
+    const auto mesh = meshes.find(mesh_id);
+    if (mesh == meshes.end()) return;
     // Without a context yet the mesh is compiled by the first GL initialisation.
     if (context() != nullptr)
         _with_context([&] {
             geo_.setup();
-            geo_.register_mesh(id, stored);
+            geo_.register_mesh(mesh_id, mesh->second);
         });
     ++assets_revision_;
     update();
-    return id;
 }
 
-std::string Viewport::mesh_name(std::int64_t mesh_id) const {
-    const auto it = meshes_.find(mesh_id);
-    return it == meshes_.end() ? std::string() : it->second.name;
-}
-
-int Viewport::load_texture_folder(const std::filesystem::path& folder) {
+void Viewport::_load_texture_folder() {
     // The textures loaded before belong to the context.
     _with_context([this] { media_.clear(); });
-    const int count = media_.load_folder(folder);
+    if (const auto& folder = assets().texture_folder()) (void)media_.load_folder(*folder);
     ++assets_revision_;
     _update_timer();
     update();
-    return count;
-}
-
-void Viewport::clear_textures() {
-    _with_context([this] { media_.clear(); });
-    ++assets_revision_;
-    _update_timer();
-    update();
-}
-
-void Viewport::set_audio_solo(std::optional<std::set<std::int64_t>> ids) {
-    media_.videos().set_solo(std::move(ids));
-}
-
-void Viewport::share_assets_of(const Viewport& other) {
-    meshes_ = other.meshes_;
-    mesh_ids_ = other.mesh_ids_;
-    next_mesh_id_ = other.next_mesh_id_;
-    _with_context([this] {
-        for (const auto& [id, mesh] : meshes_) geo_.register_mesh(id, mesh);
-    });
-    if (other.media_.folder()) (void)load_texture_folder(*other.media_.folder());
 }
 
 QImage Viewport::_grab_full_frame() {

@@ -28,6 +28,7 @@
 #include "core/import/mesh_loader.h"
 #include "core/records/node.h"
 #include "gl/common/command_guard.h"
+#include "gl/common/command_registry.h"
 #include "gl/common/view_settings.h"
 #include "gl/media/media_textures.h"
 #include "gl/render/badge_pass.h"
@@ -40,8 +41,8 @@
 #include "gl/render/settled_frame.h"
 #include "gl/render/tag_pass.h"
 #include "gl/view/image_request.h"
-#include "gl/view/view_bindings.h"
 #include "gl/view/view_camera.h"
+#include "gl/view/view_input.h"
 
 namespace solvane {
 
@@ -49,15 +50,19 @@ class MapLegend;
 class PickPass;
 class RenderPass;
 class Scene;
+class SceneAssets;
 class SceneDocument;
 struct AnimatedNodes;
+struct AnimatedRows;
 struct DocumentChange;
 struct FrameContext;
 struct GizmoHandles;
 
-// The 3D view: holds the live scene and has its render passes draw it with the fixed-function
-// pipeline; owns the camera and turns mouse and keys into camera motion, drags and signals for
-// the window.
+// The 3D view: shows the document's scene and has its render passes draw it with the
+// fixed-function pipeline. Its parts have their own units: the camera (ViewCamera, through
+// view_camera()), the input (ViewInput: keys, clicks, drags, Draw Mode, through input()), the
+// commands its keys run (a CommandRegistry shared with the window's menus and help), and the
+// document's meshes and texture folder (SceneAssets), which it follows into its GL context.
 class Viewport : public QOpenGLWidget {
     Q_OBJECT
 
@@ -68,19 +73,14 @@ class Viewport : public QOpenGLWidget {
     // What the window chooses for the view. Each setter repaints only when the value changes.
     [[nodiscard]] const ViewSettings& settings() const { return settings_; }
     void set_display(DisplayToggle toggle, bool on);
-    void set_selected_ids(std::unordered_set<std::int64_t> ids);
-    void set_gizmo_mode(std::optional<GizmoMode> mode);
-    void set_gizmo_axes(const std::array<bool, 3>& axes);
-    void set_uniform_scale(bool on);
-    void set_follow_selected(bool on);
-    void set_stereo_separation_pct(double percent);
-    void set_draw_stamp_spacing_px(double pixels);
-    void set_pick_culling(bool on);
-    // Whether frames that change only what is drawn over the scene (outlines, handles, the
-    // rubber band, labels) re-use the kept picture of the scene; on unless set. Off, every frame
-    // draws the scene whole: tests and benchmarks compare the two.
-    void set_keep_settled_frame(bool on);
-    [[nodiscard]] bool keeps_settled_frame() const { return keep_settled_frame_; }
+    // Any other choice of the settings: `set_setting(&ViewSettings::uniform_scale, true)`.
+    template <typename T, typename Value = T>
+    void set_setting(T ViewSettings::*field, Value&& value) {
+        T next(std::forward<Value>(value));
+        if (settings_.*field == next) return;
+        settings_.*field = std::move(next);
+        _settings_changed();
+    }
     // The longest full frame still drawn while the view moves (100 ms unless set).
     void set_interactive_budget_ms(double budget) { pacing_.set_budget_ms(budget); }
     // How a full frame longer than a slice is drawn while Fast Interaction is on: a slice per
@@ -101,56 +101,23 @@ class Viewport : public QOpenGLWidget {
     void set_failure_report(CommandGuard::Report report) { guard_.set_report(std::move(report)); }
     // Starts over on the same scene: framing, default cameras with "Main" active, no draw limit.
     void reset_view();
-    [[nodiscard]] const NodeList& nodes() const;
     [[nodiscard]] const Scene& scene() const { return *scene_; }
     [[nodiscard]] std::optional<Point3> world_position(std::int64_t id);
 
-    [[nodiscard]] double base_scale() const { return base_scale_; }
-    void set_base_scale(double value);
-    [[nodiscard]] bool enforce_scale_floor() const { return enforce_scale_floor_; }
-    void set_enforce_scale_floor(bool on);
-
-    // Imported meshes: the same file keeps its id; reading errors propagate.
-    std::int64_t load_mesh_file(const std::filesystem::path& path);
-    // A mesh read elsewhere (on a worker) from `path`, under that file's id.
-    std::int64_t add_mesh(const std::filesystem::path& path, MeshData mesh);
-    [[nodiscard]] std::string mesh_name(std::int64_t mesh_id) const;
-
-    // The texture folder: its images numbered from 1 in file-name order, then its videos. Loading
-    // needs no GL context yet (uploads wait for the next frame); the total loaded.
-    int load_texture_folder(const std::filesystem::path& folder);
-    void clear_textures();
-    [[nodiscard]] const std::optional<std::filesystem::path>& texture_folder() const {
-        return media_.folder();
-    }
-    [[nodiscard]] int texture_count() const { return media_.count(); }
-    [[nodiscard]] std::vector<AudioTrack> list_audio_tracks() const {
-        return media_.videos().list_tracks();
-    }
-    // Absent: every video's sound; otherwise only the videos of the set are heard.
-    void set_audio_solo(std::optional<std::set<std::int64_t>> ids);
-    [[nodiscard]] bool is_video_texture(std::int64_t texture_id) const {
-        return media_.is_video(texture_id);
-    }
+    // The document's meshes and texture folder, which the view follows (none before a
+    // document); the textures it loaded from the folder, in its own GL context.
+    [[nodiscard]] const SceneAssets& assets() const;
     [[nodiscard]] const MediaTextures& media() const { return media_; }
 
     // Both replace `path` only once the PNG is whole; a failure keeps the previous file and
     // throws an Error naming the file and the reason.
     void save_screenshot(const QString& path);
     void export_png(const QString& path, int width, int height);
-    // Another view's meshes (under the same ids) and texture folder, for a second view that
-    // draws the same document off screen.
-    void share_assets_of(const Viewport& other);
-    // Each frame steps rate animation by this many milliseconds instead of the time since the
-    // last one: a video's frames are drawn slower or faster than they play.
-    void set_frame_step_ms(std::optional<double> step) { frame_step_ms_ = step; }
     // The view drawn off screen at the request's size and camera (viewport_image.cpp): the
     // picture, or nothing when the progress callback cancelled. The view's own frames and
     // settings are left as they were. Throws an Error for a request out of range.
     [[nodiscard]] std::optional<QImage> render_image(const ImageRequest& request,
                                                      const ImageProgress& progress = {});
-    // The imported meshes by id, as an export needs them.
-    [[nodiscard]] const std::map<std::int64_t, MeshData>& meshes() const { return meshes_; }
 
     [[nodiscard]] std::optional<std::int64_t> draw_limit() const { return draw_limit_; }
     [[nodiscard]] const FrameStats& frame_stats() const { return stats_; }
@@ -166,59 +133,23 @@ class Viewport : public QOpenGLWidget {
     // Whether the last frame was the cheaper picture drawn while the view moves.
     [[nodiscard]] bool interactive_frame_shown() const { return interactive_shown_; }
 
-    // Camera, kept by a ViewCamera.
-    [[nodiscard]] const CameraRig& camera() const { return camera_.live(); }
-    [[nodiscard]] const CameraRig& camera_goal() const { return camera_.goal(); }
-    void set_camera(std::optional<double> azimuth, std::optional<double> elevation = {},
-                    std::optional<double> distance = {}, std::optional<Point3> target = {});
-    [[nodiscard]] std::vector<std::string> camera_names() const { return camera_.names(); }
-    [[nodiscard]] int active_camera_index() const { return camera_.active(); }
-    [[nodiscard]] bool active_camera_locked() const { return camera_.active_locked(); }
-    void select_camera(int index);
-    void cycle_camera(int step = 1);
-    [[nodiscard]] bool fly_mode() const { return camera_.fly(); }
-    void set_fly_mode(bool on);
-    void toggle_fly_mode() { set_fly_mode(!camera_.fly()); }
-    [[nodiscard]] CameraState camera_state();
-    void restore_camera_state(const CameraState& state);
+    // The camera: its rigs, saved views, fly mode and smoothing. Switching camera or fly mode
+    // repaints the view and emits cameraChanged / flyModeChanged.
+    [[nodiscard]] ViewCamera& view_camera() { return camera_; }
+    [[nodiscard]] const ViewCamera& view_camera() const { return camera_; }
+    // Brings the camera to a point from a distance that fits the radius in the view.
     void focus_on(const Point3& point, double radius = 1.0);
     void focus_on_node(const Node& node);
-    [[nodiscard]] NodePtr follow_node() const;
     [[nodiscard]] double bound_radius(const Node& node);
 
-    [[nodiscard]] double camera_smoothing_tau() const { return camera_.smoothing_tau(); }
-    [[nodiscard]] std::string_view camera_smoothing_scope() const {
-        return camera_.smoothing_scope();
-    }
-    void set_camera_smoothing(double tau, std::optional<std::string_view> scope = {});
+    // Keys, mouse gestures, handle drags and Draw Mode, with the gesture under way.
+    [[nodiscard]] ViewInput& input() { return input_; }
+    [[nodiscard]] const ViewInput& input() const { return input_; }
 
-    // Draw Mode: left clicks and drags stamp instead of selecting.
-    [[nodiscard]] bool draw_mode() const { return draw_mode_; }
-    void set_draw_mode(bool on);
-    void toggle_draw_mode() { set_draw_mode(!draw_mode_); }
-    // Where the cursor at (x, y) meets the grid's drawing plane draw_z above it, in the grid's
-    // (longitude, latitude); nothing before the first frame, in stereo, or off the plane.
-    [[nodiscard]] std::optional<std::array<double, 2>> draw_plane_hit(double x, double y,
-                                                                      const Node& grid,
-                                                                      double draw_z);
-
-    // The transform gizmo sits on the first selected node in scene order that a transform moves
-    // (not a World or Camera row, not a link); null when there is none.
-    [[nodiscard]] NodePtr gizmo_node();
-    [[nodiscard]] std::optional<int> gizmo_hover() const { return gizmo_hover_; }
-    // Where the handles are drawn in widget pixels, as hit tests see them; nothing without
-    // handles or before the first frame.
-    [[nodiscard]] std::optional<std::array<ScreenPolyline, 3>> gizmo_screen_handles();
-    [[nodiscard]] bool gizmo_dragging() const { return gizmo_drag_.has_value(); }
-
-    // Every single-key command and mouse gesture of the view; the key handler dispatches
-    // through the first table (viewport_bindings.cpp).
-    [[nodiscard]] static std::span<const ViewKeyBinding> key_bindings();
-    [[nodiscard]] static std::span<const ViewMouseBinding> mouse_bindings();
-    // What a key press runs: of the key's bindings whose modifiers are all held, the one that
-    // asks for the most; null when the view has no command on the key.
-    [[nodiscard]] static const ViewKeyBinding* key_binding_for(int key,
-                                                               Qt::KeyboardModifiers modifiers);
+    // The commands the key handler runs: the view's own until the window hands over the
+    // registry it shares with its menus and help (the view's commands are added to it).
+    void set_commands(CommandRegistry& registry);
+    [[nodiscard]] CommandRegistry& commands() const { return *commands_; }
 
     // Colour-ID picking: the scene drawn off screen with each node in a colour that encodes its
     // id. Points are logical pixels from the top left. The node under a point, or null; and every
@@ -239,31 +170,10 @@ class Viewport : public QOpenGLWidget {
     void nodeLinkActivated(qint64 id);
     void nodesSelected(const QSet<qint64>& ids);
     void nodesSelectedAdditive(const QSet<qint64>& ids);
-    void navParent();
-    void navChild();
-    void navNextSibling();
-    void navPrevSibling();
-    void createNode();
-    void createChildNode();
     void drawLimitChanged(int visible, int total);
-    void tagToggled(bool on);
-    void bgToggleRequested();
-    void renderModeCycleRequested();
-    void quickSaveRequested();
-    void gridSelectRequested();
-    void escapePressed();
     void drawModeChanged(bool on);
     void drawStampRequested(float x, float y);
     void drawStrokeFinished();
-    void geoCycleRequested(int step);
-    void topoCycleRequested(int step);
-    void colorIndexCycleRequested(int step);
-    void paletteCycleRequested(int step);
-    void channelPlayToggleRequested();
-    void channelStopRequested();
-    void hideSelectedRequested();
-    void showAllRequested();
-    void isolateSelectedRequested();
     // The view started or stopped showing interactive frames.
     void interactiveFrameChanged(bool interactive);
     // How much of the full frame being drawn in slices is done; 100 once it is whole or no
@@ -292,18 +202,22 @@ class Viewport : public QOpenGLWidget {
     }
 
     // Scene state (viewport.cpp).
+    // After a setting changed: the scene takes the glyph scale and floor; a repaint.
+    void _settings_changed();
+    void _apply_glyph_scale();
     void _update_timer();
     const SceneScan& _scan();
     std::vector<std::int64_t> _animate_rates(double dt_ms);
     // Rates a channel wrote into animated nodes the scan did not find; their transforms are
     // refreshed in place. Whether any moved.
     bool _animate_channel_rates(double dt_ms);
+    void _register_commands(CommandRegistry& registry);
     // Runs an entry point's work through the view's guard; false when it failed.
     bool _run_guarded(const char* what, const std::function<void()>& action) {
         return guard_.run(what, action);
     }
-    // The dynamic rows of the current scene and set, rebuilt when either moved on.
-    void _ensure_playback_cache();
+    // The rows the channels change, kept by the document (call only while something animates).
+    [[nodiscard]] const AnimatedRows& _animated_rows() const;
     // What the channels animate: the document's sets (none before a document).
     [[nodiscard]] const AnimatedNodes& _animated() const;
     // After a channel frame was written into the nodes: refreshes what it moved and repaints,
@@ -313,6 +227,11 @@ class Viewport : public QOpenGLWidget {
     void _forget_removed_selection();
     // The scene to show, started over: framing, default cameras, no draw limit.
     void _show_scene(std::shared_ptr<Scene> scene);
+    // Following the document's assets: a mesh compiled into the context (when there is one
+    // yet), the texture folder loaded again.
+    void _follow_assets();
+    void _add_mesh(std::int64_t mesh_id);
+    void _load_texture_folder();
     // Runs GL work outside a frame with the context current, when there is one yet.
     void _with_context(const std::function<void()>& action);
 
@@ -362,6 +281,8 @@ class Viewport : public QOpenGLWidget {
                            const ImageProgress& progress, std::optional<CameraMatrices>& whole);
 
     // Camera (viewport_camera.cpp).
+    void _hook_camera();
+    [[nodiscard]] NodePtr _follow_node() const;
     // A navigation step that glides keeps the repaint timer going.
     void _after_navigation(bool gliding);
     void _follow_step();
@@ -378,36 +299,18 @@ class Viewport : public QOpenGLWidget {
     [[nodiscard]] std::vector<std::int64_t> _run_pick(int width, std::optional<bool> left_eye,
                                                       QRect block);
 
-    // Input (viewport_input.cpp).
-    void _abandon_gesture();
-    void _press(QMouseEvent* event);
-    void _release(QMouseEvent* event);
-    void _move(QMouseEvent* event);
-    void _double_click(QMouseEvent* event);
-    bool _key(QKeyEvent* event);
-    void _click(QPoint at, Qt::KeyboardModifiers modifiers);
-    void _set_flight_anchor_from(Qt::MouseButtons buttons, QPoint at);
-    // Changes of the selection's fields: pixels of a free-form drag, or field units (degrees,
-    // scale factors, translate units) of a handle drag.
-    void _manipulate(const std::vector<std::pair<int, double>>& changes, bool field_form = false);
+    // The draw limit's keys (view_commands.cpp).
     void _step_draw_limit(double factor);
 
-    // Gizmo (viewport_gizmo.cpp).
-    [[nodiscard]] std::optional<GizmoFrame> _gizmo_frame();
-    [[nodiscard]] std::optional<GizmoHandles> _gizmo_handles();
-    [[nodiscard]] std::optional<int> _gizmo_hit(QPoint at);
-    void _update_gizmo_hover(QPoint at);
-    bool _begin_gizmo_drag(QPoint at);
-    void _gizmo_drag_step(QPoint at);
-    void _end_gizmo_drag(QPoint at);
-    [[nodiscard]] Vec3 _undisplaced_eye() const;
+    friend class ViewInput;
 
     ViewSettings settings_;
     std::shared_ptr<Scene> scene_;
     SceneDocument* document_ = nullptr;
     CommandGuard guard_{"[Viewport]", {}, " failed: "};
-    double base_scale_ = 1.0;
-    bool enforce_scale_floor_ = false;
+    // The view's own registry, until set_commands hands over the shared one.
+    std::unique_ptr<CommandRegistry> own_commands_;
+    CommandRegistry* commands_ = nullptr;
     std::optional<SceneScan> scan_;
 
     GeoRenderer geo_;
@@ -420,7 +323,6 @@ class Viewport : public QOpenGLWidget {
     std::vector<std::unique_ptr<RenderPass>> passes_;
     std::size_t scene_passes_ = 0;  // the first passes: what the settled frame keeps
     SettledFrame settled_;
-    bool keep_settled_frame_ = true;
     bool composited_ = false;       // the last frame drew over the settled frame
     double settled_cost_ms_ = 0.0;  // what drawing the settled frame took
     FrameSlicing slicing_;
@@ -434,19 +336,8 @@ class Viewport : public QOpenGLWidget {
     TagPass tag_pass_;      // painted over the frame, after every pass of every eye
     BadgePass badge_pass_;  // after the labels
 
-    // Channel playback: the dynamic and transform sets and the rows they cover.
-    struct PlaybackCache {
-        std::uint64_t scene_revision = 0;
-        std::uint64_t dynamic_revision = 0;
-        std::vector<std::size_t> dynamic_rows;
-        std::vector<std::size_t> transform_rows;
-        std::vector<char> dynamic_flags;
-    };
-    std::optional<PlaybackCache> playback_;
-
     QElapsedTimer clock_;
     double last_tick_ms_ = 0.0;
-    std::optional<double> frame_step_ms_;
     QElapsedTimer fps_clock_;
     int fps_frames_ = 0;
     QTimer repaint_timer_;
@@ -460,29 +351,12 @@ class Viewport : public QOpenGLWidget {
     bool full_frame_required_ = false;
     bool interactive_shown_ = false;
 
-    // Meshes by id; the data is kept so that a new GL context can compile them again.
-    std::int64_t next_mesh_id_ = 1;
-    std::map<std::int64_t, MeshData> meshes_;
-    std::map<std::filesystem::path, std::int64_t> mesh_ids_;
-
     ViewCamera camera_;
 
     // The matrices of the last single-eye frame: what hover, handle drags and Draw Mode's rays
     // project with. None before the first frame and in stereo.
     std::optional<CameraMatrices> kept_matrices_;
-    std::optional<int> gizmo_hover_;
-    std::optional<GizmoDrag> gizmo_drag_;
-
-    bool draw_mode_ = false;
-    std::optional<QPoint> stroke_point_;
-    QPoint last_pos_;
-    QPoint press_pos_;
-    std::optional<Qt::MouseButton> drag_button_;
-    bool moved_ = false;
-    bool two_buttons_ = false;
-    bool rubber_band_ = false;
-    std::optional<QPoint> band_start_;
-    std::optional<QPoint> band_end_;
+    ViewInput input_{*this};
 };
 
 }  // namespace solvane

@@ -9,6 +9,7 @@
 
 #include "core/spatial/scene.h"
 #include "core/spatial/visibility.h"
+#include "gl/view/view_input.h"
 #include "gl/view/viewport.h"
 
 namespace solvane {
@@ -29,55 +30,24 @@ void Viewport::_after_navigation(bool gliding) {
     if (gliding) _update_timer();
 }
 
-void Viewport::set_camera_smoothing(double tau, std::optional<std::string_view> scope) {
-    camera_.set_smoothing(tau, scope);
-    _update_timer();
-    update();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Saved views
-// ---------------------------------------------------------------------------------------------
-
-void Viewport::set_camera(std::optional<double> azimuth, std::optional<double> elevation,
-                          std::optional<double> distance, std::optional<Point3> target) {
-    camera_.set(azimuth, elevation, distance, target);
-}
-
-void Viewport::select_camera(int index) {
-    const std::optional<int> selected = camera_.select(index);
-    if (!selected) return;
-    if (camera_.active_locked() && camera_.fly()) set_fly_mode(false);
-    emit cameraChanged(*selected);
-    update();
-}
-
-void Viewport::cycle_camera(int step) {
-    select_camera(camera_.active() + step);
-}
-
-void Viewport::set_fly_mode(bool on) {
-    if (on && camera_.active_locked()) select_camera(0);
-    if (on == camera_.fly()) return;
-    if (on) {
-        set_follow_selected(false);
-        set_draw_mode(false);
-    }
-    camera_.set_fly(on);
-    _update_timer();
-    emit flyModeChanged(on);
-    update();
-}
-
-CameraState Viewport::camera_state() {
-    return camera_.state();
-}
-
-void Viewport::restore_camera_state(const CameraState& state) {
-    camera_.restore(state);
-    emit cameraChanged(camera_.active());
-    set_fly_mode(state.fly);
-    update();
+void Viewport::_hook_camera() {
+    camera_.set_hooks({
+        .changed =
+            [this] {
+                _update_timer();
+                update();
+            },
+        .switched = [this](int index) { emit cameraChanged(index); },
+        // Fly mode claims the left button and the camera's target.
+        .fly_switching =
+            [this](bool on) {
+                if (!on) return;
+                set_setting(&ViewSettings::follow_selected, false);
+                input_.set_draw_mode(false);
+            },
+        .fly_switched = [this](bool on) { emit flyModeChanged(on); },
+        .restored = [this](const CameraState& state) { camera_.set_fly(state.fly); },
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -90,7 +60,7 @@ Point3 Viewport::_position_of(const Node& node) {
 }
 
 Point3 Viewport::_rendered_radii(const Node& node) {
-    const double floor = enforce_scale_floor_ ? DEFAULT_SCALE_FLOOR : 0.0;
+    const double floor = settings_.enforce_scale_floor ? DEFAULT_SCALE_FLOOR : 0.0;
     Point3 radii{};
     if (node.type == NODE_TYPE_GRID && grid_is_globe(node)) {
         radii = {node.scale_x * GRID_GLOBE_RADIUS, node.scale_y * GRID_GLOBE_RADIUS,
@@ -101,7 +71,7 @@ Point3 Viewport::_rendered_radii(const Node& node) {
     } else {
         Point3 scale{node.scale_x, node.scale_y, node.scale_z};
         if (const auto s = scene_->world_scale(node.id)) scale = {(*s)[0], (*s)[1], (*s)[2]};
-        for (int a = 0; a < 3; ++a) radii[a] = scale[a] * base_scale_;
+        for (int a = 0; a < 3; ++a) radii[a] = scale[a] * settings_.base_scale;
     }
     for (double& r : radii) r = std::max(r, floor);
     return radii;
@@ -164,14 +134,14 @@ void Viewport::focus_on_node(const Node& node) {
     focus_on(_position_of(node), bound_radius(node));
 }
 
-NodePtr Viewport::follow_node() const {
+NodePtr Viewport::_follow_node() const {
     for (const NodePtr& n : scene_->nodes())
         if (settings_.selected_node_ids.contains(n->id) && !is_non_visual_type(n->type)) return n;
     return nullptr;
 }
 
 void Viewport::_follow_step() {
-    const NodePtr followed = follow_node();
+    const NodePtr followed = _follow_node();
     if (!followed) return;
     if (const auto p = world_position(followed->id); p && finite(*p)) camera_.follow(*p);
 }
@@ -179,7 +149,7 @@ void Viewport::_follow_step() {
 // Pressing the second button pivots the two-button drag about the followed node.
 void Viewport::_snap_pivot() {
     if (camera_.active_locked() || camera_.fly()) return;
-    const NodePtr followed = follow_node();
+    const NodePtr followed = _follow_node();
     if (!followed) return;
     const auto p = world_position(followed->id);
     if (!p || !finite(*p)) return;

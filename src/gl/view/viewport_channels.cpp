@@ -16,32 +16,22 @@ const AnimatedNodes& Viewport::_animated() const {
     return document_ != nullptr ? document_->animated() : none;
 }
 
-void Viewport::_ensure_playback_cache() {
-    const AnimatedNodes& animated = _animated();
-    if (playback_ && playback_->scene_revision == scene_->revision() &&
-        playback_->dynamic_revision == animated.revision)
-        return;
-    PlaybackCache cache{.scene_revision = scene_->revision(),
-                        .dynamic_revision = animated.revision,
-                        .dynamic_rows = scene_->rows_for_ids(animated.drawn),
-                        .transform_rows = scene_->rows_for_ids(animated.moved),
-                        .dynamic_flags = std::vector<char>(scene_->nodes().size(), 0)};
-    for (std::size_t row : cache.dynamic_rows) cache.dynamic_flags[row] = 1;
-    playback_ = std::move(cache);
+const AnimatedRows& Viewport::_animated_rows() const {
+    return document_->animated_rows();
 }
 
 bool Viewport::_animate_channel_rates(double dt_ms) {
     if (_animated().moved.empty() || draw_limit_) return false;
-    _ensure_playback_cache();
+    const AnimatedRows& rows = _animated_rows();
     const std::vector<std::size_t>& scanned = _scan().rate_rows;
     const NodeList& list = scene_->nodes();
     bool moved = false;
     // Rate fields cascade, so a node whose rates come from a channel is in the transform set.
-    for (std::size_t row : playback_->transform_rows)
+    for (std::size_t row : rows.moved)
         if (!std::binary_search(scanned.begin(), scanned.end(), row) &&
             advance_rates(*list[row], dt_ms))
             moved = true;
-    if (moved) scene_->refresh_rows(playback_->transform_rows);
+    if (moved) scene_->refresh_rows(rows.moved);
     return moved;
 }
 
@@ -52,8 +42,8 @@ void Viewport::_channel_frame_written() {
         update();
         return;
     }
-    _ensure_playback_cache();
-    if (!playback_->transform_rows.empty()) scene_->refresh_rows(playback_->transform_rows);
+    const AnimatedRows& rows = _animated_rows();
+    if (!rows.moved.empty()) scene_->refresh_rows(rows.moved);
     update();
 }
 

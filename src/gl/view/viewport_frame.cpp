@@ -27,6 +27,7 @@
 #include "gl/render/selection_pass.h"
 #include "gl/render/tag_pass.h"
 #include "gl/render/world_settings.h"
+#include "gl/view/view_input.h"
 #include "gl/view/viewport.h"
 
 namespace solvane {
@@ -66,7 +67,7 @@ void Viewport::initializeGL() {
         glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
         glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
         geo_.setup();
-        for (const auto& [id, mesh] : meshes_) geo_.register_mesh(id, mesh);
+        for (const auto& [id, mesh] : assets().meshes()) geo_.register_mesh(id, mesh);
         media_.restore();
         check_gl("GL initialisation");
     });
@@ -103,7 +104,7 @@ void Viewport::paintGL() {
 
 void Viewport::_paint_frame() {
     const double now = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
-    const double dt = frame_step_ms_.value_or(now - last_tick_ms_);
+    const double dt = settings_.frame_step_ms.value_or(now - last_tick_ms_);
     last_tick_ms_ = now;
 
     const bool rates_moved = !_animate_rates(dt).empty();
@@ -183,9 +184,8 @@ FrameContext Viewport::_frame_context(QSize eye_size, std::optional<bool> left_e
                                       bool interactive) {
     std::optional<DynamicRows> dynamic;
     if (!_animated().drawn.empty() && !draw_limit_) {
-        _ensure_playback_cache();
-        dynamic =
-            DynamicRows{_animated().revision, playback_->dynamic_rows, playback_->dynamic_flags};
+        const AnimatedRows& rows = _animated_rows();
+        dynamic = DynamicRows{_animated().revision, rows.drawn, rows.drawn_flags};
     }
     return {.scene = *scene_,
             .scan = _scan(),
@@ -210,9 +210,8 @@ std::vector<TagEye> Viewport::_draw_eyes(bool interactive) {
         FrameContext frame = _frame_context(size(), std::nullopt, interactive);
         frame.culling = read_camera_matrices();
         kept_matrices_ = frame.culling;
-        frame.gizmo = _gizmo_handles();
-        if (rubber_band_ && band_start_ && band_end_)
-            frame.rubber_band = std::array<QPoint, 2>{*band_start_, *band_end_};
+        frame.gizmo = input_.gizmo_handles();
+        frame.rubber_band = input_.rubber_band();
         _draw_passes(frame);
         if (!frame.culling) return {};
         return {TagEye{*frame.culling, {0, 0, width(), height()}}};
@@ -258,8 +257,8 @@ void Viewport::_draw_passes(const FrameContext& frame) {
     composited_ = false;
     // Whatever moves from frame to frame by itself (channels, videos, animated images) is never
     // kept.
-    const bool applies = keep_settled_frame_ && !frame.left_eye && !frame.dynamic && !frame.pick &&
-                         !media_.animates();
+    const bool applies = settings_.keep_settled_frame && !frame.left_eye && !frame.dynamic &&
+                         !frame.pick && !media_.animates();
     if (!applies) {
         (void)_drop_sliced_frame();
         settled_.forget();
@@ -300,9 +299,9 @@ bool Viewport::_tags_to_draw() {
     if (settings_.show_tags || _scan().has_pinned_tag) return true;
     // Channels may pin a label without a scene revision.
     if (_animated().drawn.empty()) return false;
-    _ensure_playback_cache();
     const NodeList& list = scene_->nodes();
-    return std::any_of(playback_->dynamic_rows.begin(), playback_->dynamic_rows.end(),
+    const AnimatedRows& rows = _animated_rows();
+    return std::any_of(rows.drawn.begin(), rows.drawn.end(),
                        [&](std::size_t row) { return list[row]->show_text != 0; });
 }
 

@@ -87,9 +87,9 @@ void Viewport::_continue_sliced_frame() {
                           std::nullopt);
         FrameContext frame = _frame_context(size(), std::nullopt);
         frame.culling = read_camera_matrices();
-        const bool unchanged = keep_settled_frame_ && !(settings_.stereo_mode && width() >= 2) &&
-                               !frame.dynamic && !media_.animates() &&
-                               _settled_key(frame) == *building_key_;
+        const bool unchanged = settings_.keep_settled_frame &&
+                               !(settings_.stereo_mode && width() >= 2) && !frame.dynamic &&
+                               !media_.animates() && _settled_key(frame) == *building_key_;
         if (!unchanged) {
             // What it would show has changed: the next frame decides what to draw.
             (void)_drop_sliced_frame();

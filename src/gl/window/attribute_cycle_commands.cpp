@@ -5,7 +5,6 @@
 #include "gl/common/command_context.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
-#include "gl/view/viewport.h"
 #include "gl/window/scatter_hint.h"
 
 namespace solvane {
@@ -19,17 +18,43 @@ QString signed_step(int step) {
 }  // namespace
 
 AttributeCycleCommands::AttributeCycleCommands(SceneDocument& document, Selection& selection,
-                                               Viewport* viewport, const CommandContext& context,
-                                               QObject* parent)
+                                               const CommandContext& context, QObject* parent)
     : QObject(parent), document_(document), selection_(selection), context_(context) {
-    connect(viewport, &Viewport::geoCycleRequested, this,
-            context_.guard("cycle geometry", [this](int step) { _cycle_selected_geometry(step); }));
-    connect(viewport, &Viewport::topoCycleRequested, this,
-            context_.guard("cycle topology", [this](int step) { _cycle_selected_topology(step); }));
-    connect(viewport, &Viewport::colorIndexCycleRequested, this,
-            context_.guard("cycle color", [this](int step) { _cycle_selected_color_index(step); }));
-    connect(viewport, &Viewport::paletteCycleRequested, this,
-            context_.guard("cycle palette", [this](int step) { _cycle_selected_palette(step); }));
+    constexpr Qt::KeyboardModifiers SHIFT = Qt::ShiftModifier;
+    constexpr Qt::KeyboardModifiers ALT = Qt::AltModifier;
+    CommandRegistry& commands = context_.commands();
+    commands.add({CommandId::NextGeometry,
+                  [this] { _cycle_selected_geometry(1); },
+                  {{Qt::Key_O}},
+                  "Next geometry for the selected nodes"});
+    commands.add({CommandId::PreviousGeometry,
+                  [this] { _cycle_selected_geometry(-1); },
+                  {{Qt::Key_O, SHIFT}},
+                  "Previous geometry for the selected nodes"});
+    commands.add({CommandId::NextTopology,
+                  [this] { _cycle_selected_topology(1); },
+                  {{Qt::Key_J}},
+                  "Next topology for the selected nodes"});
+    commands.add({CommandId::PreviousTopology,
+                  [this] { _cycle_selected_topology(-1); },
+                  {{Qt::Key_J, SHIFT}},
+                  "Previous topology for the selected nodes"});
+    commands.add({CommandId::NextColor,
+                  [this] { _cycle_selected_color_index(1); },
+                  {{Qt::Key_Equal}},
+                  "Next colour of the palette for the selected nodes"});
+    commands.add({CommandId::PreviousColor,
+                  [this] { _cycle_selected_color_index(-1); },
+                  {{Qt::Key_Minus}},
+                  "Previous colour of the palette for the selected nodes"});
+    commands.add({CommandId::NextPalette,
+                  [this] { _cycle_selected_palette(1); },
+                  {{Qt::Key_Equal, ALT}},
+                  "Next palette for the selected nodes"});
+    commands.add({CommandId::PreviousPalette,
+                  [this] { _cycle_selected_palette(-1); },
+                  {{Qt::Key_Minus, ALT}},
+                  "Previous palette for the selected nodes"});
 }
 
 NodeList AttributeCycleCommands::_targets() const {

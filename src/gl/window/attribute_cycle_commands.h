@@ -11,7 +11,6 @@ namespace solvane {
 class CommandContext;
 class SceneDocument;
 class Selection;
-class Viewport;
 
 // The keys that step the selected nodes' geometry (O), topology (J), colour index (= and -) and
 // palette (Alt with = and -). Each press is one undoable edit.
@@ -19,7 +18,7 @@ class AttributeCycleCommands : public QObject {
     Q_OBJECT
 
   public:
-    AttributeCycleCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
+    AttributeCycleCommands(SceneDocument& document, Selection& selection,
                            const CommandContext& context, QObject* parent = nullptr);
 
     void _cycle_selected_geometry(int step);

@@ -3,11 +3,11 @@
 #include <system_error>
 
 #include "core/files/media_folder.h"
+#include "gl/common/command_context.h"
 #include "gl/dialogs/basemap_fetch_dialog.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/common/command_context.h"
 #include "gl/window/media_commands.h"
 
 namespace solvane {
@@ -37,7 +37,7 @@ BasemapCommand::BasemapCommand(SceneDocument& document, Selection& selection, Me
     connect(&document_, &SceneDocument::changed, this,
             context_.guard("basemap files", [this](const DocumentChange& change) {
                 for (const std::filesystem::path& file : change.moved_files) {
-                    if (same_folder(viewport_->texture_folder(), file.parent_path())) {
+                    if (same_folder(viewport_->media().folder(), file.parent_path())) {
                         (void)media_._apply_texture_folder(file.parent_path(), true);
                         return;
                     }
@@ -85,7 +85,7 @@ void BasemapCommand::_apply(const NodePtr& grid, const FetchedBasemap& fetched, 
     // A new image takes its place in the folder's numbering: the files after it move up one,
     // so nodes showing them keep their pictures. Only when the scene's textures come from that
     // folder; ids of another folder mean other files.
-    if (file_was_new && texture != 0 && same_folder(viewport_->texture_folder(), folder)) {
+    if (file_was_new && texture != 0 && same_folder(viewport_->media().folder(), folder)) {
         NodeList shifted;
         for (const NodePtr& node : document_.nodes())
             if (node->texture_id >= texture) shifted.push_back(node);

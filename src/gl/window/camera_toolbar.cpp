@@ -2,9 +2,9 @@
 
 #include <QPushButton>
 
-#include "gl/view/viewport.h"
 #include "gl/common/command_context.h"
 #include "gl/common/text_lines.h"
+#include "gl/view/viewport.h"
 
 namespace solvane {
 
@@ -29,7 +29,7 @@ CameraToolbar::CameraToolbar(Viewport* viewport, const CommandContext& context, 
     : QToolBar("Camera", parent), viewport_(viewport), context_(context) {
     setObjectName("cameraToolbar");
     setMovable(false);
-    const std::vector<std::string> names = viewport_->camera_names();
+    const std::vector<std::string> names = viewport_->view_camera().names();
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto* button = new QPushButton(QString::fromStdString(names[i]), this);
         button->setCheckable(true);
@@ -38,8 +38,9 @@ CameraToolbar::CameraToolbar(Viewport* viewport, const CommandContext& context, 
             i == 0 ? "Free orbit/pan/zoom camera.  [Shift+C cycles]"
                    : "Fixed reference view: zoom only, no orbit/pan.  [Shift+C cycles]");
         const int index = static_cast<int>(i);
-        connect(button, &QPushButton::clicked, this,
-                context_.guard("camera", [this, index] { viewport_->select_camera(index); }));
+        connect(button, &QPushButton::clicked, this, context_.guard("camera", [this, index] {
+            viewport_->view_camera().select(index);
+        }));
         addWidget(button);
         camera_buttons_.push_back(button);
     }
@@ -48,7 +49,7 @@ CameraToolbar::CameraToolbar(Viewport* viewport, const CommandContext& context, 
     fly_button_->setCheckable(true);
     fly_button_->setToolTip(fly_mode_tip());
     connect(fly_button_, &QPushButton::clicked, this,
-            context_.guard("fly mode", [this](bool on) { viewport_->set_fly_mode(on); }));
+            context_.guard("fly mode", [this](bool on) { viewport_->view_camera().set_fly(on); }));
     addWidget(fly_button_);
 
     connect(viewport_, &Viewport::cameraChanged, this,
@@ -64,7 +65,7 @@ void CameraToolbar::_on_camera_changed(int index) {
         const QSignalBlocker block(camera_buttons_[i]);
         camera_buttons_[i]->setChecked(static_cast<int>(i) == index);
     }
-    const std::vector<std::string> names = viewport_->camera_names();
+    const std::vector<std::string> names = viewport_->view_camera().names();
     if (index >= 0 && static_cast<std::size_t>(index) < names.size())
         context_.show("Camera: " + QString::fromStdString(names[index]), 2000);
 }

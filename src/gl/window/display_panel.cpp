@@ -14,10 +14,10 @@
 #include <cmath>
 
 #include "core/camera/camera_smoothing.h"
-#include "gl/view/viewport.h"
-#include "gl/window/camera_toolbar.h"
 #include "gl/common/command_context.h"
 #include "gl/common/text_lines.h"
+#include "gl/view/viewport.h"
+#include "gl/window/camera_toolbar.h"
 
 namespace solvane {
 
@@ -71,10 +71,12 @@ void sync(Control* control, bool on) {
 
 DisplayPanel::DisplayPanel(Viewport* viewport, const CommandContext& context, QObject* parent)
     : QObject(parent), viewport_(viewport), context_(context) {
-    connect(viewport_, &Viewport::tagToggled, this, context_.guard("tags", [this](bool on) {
-        sync(twins_[DisplayToggle::Tags].first, on);
-        sync(twins_[DisplayToggle::Tags].second, on);
-    }));
+    // One holder of the setting: the key, the menu entry and the panel's box all come here.
+    context_.commands().add(
+        {CommandId::ToggleTags,
+         [this] { set_display(DisplayToggle::Tags, !viewport_->settings().show_tags); },
+         {{Qt::Key_T}},
+         "Show or hide the tag labels"});
     connect(viewport_, &Viewport::flyModeChanged, this,
             context_.guard("fly mode", [this](bool on) { _on_fly_mode_changed(on); }));
 }
@@ -115,11 +117,11 @@ void DisplayPanel::build_menu(QMenu* view) {
 
 void DisplayPanel::build_camera_menu(QMenu* view) {
     fly_action_ = context_.add_toggle(
-        view, "&Camera Mode (Free Flight)", false, [this](bool on) { viewport_->set_fly_mode(on); },
-        {}, fly_mode_tip());
+        view, "&Camera Mode (Free Flight)", false,
+        [this](bool on) { viewport_->view_camera().set_fly(on); }, {}, fly_mode_tip());
     follow_action_ = context_.add_toggle(
         view, "&Follow Selected Node", false,
-        [this](bool on) { viewport_->set_follow_selected(on); }, "F",
+        [this](bool on) { viewport_->set_setting(&ViewSettings::follow_selected, on); }, "F",
         lines({"Keep the camera centered on the selected node as it moves",
                "(the first selected node in the table when several are selected).",
                "Orbit and zoom stay live while following; panning is overridden.  [F]"}));
@@ -283,7 +285,7 @@ void DisplayPanel::set_display(DisplayToggle toggle, bool on) {
 }
 
 void DisplayPanel::set_scale_floor(bool on) {
-    viewport_->set_enforce_scale_floor(on);
+    viewport_->set_setting(&ViewSettings::enforce_scale_floor, on);
     sync(scale_floor_twins_.first, on);
     sync(scale_floor_twins_.second, on);
     context_.show(on ? "Minimum glyph size 0.2 enforced."
@@ -293,13 +295,13 @@ void DisplayPanel::set_scale_floor(bool on) {
 void DisplayPanel::_update_scale(int value) {
     const double scale = value / 10.0;
     scale_label_->setText("Scale: " + QString::number(scale, 'f', 1));
-    viewport_->set_base_scale(scale);
+    viewport_->set_setting(&ViewSettings::base_scale, scale);
 }
 
 void DisplayPanel::_update_stereo_separation(int value) {
     const double percent = value / 10.0;
     separation_label_->setText("Eye Separation: " + QString::number(percent, 'f', 1) + "%");
-    viewport_->set_stereo_separation_pct(percent);
+    viewport_->set_setting(&ViewSettings::stereo_separation_pct, percent);
 }
 
 void DisplayPanel::_update_camera_smoothing() {
@@ -312,7 +314,7 @@ void DisplayPanel::_update_camera_smoothing() {
     smoothing_label_->setText(label);
     smoothing_scope_->setEnabled(tau > 0.0);
     const std::string scope = smoothing_scope_->currentData().toString().toStdString();
-    viewport_->set_camera_smoothing(tau, std::string_view(scope));
+    viewport_->view_camera().set_smoothing(tau, std::string_view(scope));
 }
 
 void DisplayPanel::_on_fly_mode_changed(bool on) {

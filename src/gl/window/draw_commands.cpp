@@ -40,10 +40,11 @@ DrawCommands::DrawCommands(SceneDocument& document, Selection& selection, Viewpo
       grids_(grids),
       context_(context) {
     connect(controls_, &DrawModeControls::drawModeToggled, this,
-            context_.guard("Draw Mode", [this](bool on) { viewport_->set_draw_mode(on); }));
+            context_.guard("Draw Mode", [this](bool on) { viewport_->input().set_draw_mode(on); }));
     connect(controls_, &DrawModeControls::stampSpacingChanged, this,
-            context_.guard("Draw Mode",
-                           [this](double px) { viewport_->set_draw_stamp_spacing_px(px); }));
+            context_.guard("Draw Mode", [this](double px) {
+                viewport_->set_setting(&ViewSettings::draw_stamp_spacing_px, px);
+            }));
     connect(controls_, &DrawModeControls::loadBrushRequested, this,
             context_.guard("Draw brush", [this] { _load_draw_brush(); }));
     connect(viewport_, &Viewport::drawModeChanged, this,
@@ -90,7 +91,7 @@ void DrawCommands::_on_draw_stamp(double x, double y) {
         return;
     }
     const double draw_z = controls_->draw_z();
-    const auto hit = viewport_->draw_plane_hit(x, y, *grid, draw_z);
+    const auto hit = viewport_->input().draw_plane_hit(x, y, *grid, draw_z);
     if (!hit) return;
     const GlyphRecipe* recipe = controls_->stamp_recipe();
     const std::int64_t count = brush_node_count(recipe);

@@ -36,18 +36,29 @@ EditCommands::EditCommands(SceneDocument& document, Selection& selection, Viewpo
       viewport_(viewport),
       new_objects_(new_objects),
       context_(context) {
-    connect(viewport_, &Viewport::navParent, this,
-            context_.guard("navigation", [this] { _nav_parent(); }));
-    connect(viewport_, &Viewport::navChild, this,
-            context_.guard("navigation", [this] { _nav_child(); }));
-    connect(viewport_, &Viewport::navNextSibling, this,
-            context_.guard("navigation", [this] { _nav_next_sibling(); }));
-    connect(viewport_, &Viewport::navPrevSibling, this,
-            context_.guard("navigation", [this] { _nav_prev_sibling(); }));
-    connect(viewport_, &Viewport::createNode, this,
-            context_.guard("create", [this] { _on_create_node(); }));
-    connect(viewport_, &Viewport::createChildNode, this,
-            context_.guard("create", [this] { _create_child_node(); }));
+    CommandRegistry& commands = context_.commands();
+    commands.add({CommandId::SelectParent,
+                  [this] { _nav_parent(); },
+                  {{Qt::Key_Up}},
+                  "Select the parent of the selected node"});
+    commands.add({CommandId::SelectFirstChild,
+                  [this] { _nav_child(); },
+                  {{Qt::Key_Down}},
+                  "Select the first child of the selected node"});
+    commands.add({CommandId::SelectNextSibling,
+                  [this] { _nav_next_sibling(); },
+                  {{Qt::Key_Tab}},
+                  "Select the next sibling (the first node when nothing is selected)"});
+    commands.add({CommandId::SelectPreviousSibling,
+                  [this] { _nav_prev_sibling(); },
+                  {{Qt::Key_Backtab, Qt::ShiftModifier, "Shift+Tab"}},
+                  "Select the previous sibling"});
+    commands.add(
+        {CommandId::CreateNode, [this] { _on_create_node(); }, {{Qt::Key_N}}, "Create a node"});
+    commands.add({CommandId::CreateChildNode,
+                  [this] { _create_child_node(); },
+                  {{Qt::Key_N, Qt::ShiftModifier}},
+                  "Create a child of the selected node"});
     for (const char* keys : {"Delete", "Backspace"}) {
         auto* shortcut = new QShortcut(QKeySequence(keys), shortcut_parent);
         shortcut->setWhatsThis("Delete the selected nodes and everything below them");

@@ -83,8 +83,8 @@ ExportInputs export_inputs(const Viewport& view) {
     ExportInputs inputs;
     inputs.show_hidden = view.settings().show_hidden;
     inputs.draw_limit = view.draw_limit();
-    for (const auto& [id, mesh] : view.meshes()) inputs.meshes.emplace(id, mesh);
-    if (const auto& folder = view.texture_folder()) {
+    for (const auto& [id, mesh] : view.assets().meshes()) inputs.meshes.emplace(id, mesh);
+    if (const auto& folder = view.media().folder()) {
         for (const MediaFolderPlan::Entry& entry : plan_media_folder(*folder).images)
             if (view.media().has(entry.texture_id))
                 inputs.textures.emplace(entry.texture_id, texture_image(entry.path));

@@ -73,8 +73,10 @@ FileCommands::FileCommands(SceneDocument& document, Selection& selection, Viewpo
     watch_timer_.setInterval(WATCH_INTERVAL_MS);
     connect(&watch_timer_, &QTimer::timeout, this,
             context_.guard("watch", [this] { _watch_tick(); }));
-    connect(viewport_, &Viewport::quickSaveRequested, this,
-            context_.guard("quick save", [this] { _quick_save(); }));
+    context_.commands().add({CommandId::QuickSave,
+                             [this] { _quick_save(); },
+                             {{Qt::Key_K}},
+                             "Quick save: a time-stamped copy of the scene next to the program"});
 }
 
 void FileCommands::build_menu(QMenu* file) {
@@ -212,7 +214,7 @@ bool FileCommands::_load_csv_path(const QString& path_text) {
         const std::filesystem::path media = path.parent_path() / "media";
         std::error_code ec;
         if (std::filesystem::is_directory(media, ec) && media_._apply_texture_folder(media, true)) {
-            message += QString(" | textures: %1 from …/media/").arg(viewport_->texture_count());
+            message += QString(" | textures: %1 from …/media/").arg(viewport_->media().count());
             if (const std::string& note = viewport_->media().budget_note(); !note.empty())
                 message += " (" + QString::fromStdString(note) + ")";
         }
@@ -293,7 +295,7 @@ std::string FileCommands::_merge_notes(const MergeResult& result,
     std::error_code ec;
     const bool textured = std::any_of(result.nodes.begin(), result.nodes.end(),
                                       [](const NodePtr& n) { return n->texture_id != 0; });
-    const auto& loaded = viewport_->texture_folder();
+    const auto& loaded = viewport_->media().folder();
     if (textured && std::filesystem::is_directory(folder / "media", ec) &&
         (!loaded || *loaded != folder / "media"))
         notes.push_back("textures not loaded from " + folder.filename().string() + "/media/");
@@ -354,7 +356,7 @@ bool FileCommands::_reload_current_csv() {
         return false;
     }
     try {
-        const CameraState camera = viewport_->camera_state();
+        const CameraState camera = viewport_->view_camera().state();
         const QSet<qint64> selected = selection_.id_set();
         const bool was_playing = playback_.playing();
         const std::int64_t frame = playback_.frame();
@@ -363,7 +365,7 @@ bool FileCommands::_reload_current_csv() {
         document_.replace(std::move(loaded), document_.file());
         (void)document_.collapse_if_large();
         const std::optional<QString> channels = playback_._ch_load_from_csv(*document_.file().path);
-        viewport_->restore_camera_state(camera);
+        viewport_->view_camera().restore(camera);
         selection_.select(selected);
         if (was_playing && playback_.frame_count() > 0) {
             playback_._ch_apply_and_show_frame(std::min<std::int64_t>(

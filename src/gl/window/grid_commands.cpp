@@ -4,20 +4,21 @@
 #include "gl/common/command_context.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
-#include "gl/view/viewport.h"
 #include "gl/window/edit_commands.h"
 
 namespace solvane {
 
-GridCommands::GridCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                           EditCommands& edits, const CommandContext& context, QObject* parent)
+GridCommands::GridCommands(SceneDocument& document, Selection& selection, EditCommands& edits,
+                           const CommandContext& context, QObject* parent)
     : QObject(parent),
       document_(document),
       selection_(selection),
       edits_(edits),
       context_(context) {
-    connect(viewport, &Viewport::gridSelectRequested, this,
-            context_.guard("World Grid", [this] { _select_next_grid(); }));
+    context_.commands().add({CommandId::SelectNextGrid,
+                             [this] { _select_next_grid(); },
+                             {{Qt::Key_G}},
+                             "Select the next World Grid"});
 }
 
 void GridCommands::_create_world_grid() {

@@ -9,8 +9,8 @@
 #include <QStringList>
 
 #include "core/base/version.h"
-#include "gl/view/viewport.h"
 #include "gl/common/command_context.h"
+#include "gl/view/view_bindings.h"
 
 namespace solvane {
 
@@ -56,9 +56,10 @@ void HelpCommands::build_menu(QMenu* help) {
 
 std::vector<BindingRow> HelpCommands::bindings() const {
     std::vector<BindingRow> rows;
-    for (const ViewKeyBinding& binding : Viewport::key_bindings())
-        rows.push_back({"3D view", key_text(binding), binding.description});
-    for (const ViewMouseBinding& binding : Viewport::mouse_bindings())
+    for (const Command& command : context_.commands().commands())
+        for (const ViewKey& key : command.keys)
+            rows.push_back({"3D view", key_text(key), command.help});
+    for (const ViewMouseBinding& binding : view_mouse_bindings())
         rows.push_back({"3D view (mouse)", binding.gesture, binding.description});
 
     QSet<const QAction*> listed;

@@ -262,8 +262,8 @@ bool ImportCommands::_load_mesh_path(const QString& path_text) {
             context_.show("Import cancelled: the scene is kept");
             return false;
         }
-        const std::int64_t mesh_id = viewport_->add_mesh(path, std::move(*read));
-        const QString name = QString::fromStdString(viewport_->mesh_name(mesh_id));
+        const std::int64_t mesh_id = document_.assets().add_mesh(path, std::move(*read));
+        const QString name = QString::fromStdString(document_.assets().mesh_name(mesh_id));
         emit meshImported(mesh_id, mesh_combo_label(mesh_id, name));
         if (const NodePtr target = selection_.single()) {
             document_.edit(

@@ -119,8 +119,8 @@ void InspectorPanel::_fill_inspector(const Node& primary, const NodeList& nodes)
     if (primary.geometry == GEO_MESH)
         (void)add_mesh_combo_entry(
             geometry_, primary.mesh_id,
-            mesh_combo_label(primary.mesh_id,
-                             QString::fromStdString(viewport_->mesh_name(primary.mesh_id))));
+            mesh_combo_label(primary.mesh_id, QString::fromStdString(
+                                                  document_.assets().mesh_name(primary.mesh_id))));
     geometry_->setCurrentIndex(std::max(0, _geo_combo_index(primary.geometry, primary.mesh_id)));
     select_data(topology_, primary.topo);
     select_data(facet_, primary.subspace);
@@ -236,7 +236,7 @@ void InspectorPanel::_on_insp_triple_changed(std::size_t triple, std::size_t axi
 }
 
 void InspectorPanel::_on_insp_lock_scale(bool on) {
-    viewport_->set_uniform_scale(on);
+    viewport_->set_setting(&ViewSettings::uniform_scale, on);
     if (viewport_->settings().gizmo_mode == GizmoMode::Size)
         context_.show(
             on ? "Size drags scale X/Y/Z together." : "Size drags scale each axis on its own.",

@@ -40,7 +40,7 @@ void LayoutCommands::build_menu(QMenu* edit) {
 }
 
 LayoutOptions LayoutCommands::_options(LayoutKind kind) const {
-    return LayoutOptions{.kind = kind, .base_scale = viewport_->base_scale()};
+    return LayoutOptions{.kind = kind, .base_scale = viewport_->settings().base_scale};
 }
 
 bool LayoutCommands::_lay_out(LayoutKind kind) {

@@ -41,9 +41,12 @@ LinkCommands::LinkCommands(SceneDocument& document, Selection& selection, Viewpo
                                      "Open this file with its default application?\n\n" + path) ==
                QMessageBox::Yes;
     };
-    connect(viewport_, &Viewport::escapePressed, this, context_.guard("escape", [this] {
-        if (_drop_pending()) context_.show(PENDING_CANCELLED);
-    }));
+    context_.commands().add({CommandId::DropPendingLink,
+                             [this] {
+                                 if (_drop_pending()) context_.show(PENDING_CANCELLED);
+                             },
+                             {},
+                             "Drop a half-made link"});
     connect(viewport_, &Viewport::nodeLinkActivated, this,
             context_.guard("open link", [this](qint64 id) { _on_node_link_activated(id); }));
     auto* open = new QShortcut(QKeySequence("U"), shortcut_parent);

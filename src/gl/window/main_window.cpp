@@ -107,6 +107,7 @@ void MainWindow::_build_units() {
     viewport_ = new Viewport(this);
     viewport_->set_document(document_);
     viewport_->set_failure_report([this](const QString& message) { context_.show(message); });
+    viewport_->set_commands(context_.commands());
     setCentralWidget(viewport_);
     table_ = new NodeTableView;
     table_->set_document(document_);
@@ -120,7 +121,8 @@ void MainWindow::_build_units() {
     display_ = new DisplayPanel(viewport_, context_, this);
     settings_ = new SceneSettingsPanel(*document_, viewport_, context_, this);
     inspector_ = new InspectorPanel(*document_, *selection_, viewport_, context_);
-    media_ = new MediaCommands(viewport_, *selection_, context_, window_settings_.app_dir, this);
+    media_ = new MediaCommands(viewport_, document_->assets(), *selection_, context_,
+                               window_settings_.app_dir, this);
     playback_ = new ChannelPlayback(*document_, viewport_, context_, this);
     basemap_ = new BasemapCommand(*document_, *selection_, *media_, viewport_, context_, this);
     files_ = new FileCommands(*document_, *selection_, viewport_, *media_, *playback_, context_,
@@ -149,7 +151,7 @@ void MainWindow::_build_units() {
     open_menus_ = new OpenMenus(*document_, *files_, *imports_, *recent_, context_, this);
     open_menus_->set_example_folders(default_example_folders(window_settings_.app_dir));
     selecting_ = new SelectionCommands(*document_, *selection_, viewport_, table_, context_, this);
-    grids_ = new GridCommands(*document_, *selection_, viewport_, *edits_, context_, this);
+    grids_ = new GridCommands(*document_, *selection_, *edits_, context_, this);
     connect(create_, &CreatePanel::createGridRequested, grids_,
             context_.guard("World Grid", [this] { grids_->_create_world_grid(); }));
     draws_ = new DrawCommands(*document_, *selection_, viewport_, *new_objects_, *grids_, context_,
@@ -158,9 +160,9 @@ void MainWindow::_build_units() {
     glyph_tools_ = new GlyphTools(*document_, *selection_, viewport_, *draws_, context_, this);
     video_ = new VideoCommands(*document_, viewport_, *playback_, context_, this);
     grid_panel_ = new WorldGridPanel(*document_, *selection_, context_);
-    visibility_ = new VisibilityCommands(*document_, *selection_, viewport_, context_, this);
+    visibility_ = new VisibilityCommands(*document_, *selection_, context_, this);
     collapsing_ = new CollapseCommands(*document_, *selection_, context_, this);
-    cycling_ = new AttributeCycleCommands(*document_, *selection_, viewport_, context_, this);
+    cycling_ = new AttributeCycleCommands(*document_, *selection_, context_, this);
     select_by_ = new SelectByPanel(*document_, *selection_, *selecting_, context_, this);
     legend_ = new MapLegend(*document_, this);
     viewport_->set_legend(legend_);
@@ -203,7 +205,7 @@ void MainWindow::_build_menus() {
     map_->build_menu(view);
     view->addSeparator();
     display_->build_camera_menu(view);
-    context_.add_action(view, "Reset &Camera", [this] { viewport_->reset_view(); });
+    context_.add_command(view, CommandId::ResetCamera);
     viewport_->set_declutter_labels(true);  // labels that would pile up are left out
     context_.add_toggle(view, "Declutter Labels", true,
                         [this](bool on) { viewport_->set_declutter_labels(on); });
@@ -334,7 +336,7 @@ void MainWindow::_connect_document() {
             context_.guard("history", [this] { setWindowModified(document_->is_modified()); }));
     connect(selection_, &Selection::changed, this, context_.guard("selection", [this] {
         const std::vector<std::int64_t> ids = selection_->ids();
-        viewport_->set_selected_ids({ids.begin(), ids.end()});
+        viewport_->set_setting(&ViewSettings::selected_node_ids, {ids.begin(), ids.end()});
     }));
 }
 

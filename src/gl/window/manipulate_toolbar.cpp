@@ -104,7 +104,7 @@ void ManipulateToolbar::_set_gizmo_mode(std::optional<GizmoMode> mode) {
         const QSignalBlocker block(button);
         button->setChecked(mode == button_mode);
     }
-    viewport_->set_gizmo_mode(mode);
+    viewport_->set_setting(&ViewSettings::gizmo_mode, mode);
     if (!mode) return;
     emit gizmoModeArmed();
     QString hint = viewport_->settings().show_gizmo_handles
@@ -124,7 +124,8 @@ void ManipulateToolbar::show_link_mode(bool on) {
 }
 
 void ManipulateToolbar::_on_gizmo_axis_toggled() {
-    viewport_->set_gizmo_axes(
+    viewport_->set_setting(
+        &ViewSettings::gizmo_axes,
         {axis_boxes_[0]->isChecked(), axis_boxes_[1]->isChecked(), axis_boxes_[2]->isChecked()});
 }
 

@@ -16,6 +16,7 @@
 #include "gl/common/command_context.h"
 #include "gl/common/qt_paths.h"
 #include "gl/common/text_lines.h"
+#include "gl/document/scene_assets.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 
@@ -31,11 +32,12 @@ QString folder_name(const std::filesystem::path& folder) {
 
 }  // namespace
 
-MediaCommands::MediaCommands(Viewport* viewport, Selection& selection,
+MediaCommands::MediaCommands(Viewport* viewport, SceneAssets& assets, Selection& selection,
                              const CommandContext& context, std::filesystem::path app_dir,
                              QObject* parent)
     : QObject(parent),
       viewport_(viewport),
+      assets_(assets),
       selection_(selection),
       context_(context),
       app_dir_(std::move(app_dir)) {
@@ -103,7 +105,7 @@ QWidget* MediaCommands::build_controls() {
 // ---------------------------------------------------------------------------------------------
 
 void MediaCommands::_browse_texture_folder() {
-    const auto& current = viewport_->texture_folder();
+    const auto& current = viewport_->media().folder();
     const QString start = current ? to_qstring(*current) : QDir::homePath();
     const QString folder =
         QFileDialog::getExistingDirectory(context_.dialog_parent(), "Select Texture Folder", start);
@@ -114,7 +116,8 @@ std::optional<int> MediaCommands::_apply_texture_folder(const std::filesystem::p
                                                         bool silent) {
     std::optional<int> total;
     try {
-        total = viewport_->load_texture_folder(folder);
+        assets_.set_texture_folder(folder);
+        total = viewport_->media().count();
         _show_texture_count();
         const QString note = QString::fromStdString(viewport_->media().budget_note());
         if (!silent)
@@ -131,29 +134,29 @@ std::optional<int> MediaCommands::_apply_texture_folder(const std::filesystem::p
 }
 
 void MediaCommands::_show_texture_count() {
-    const auto& folder = viewport_->texture_folder();
+    const auto& folder = viewport_->media().folder();
     if (!folder || texture_label_ == nullptr) return;
-    const int total = viewport_->texture_count();
+    const int total = viewport_->media().count();
     const QString name = folder_name(*folder);
     texture_label_->setText(total != 0 ? QString("%1 texture(s) from %2/").arg(total).arg(name)
                                        : QString("0 textures found in %1/").arg(name));
 }
 
 void MediaCommands::_clear_textures() {
-    viewport_->clear_textures();
+    assets_.set_texture_folder(std::nullopt);
     texture_label_->setText("No textures loaded");
     context_.show("Textures cleared.");
     _refresh_audio_combo();
 }
 
 void MediaCommands::_load_default_media() {
-    if (viewport_->texture_folder()) return;
+    if (viewport_->media().folder()) return;
     const std::filesystem::path media = app_dir_ / "media";
     std::error_code ec;
     if (!std::filesystem::is_directory(media, ec)) return;
     if (_apply_texture_folder(media, true))
         context_.show(
-            QString("Loaded %1 texture(s) from app media/ folder").arg(viewport_->texture_count()));
+            QString("Loaded %1 texture(s) from app media/ folder").arg(viewport_->media().count()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -166,7 +169,7 @@ void MediaCommands::_refresh_audio_combo() {
         const QSignalBlocker blocked(audio_combo_);
         audio_combo_->clear();
         audio_combo_->addItem("All Audio Tracks");
-        for (const AudioTrack& track : viewport_->list_audio_tracks())
+        for (const AudioTrack& track : viewport_->media().videos().list_tracks())
             audio_combo_->addItem(QString("Only: %1").arg(QString::fromStdString(track.name)),
                                   QVariant::fromValue<qint64>(track.texture_id));
         audio_combo_->setCurrentIndex(0);
@@ -185,9 +188,9 @@ void MediaCommands::_on_audio_choice(int index) {
     if (_audio_follow_selection || index < 0) return;
     const QVariant id = audio_combo_->itemData(index);
     if (id.isValid())
-        viewport_->set_audio_solo(std::set<std::int64_t>{id.value<qint64>()});
+        assets_.set_audio_solo(std::set<std::int64_t>{id.value<qint64>()});
     else
-        viewport_->set_audio_solo(std::nullopt);
+        assets_.set_audio_solo(std::nullopt);
 }
 
 void MediaCommands::_on_audio_follow_selection_toggled(bool on) {
@@ -203,9 +206,9 @@ void MediaCommands::_update_selection_audio_solo() {
     if (!_audio_follow_selection) return;
     std::set<std::int64_t> videos;
     for (const NodePtr& node : selection_.nodes())
-        if (node->texture_id != 0 && viewport_->is_video_texture(node->texture_id))
+        if (node->texture_id != 0 && viewport_->media().is_video(node->texture_id))
             videos.insert(node->texture_id);
-    viewport_->set_audio_solo(std::move(videos));
+    assets_.set_audio_solo(std::move(videos));
 }
 
 }  // namespace solvane

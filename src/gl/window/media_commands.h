@@ -13,6 +13,7 @@ class QWidget;
 namespace solvane {
 
 class CommandContext;
+class SceneAssets;
 class Selection;
 class Viewport;
 
@@ -22,8 +23,9 @@ class MediaCommands : public QObject {
     Q_OBJECT
 
   public:
-    MediaCommands(Viewport* viewport, Selection& selection, const CommandContext& context,
-                  std::filesystem::path app_dir, QObject* parent = nullptr);
+    MediaCommands(Viewport* viewport, SceneAssets& assets, Selection& selection,
+                  const CommandContext& context, std::filesystem::path app_dir,
+                  QObject* parent = nullptr);
 
     void build_menu(QMenu* textures);
     // The texture row, the audio-track combo and the solo check box, one under the other.
@@ -54,6 +56,7 @@ class MediaCommands : public QObject {
     void _enable_audio_controls();
 
     Viewport* viewport_;
+    SceneAssets& assets_;
     Selection& selection_;
     const CommandContext& context_;
     std::filesystem::path app_dir_;

@@ -15,11 +15,11 @@
 #include <algorithm>
 
 #include "core/spatial/tag_labels.h"
+#include "gl/common/command_context.h"
+#include "gl/common/text_lines.h"
 #include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
 #include "gl/window/color_swatch.h"
-#include "gl/common/command_context.h"
-#include "gl/common/text_lines.h"
 
 namespace solvane {
 
@@ -79,10 +79,14 @@ void paint_swatch(QPushButton* swatch, const Rgb& rgb) {
 SceneSettingsPanel::SceneSettingsPanel(SceneDocument& document, Viewport* viewport,
                                        const CommandContext& context, QObject* parent)
     : QObject(parent), document_(document), viewport_(viewport), context_(context) {
-    connect(viewport_, &Viewport::bgToggleRequested, this,
-            context_.guard("background", [this] { _on_scene_bg_toggle_bw(); }));
-    connect(viewport_, &Viewport::renderModeCycleRequested, this,
-            context_.guard("render mode", [this] { _on_scene_render_mode_cycle(); }));
+    context_.commands().add({CommandId::ToggleBackground,
+                             [this] { _on_scene_bg_toggle_bw(); },
+                             {{Qt::Key_B}},
+                             "Switch the background between black and white"});
+    context_.commands().add({CommandId::CycleRenderMode,
+                             [this] { _on_scene_render_mode_cycle(); },
+                             {{Qt::Key_8}},
+                             "Cycle the scene's render mode"});
     connect(&document_, &SceneDocument::replaced, this,
             context_.guard("scene settings", [this] { _refresh_scene_settings(); }));
     // Undo and redo may give the World row back its earlier settings, or take it away; a merge

@@ -37,15 +37,14 @@ void copy_view(Viewport& from, Viewport& to, SceneDocument& document, int width,
                                  DisplayToggle::SelectionBox, DisplayToggle::GizmoHandles})
         to.set_display(toggle, from.settings().*toggled_field(toggle));
     to.set_display(DisplayToggle::FastInteraction, false);
-    to.set_selected_ids(from.settings().selected_node_ids);
-    to.set_gizmo_mode(from.settings().gizmo_mode);
+    to.set_setting(&ViewSettings::selected_node_ids, from.settings().selected_node_ids);
+    to.set_setting(&ViewSettings::gizmo_mode, from.settings().gizmo_mode);
     // Before the document: a view puts its own scale on the scene it shows.
-    to.set_base_scale(from.base_scale());
-    to.set_enforce_scale_floor(from.enforce_scale_floor());
-    to.share_assets_of(from);
+    to.set_setting(&ViewSettings::base_scale, from.settings().base_scale);
+    to.set_setting(&ViewSettings::enforce_scale_floor, from.settings().enforce_scale_floor);
     to.set_document(&document);
-    to.set_camera_smoothing(0.0);
-    to.restore_camera_state(from.camera_state());
+    to.view_camera().set_smoothing(0.0);
+    to.view_camera().restore(from.view_camera().state());
     // The view's own minimum suits a window, not a small video.
     to.setMinimumSize(1, 1);
     double dpr = to.devicePixelRatioF();
@@ -64,17 +63,17 @@ FrameRecorder::FrameRecorder(SceneDocument& document, Viewport& view,
       height_(settings.height),
       frame_ms_(1000.0 / settings.fps) {
     copy_view(view, *hidden_, document, width_, height_);
-    start_ = hidden_->camera();
+    start_ = hidden_->view_camera().live();
     // The first frame shows the rates where they are; each later one a frame's time on.
-    hidden_->set_frame_step_ms(0.0);
+    hidden_->set_setting(&ViewSettings::frame_step_ms, 0.0);
 }
 
 FrameRecorder::~FrameRecorder() = default;
 
 QImage FrameRecorder::draw(double azimuth_offset) {
-    hidden_->set_camera(start_.azimuth + azimuth_offset);
+    hidden_->view_camera().set(start_.azimuth + azimuth_offset);
     QImage image = hidden_->grabFramebuffer();
-    hidden_->set_frame_step_ms(frame_ms_);
+    hidden_->set_setting(&ViewSettings::frame_step_ms, frame_ms_);
     if (image.isNull()) throw Error("The view could not draw a frame of the video");
     if (image.size() != QSize(width_, height_))
         image = image.scaled(width_, height_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

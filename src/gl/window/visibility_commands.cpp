@@ -6,24 +6,29 @@
 #include <unordered_set>
 
 #include "core/editing/select_by.h"
-#include "gl/document/scene_document.h"
-#include "gl/document/selection.h"
-#include "gl/view/viewport.h"
 #include "gl/common/command_context.h"
 #include "gl/common/text_lines.h"
+#include "gl/document/scene_document.h"
+#include "gl/document/selection.h"
 
 namespace solvane {
 
 VisibilityCommands::VisibilityCommands(SceneDocument& document, Selection& selection,
-                                       Viewport* viewport, const CommandContext& context,
-                                       QObject* parent)
+                                       const CommandContext& context, QObject* parent)
     : QObject(parent), document_(document), selection_(selection), context_(context) {
-    connect(viewport, &Viewport::hideSelectedRequested, this,
-            context_.guard("hide", [this] { _hide_selected(); }));
-    connect(viewport, &Viewport::showAllRequested, this,
-            context_.guard("show all", [this] { _show_all(); }));
-    connect(viewport, &Viewport::isolateSelectedRequested, this,
-            context_.guard("isolate", [this] { _isolate_selected(); }));
+    CommandRegistry& commands = context_.commands();
+    commands.add({CommandId::HideSelected,
+                  [this] { _hide_selected(); },
+                  {{Qt::Key_H}},
+                  "Hide the selected nodes"});
+    commands.add({CommandId::ShowAll,
+                  [this] { _show_all(); },
+                  {{Qt::Key_H, Qt::ShiftModifier}},
+                  "Show every hidden node"});
+    commands.add({CommandId::IsolateSelected,
+                  [this] { _isolate_selected(); },
+                  {{Qt::Key_I}},
+                  "Isolate: hide everything but the selection"});
     connect(&selection_, &Selection::changed, this,
             context_.guard("selection", [this] { _on_selection_changed(); }));
 }

@@ -11,7 +11,6 @@ namespace solvane {
 class CommandContext;
 class SceneDocument;
 class Selection;
-class Viewport;
 
 // Hiding and showing nodes: the Visibility group's buttons and the view's H, Shift+H and I.
 // Each is one undoable edit of hide flags and leaves the selection as it was.
@@ -19,8 +18,8 @@ class VisibilityCommands : public QObject {
     Q_OBJECT
 
   public:
-    VisibilityCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                       const CommandContext& context, QObject* parent = nullptr);
+    VisibilityCommands(SceneDocument& document, Selection& selection, const CommandContext& context,
+                       QObject* parent = nullptr);
 
     [[nodiscard]] QGroupBox* build_group();
 

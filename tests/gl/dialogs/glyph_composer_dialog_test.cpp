@@ -2,6 +2,7 @@
 // camera, templates on disk, insertion through the document, the Draw Mode brush, and recipes
 // beyond the limits.
 #include "gl/dialogs/glyph_composer_dialog.h"
+#include "core/spatial/scene.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -155,7 +156,7 @@ TEST_F(GlyphComposerTest, OpensOnTheDefaultRecipeAndPreviewsItOnce) {
     ASSERT_TRUE(next_preview());
     ASSERT_EQ(previews->count(), 1);
     EXPECT_EQ(previews->at(0).at(0).toInt(), recipe_node_count(default_recipe()));
-    EXPECT_EQ(static_cast<std::int64_t>(composer->preview()->nodes().size()),
+    EXPECT_EQ(static_cast<std::int64_t>(composer->preview()->scene().nodes().size()),
               recipe_node_count(default_recipe()));
     // The preview has its own list: the scene is untouched.
     EXPECT_TRUE(window.document().shared_nodes()->empty());
@@ -182,7 +183,7 @@ TEST_F(GlyphComposerTest, EditsRegenerateThePreviewOnceAfterTheLastOne) {
     // Four roots with six children each, and the roots turned as typed.
     EXPECT_EQ(previews->at(0).at(0).toInt(), 4 + 4 * 6);
     EXPECT_EQ(composer->recipe().levels[0].count, 4);
-    EXPECT_EQ(composer->preview()->nodes().front()->rotate_z, 30.0);
+    EXPECT_EQ(composer->preview()->scene().nodes().front()->rotate_z, 30.0);
 
     // Without Auto-preview only Preview Now previews.
     previews->clear();
@@ -200,25 +201,26 @@ TEST_F(GlyphComposerTest, EditsRegenerateThePreviewOnceAfterTheLastOne) {
 TEST_F(GlyphComposerTest, APreviewKeepsTheUsersCameraAndResetViewFramesTheGlyph) {
     ASSERT_TRUE(composer->_load_template_from(template_file(row_of_three())));
     // Loading frames the glyph: three balls of radius b (the global scale) at x = -2, 0, 2.
-    const double b = window.viewport()->base_scale();
-    const CameraRig framed = composer->preview()->camera();
+    const double b = window.viewport()->settings().base_scale;
+    const CameraRig framed = composer->preview()->view_camera().live();
     EXPECT_DOUBLE_EQ(framed.distance, std::max(1.6 * (4.0 + 2.0 * b), 1.0));
     EXPECT_NEAR(framed.target[0], 0.0, 1e-12);
     EXPECT_NEAR(framed.target[1], 0.0, 1e-12);
     EXPECT_NEAR(framed.target[2], 0.0, 1e-12);
 
-    composer->preview()->set_camera(120.0, 10.0, 77.0, Point3{1.0, 2.0, 3.0});
+    composer->preview()->view_camera().set(120.0, 10.0, 77.0, Point3{1.0, 2.0, 3.0});
     field<QDoubleSpinBox>("composer_step")->setValue(4.0);
     ASSERT_TRUE(next_preview());
-    const CameraRig kept = composer->preview()->camera();
+    const CameraRig kept = composer->preview()->view_camera().live();
     EXPECT_EQ(kept.azimuth, 120.0);
     EXPECT_EQ(kept.distance, 77.0);
     EXPECT_EQ(kept.target, (Point3{1.0, 2.0, 3.0}));
 
     // Now four units apart: -4, 0 and 4.
     button("Reset View")->click();
-    EXPECT_DOUBLE_EQ(composer->preview()->camera().distance, std::max(1.6 * (8.0 + 2.0 * b), 1.0));
-    EXPECT_NEAR(composer->preview()->camera().target[0], 0.0, 1e-12);
+    EXPECT_DOUBLE_EQ(composer->preview()->view_camera().live().distance,
+                     std::max(1.6 * (8.0 + 2.0 * b), 1.0));
+    EXPECT_NEAR(composer->preview()->view_camera().live().target[0], 0.0, 1e-12);
 }
 
 TEST_F(GlyphComposerTest, InsertAddsTheGlyphUnderTheFirstSelectedNodeWithFreshIdsInOneUndoStep) {
@@ -340,7 +342,7 @@ TEST_F(GlyphComposerTest, ARecipeBeyondTheNodeCapIsRefusedWithTheReason) {
 
     button("Use as Draw Brush")->click();
     EXPECT_EQ(status(), "Glyph Composer: No brush made — " + reason);
-    EXPECT_FALSE(window.viewport()->draw_mode());
+    EXPECT_FALSE(window.viewport()->input().draw_mode());
 
     const auto seen = answer_next_modal();
     EXPECT_FALSE(composer->_save_template_to(dir / "huge.json"));
@@ -369,7 +371,7 @@ TEST_F(GlyphComposerTest, UseAsDrawBrushHandsDrawModeACopyAndTurnsItOn) {
     expected.name = "Brushy";
     expected.levels[0].count = 3;
     EXPECT_EQ(*controls->stamp_recipe(), expected);
-    EXPECT_TRUE(window.viewport()->draw_mode());
+    EXPECT_TRUE(window.viewport()->input().draw_mode());
     EXPECT_EQ(status(),
               "Draw brush: \"Brushy\" — Draw Mode is on, click / drag in the viewer to paint it.");
 
@@ -619,7 +621,7 @@ TEST_F(GlyphComposerTest, ATemplateWithoutLevelsShowsNoFormAndInsertsNothing) {
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_FALSE(composer->current_level());
     EXPECT_EQ(composer->level_form(), nullptr);
-    EXPECT_TRUE(composer->preview()->nodes().empty());
+    EXPECT_TRUE(composer->preview()->scene().nodes().empty());
     const std::string before = status();
     button("Insert into Scene")->click();
     EXPECT_EQ(window.document().shared_nodes()->size(), 4u);

@@ -1,6 +1,7 @@
 // The Hyperglyph Generator over the real window: its controls, designs reproduced from their
 // seed, insertion through the document and saving the recipe, posed or as generated.
 #include "gl/dialogs/hyperglyph_generator_dialog.h"
+#include "core/spatial/scene.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -104,9 +105,9 @@ TEST_F(HyperglyphGeneratorTest, TheSameSeedGivesTheSameDesign) {
     EXPECT_EQ(generator->recipe()->name, "Hyperglyph_42");
     const QString first_info = generator->info_text();
     EXPECT_EQ(first_info, info_for(expected, "fixed seed (Randomize off)", 42));
-    ASSERT_EQ(generator->preview()->nodes().size(), expected.nodes.size());
+    ASSERT_EQ(generator->preview()->scene().nodes().size(), expected.nodes.size());
     for (std::size_t i = 0; i < expected.nodes.size(); ++i)
-        EXPECT_EQ(*generator->preview()->nodes()[i], *expected.nodes[i]) << i;
+        EXPECT_EQ(*generator->preview()->scene().nodes()[i], *expected.nodes[i]) << i;
     EXPECT_TRUE(control<QPushButton>("Save Recipe…")->isEnabled());
     EXPECT_TRUE(control<QPushButton>("Insert into Scene")->isEnabled());
 
@@ -133,8 +134,8 @@ TEST_F(HyperglyphGeneratorTest, IdleMotionIsTheDesignsOwnAndCanBeLeftOut) {
     regenerate();
     const Hyperglyph still = generate_hyperglyph(
         {.branch_levels = 4, .max_nodes = 300, .seed = 7, .idle_motion = false});
-    ASSERT_EQ(generator->preview()->nodes().size(), still.nodes.size());
-    for (const NodePtr& node : generator->preview()->nodes())
+    ASSERT_EQ(generator->preview()->scene().nodes().size(), still.nodes.size());
+    for (const NodePtr& node : generator->preview()->scene().nodes())
         EXPECT_EQ(node->rotate_rate_x + node->rotate_rate_y + node->rotate_rate_z, 0.0);
     EXPECT_FALSE(generator->preview()->is_animating());
 }
@@ -183,7 +184,7 @@ TEST_F(HyperglyphGeneratorTest, ADesignOverTwoThousandNodesWarnsAndAsksBeforeSav
 TEST_F(HyperglyphGeneratorTest, ASmallDesignSavesWithoutAskingAsGeneratedOrAsPosed) {
     fix(42);
     regenerate();
-    ASSERT_LE(generator->preview()->nodes().size(), 2000u);
+    ASSERT_LE(generator->preview()->scene().nodes().size(), 2000u);
     const auto seen = answer_next_modal(QMessageBox::Ok, dir / "small.json");
     control<QPushButton>("Save Recipe…")->click();
     EXPECT_TRUE(seen->was_file_dialog);
@@ -194,7 +195,7 @@ TEST_F(HyperglyphGeneratorTest, ASmallDesignSavesWithoutAskingAsGeneratedOrAsPos
                             " — open it with Tools > Glyph Composer > Load Template");
 
     // The preview's animation turns nodes in place; the first node met on each level poses it.
-    const NodeList& shown = generator->preview()->nodes();
+    const NodeList& shown = generator->preview()->scene().nodes();
     const auto first_of_level = [&](std::int64_t level) {
         for (const NodePtr& node : shown)
             if (node->branch_level == level && node->type != NODE_TYPE_LINK) return node;
@@ -231,8 +232,8 @@ TEST_F(HyperglyphGeneratorTest, InsertAddsTheDesignWithFreshIdsUnderTheSelection
     // At the top level the design spins exactly as in the preview.
     control<QPushButton>("Insert into Scene")->click();
     ASSERT_EQ(window.document().shared_nodes()->size(), 4 + count);
-    const NodeList preview(generator->preview()->nodes().begin(),
-                           generator->preview()->nodes().end());
+    const NodeList preview(generator->preview()->scene().nodes().begin(),
+                           generator->preview()->scene().nodes().end());
     for (std::size_t i = 0; i < count; ++i) {
         const Node& inserted = *(*window.document().shared_nodes())[4 + i];
         EXPECT_EQ(inserted.id, static_cast<std::int64_t>(5 + i));

@@ -66,5 +66,35 @@ TEST(AnimatedNodes, AFrameIsAnnouncedButNeverRecorded) {
     EXPECT_FALSE(document.is_modified());
 }
 
+// The sets as scene rows, for the frames of a playing animation: rebuilt when the sets, the
+// scene's rows or the scene itself move on, and kept otherwise.
+TEST(AnimatedNodes, RowsFollowTheSetsAndTheScene) {
+    using Rows = std::vector<std::size_t>;
+    SceneDocument document;
+    document.replace({glyph(1, 0), glyph(2, 1), glyph(3, 0)});
+    EXPECT_TRUE(document.animated_rows().drawn.empty());
+    document.set_animated(std::vector<std::int64_t>{1, 3}, std::vector<std::int64_t>{1});
+    const AnimatedRows* kept = &document.animated_rows();
+    EXPECT_EQ(kept->drawn, (Rows{0, 1, 2}));
+    EXPECT_EQ(kept->moved, (Rows{0, 1}));
+    EXPECT_EQ(kept->drawn_flags, (std::vector<char>{1, 1, 1}));
+    const std::uint64_t revision = kept->scene_revision;
+    EXPECT_EQ(document.animated_rows().scene_revision, revision);  // nothing moved on
+
+    (void)document.remove_subtrees({2}, label);  // row 1 goes, node 3 takes it
+    EXPECT_EQ(document.animated_rows().drawn, (Rows{0, 1}));
+    EXPECT_EQ(document.animated_rows().moved, (Rows{0}));
+    EXPECT_EQ(document.animated_rows().drawn_flags, (std::vector<char>{1, 1}));
+
+    document.set_animated(std::vector<std::int64_t>{3}, std::vector<std::int64_t>{});
+    EXPECT_EQ(document.animated_rows().drawn, (Rows{1}));
+    EXPECT_TRUE(document.animated_rows().moved.empty());
+    EXPECT_EQ(document.animated_rows().drawn_flags, (std::vector<char>{0, 1}));
+
+    document.replace({glyph(7, 0)});
+    EXPECT_TRUE(document.animated_rows().drawn.empty());
+    EXPECT_EQ(document.animated_rows().drawn_flags, (std::vector<char>{0}));
+}
+
 }  // namespace
 }  // namespace solvane

@@ -44,7 +44,7 @@ TEST_F(SceneDocumentTest, PauseStopsTheTimerAndResumeRestartsAfterEdits) {
     window.units().files->_toggle_rates_paused(
         true);  // a second pause keeps the rates of the first
     EXPECT_FALSE(animating());
-    emit window.viewport()->createNode();
+    command(CommandId::CreateNode);
     window.selection().select_one(2);
     spin("insp_pos_x")->setValue(4.0);
     EXPECT_FALSE(animating());
@@ -58,15 +58,15 @@ TEST_F(SceneDocumentTest, AMergeThatAddsNothingTakesNoIds) {
     const path world_only = dir.write(
         "world.csv", std::string(HEADER) + "1,0,0,0,0,0,0,1,1,1,9,9,9,255,3,0,0,0,0,0,0,0\n");
     EXPECT_FALSE(merge(world_only));
-    emit window.viewport()->createNode();
+    command(CommandId::CreateNode);
     EXPECT_EQ(window.document().shared_nodes()->back()->id, 5);
 }
 
 TEST_F(SceneDocumentTest, IdsOfUndoneCreationsAreNotHandedOutAgain) {
     ASSERT_TRUE(open(write_scene()));
-    emit window.viewport()->createNode();
+    command(CommandId::CreateNode);
     window.units().edits->_undo();
-    emit window.viewport()->createNode();
+    command(CommandId::CreateNode);
     EXPECT_EQ(window.document().shared_nodes()->back()->id, 6);
 }
 

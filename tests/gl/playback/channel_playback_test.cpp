@@ -102,7 +102,7 @@ TEST_F(ChannelPlaybackTest, TicksApplyFramesLoopAndStopRestoresTheFileValues) {
 
 TEST_F(ChannelPlaybackTest, TheFpsSliderSetsTheIntervalAndSpaceTogglesThroughTheView) {
     ASSERT_TRUE(open(channel_scene()));
-    emit window.viewport()->channelPlayToggleRequested();  // Space
+    command(CommandId::PlayPauseChannels);  // Space
     EXPECT_TRUE(playback().playing());
     auto* fps = window.findChildren<QSlider*>().back();
     for (QSlider* slider : window.findChildren<QSlider*>())
@@ -110,7 +110,7 @@ TEST_F(ChannelPlaybackTest, TheFpsSliderSetsTheIntervalAndSpaceTogglesThroughThe
     fps->setValue(7);
     EXPECT_EQ(playback().timer().interval(), 142);
     EXPECT_EQ(widget<QLineEdit>("7 fps")->text(), "7 fps");
-    emit window.viewport()->channelStopRequested();  // Shift+Space
+    command(CommandId::StopChannels);  // Shift+Space
     EXPECT_FALSE(playback().playing());
     EXPECT_FALSE(playback().timer().isActive());
 }

@@ -170,7 +170,7 @@ TEST_F(CollapseBadgesTest, BadgesNeverPileUpAndTheSelectedOrLargerWins) {
     ASSERT_EQ(document.collapse(parents), 2u);
     EXPECT_EQ(painted_ids(), (std::vector<std::int64_t>{11}));  // the one hiding two
     EXPECT_EQ(view.badge_pass().painted_rects().size(), 1u);
-    view.set_selected_ids({10});
+    view.set_setting(&ViewSettings::selected_node_ids, {10});
     EXPECT_EQ(painted_ids(), (std::vector<std::int64_t>{10}));
 }
 

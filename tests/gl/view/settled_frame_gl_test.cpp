@@ -33,9 +33,9 @@ class SettledFrameTest : public test::ViewportTest {
 
     // The frame drawn whole, the kept picture left aside, then kept again.
     QImage whole_frame() {
-        view.set_keep_settled_frame(false);
+        view.set_setting(&ViewSettings::keep_settled_frame, false);
         QImage image = frame();
-        view.set_keep_settled_frame(true);
+        view.set_setting(&ViewSettings::keep_settled_frame, true);
         return image;
     }
 };
@@ -49,27 +49,28 @@ struct OverlayCase {
 TEST_F(SettledFrameTest, CompositedOverlaysEqualTheWholeFrame) {
     const std::vector<OverlayCase> cases = {
         {"outline partly behind a nearer node", [](Viewport&) {},
-         [](Viewport& v) { v.set_selected_ids({1}); }},
+         [](Viewport& v) { v.set_setting(&ViewSettings::selected_node_ids, {1}); }},
         {"outlines of several nodes", [](Viewport&) {},
          [](Viewport& v) {
-             v.set_selected_ids({1, 2, 3});
+             v.set_setting(&ViewSettings::selected_node_ids, {1, 2, 3});
          }},
         {"an outline moved to another node leaves nothing behind",
-         [](Viewport& v) { v.set_selected_ids({1}); },
-         [](Viewport& v) { v.set_selected_ids({3}); }},
+         [](Viewport& v) { v.set_setting(&ViewSettings::selected_node_ids, {1}); },
+         [](Viewport& v) { v.set_setting(&ViewSettings::selected_node_ids, {3}); }},
         {"every outline cleared",
          [](Viewport& v) {
-             v.set_selected_ids({1, 3});
+             v.set_setting(&ViewSettings::selected_node_ids, {1, 3});
          },
-         [](Viewport& v) { v.set_selected_ids({}); }},
-        {"the gizmo's handles", [](Viewport& v) { v.set_selected_ids({1}); },
-         [](Viewport& v) { v.set_gizmo_mode(GizmoMode::Move); }},
+         [](Viewport& v) { v.set_setting(&ViewSettings::selected_node_ids, {}); }},
+        {"the gizmo's handles",
+         [](Viewport& v) { v.set_setting(&ViewSettings::selected_node_ids, {1}); },
+         [](Viewport& v) { v.set_setting(&ViewSettings::gizmo_mode, GizmoMode::Move); }},
     };
     for (const OverlayCase& c : cases) {
         SCOPED_TRACE(c.name);
         load_scene();
-        view.set_selected_ids({});
-        view.set_gizmo_mode(std::nullopt);
+        view.set_setting(&ViewSettings::selected_node_ids, {});
+        view.set_setting(&ViewSettings::gizmo_mode, std::nullopt);
         c.before(view);
         const QImage before = frame();
         const int composited = view.frame_stats().composited_frames;
@@ -104,7 +105,7 @@ TEST_F(SettledFrameTest, ARubberBandIsDrawnOverTheKeptScene) {
 TEST_F(SettledFrameTest, OutlineHidesBehindTheKeptDepth) {
     load_scene();
     (void)frame();
-    view.set_selected_ids({1});
+    view.set_setting(&ViewSettings::selected_node_ids, {1});
     const QImage composite = frame();
     // The sphere's centre is nearer than the cube's box: no outline pixel shows on it.
     const QPoint sphere = project({20, 3, 0});
@@ -140,11 +141,11 @@ TEST_F(SettledFrameTest, SceneCameraAndSizeChangesDrawTheSceneAgain) {
 
 TEST_F(SettledFrameTest, StereoAndSwitchedOffDrawWhole) {
     load_scene();
-    view.set_keep_settled_frame(false);
+    view.set_setting(&ViewSettings::keep_settled_frame, false);
     (void)frame();
     (void)frame();
     EXPECT_EQ(view.frame_stats().composited_frames, 0);
-    view.set_keep_settled_frame(true);
+    view.set_setting(&ViewSettings::keep_settled_frame, true);
     view.set_display(DisplayToggle::Stereo, true);
     (void)frame();
     (void)frame();

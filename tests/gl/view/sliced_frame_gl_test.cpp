@@ -110,9 +110,9 @@ class SlicedFrameTest : public test::ViewportTest {
         for (DisplayToggle toggle :
              {DisplayToggle::Axes, DisplayToggle::Grid, DisplayToggle::Hidden})
             reference.set_display(toggle, view.settings().*toggled_field(toggle));
-        const CameraRig& rig = view.camera();
-        reference.set_camera(rig.azimuth, rig.elevation, rig.distance, rig.target);
-        reference.set_keep_settled_frame(false);
+        const CameraRig& rig = view.view_camera().live();
+        reference.view_camera().set(rig.azimuth, rig.elevation, rig.distance, rig.target);
+        reference.set_setting(&ViewSettings::keep_settled_frame, false);
         return reference.grabFramebuffer();
     }
 
@@ -143,12 +143,12 @@ TEST_F(SlicedFrameTest, ASlicedFullFrameEqualsTheFrameDrawnAtOnce) {
         {"drawn directly", [](Viewport&) {}, &FrameStats::immediate_frames},
         {"compiled into lists",
          [](Viewport& v) {
-             v.set_camera(10.0, 5.0, 110.0, Point3{0, 0, 0});
+             v.view_camera().set(10.0, 5.0, 110.0, Point3{0, 0, 0});
          },
          &FrameStats::compiled_frames},
         {"replayed from lists",
          [](Viewport& v) {
-             v.set_camera(-10.0, -5.0, 95.0, Point3{0, 2, 0});
+             v.view_camera().set(-10.0, -5.0, 95.0, Point3{0, 2, 0});
          },
          &FrameStats::replayed_frames},
         {"with axes, grid and hidden nodes shown",
@@ -310,7 +310,7 @@ TEST_F(SlicedFrameTest, InteractiveFramesPassOverRunsOutOfViewAndDrawTheSame) {
     (void)frame();  // the full frame, drawn directly, finds them
     finish_slices();
     // Close to one end, orbiting a little: the far stretches are out of view.
-    view.set_camera(0.0, 0.0, 30.0, Point3{0, -140, 0});
+    view.view_camera().set(0.0, 0.0, 30.0, Point3{0, -140, 0});
     press({5, 5});
     move({25, 9}, Qt::LeftButton);
     const QImage moving = frame();
@@ -325,8 +325,8 @@ TEST_F(SlicedFrameTest, InteractiveFramesPassOverRunsOutOfViewAndDrawTheSame) {
     fresh.resize(view.size());
     fresh.set_display(DisplayToggle::Axes, false);
     fresh.set_display(DisplayToggle::Grid, false);
-    const CameraRig& rig = view.camera();
-    fresh.set_camera(rig.azimuth, rig.elevation, rig.distance, rig.target);
+    const CameraRig& rig = view.view_camera().live();
+    fresh.view_camera().set(rig.azimuth, rig.elevation, rig.distance, rig.target);
     const QImage walked = fresh.grabFramebuffer();
     ASSERT_TRUE(fresh.interactive_frame_shown());
     EXPECT_EQ(fresh.frame_stats().last_runs_skipped, 0u);

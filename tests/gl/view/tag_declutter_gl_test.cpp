@@ -135,7 +135,7 @@ TEST_F(TagDeclutterTest, PinnedThenSelectedThenLargerWinACrowdedSpot) {
     EXPECT_EQ(painted_ids(), (std::vector<std::int64_t>{5}));  // the pinned one only
     edit({list[4]}, [](Node& n) { n.show_text = 0; });
     EXPECT_EQ(painted_ids(), (std::vector<std::int64_t>{2}));  // the largest
-    view.set_selected_ids({3});
+    view.set_setting(&ViewSettings::selected_node_ids, {3});
     EXPECT_EQ(painted_ids(), (std::vector<std::int64_t>{3}));  // the selected one
 }
 

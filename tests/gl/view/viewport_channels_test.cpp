@@ -90,7 +90,7 @@ TEST_F(ViewportChannelsTest, TextureAndScaleBindingsChangeWhatTheFrameShows) {
     test::TempDir media;
     test::write_solid_image(media / "a.png", Qt::red);
     test::write_solid_image(media / "b.png", Qt::green);
-    view.load_texture_folder(media.path());
+    load_textures(media.path());
     NodePtr cube = make_node(1, {0, 0, 0}, GEO_CUBE, {255, 255, 255});
     cube->scale_x = cube->scale_y = cube->scale_z = 8.0;
     cube->texture_id = 1;

@@ -23,8 +23,8 @@ class ViewportGizmoTest : public test::ViewportTest {
     NodePtr show_node(GizmoMode mode) {
         NodePtr node = make_node(1, {0, 0, 0}, GEO_POINT, {128, 128, 128});
         load({node});
-        view.set_selected_ids({1});
-        view.set_gizmo_mode(mode);
+        view.set_setting(&ViewSettings::selected_node_ids, {1});
+        view.set_setting(&ViewSettings::gizmo_mode, mode);
         (void)frame();  // handles need the matrices of a first frame
         return node;
     }
@@ -48,7 +48,7 @@ class ViewportGizmoTest : public test::ViewportTest {
 TEST_F(ViewportGizmoTest, MoveArrowDragsItsFieldByTheCursorsWorldDistance) {
     // Seen from +Y the X arrow points to the left of the screen.
     const NodePtr node = show_node(GizmoMode::Move);
-    view.set_camera(90.0, 0.0, 100.0, Point3{0, 0, 0});
+    view.view_camera().set(90.0, 0.0, 100.0, Point3{0, 0, 0});
     (void)frame();
     QObject observer;
     int manipulated = 0;  // each step of the drag is one edit of the document
@@ -59,7 +59,7 @@ TEST_F(ViewportGizmoTest, MoveArrowDragsItsFieldByTheCursorsWorldDistance) {
     EXPECT_EQ(node->translate_y, 0.0);
     EXPECT_EQ(node->translate_z, 0.0);
     EXPECT_EQ(manipulated, 2);
-    EXPECT_FALSE(view.gizmo_dragging());
+    EXPECT_FALSE(view.input().gizmo_dragging());
 
     // Across the arrow nothing moves; the free-form rule does not take over either.
     const double x = node->translate_x;
@@ -78,7 +78,7 @@ TEST_F(ViewportGizmoTest, RotateRingFollowsTheCursorAroundIt) {
     EXPECT_EQ(node->rotate_z, 0.0);
 
     // Seen from -X the same ring turns its field the other way for the same screen motion.
-    view.set_camera(180.0, 0.0, 100.0, Point3{0, 0, 0});
+    view.view_camera().set(180.0, 0.0, 100.0, Point3{0, 0, 0});
     (void)frame();
     handle_drag(centre + QPoint(r, -r), {centre + QPoint(-r, -r)});
     EXPECT_NEAR(node->rotate_x, 0.0, 1e-9);
@@ -105,8 +105,8 @@ TEST_F(ViewportGizmoTest, OneDragIsOneUndoStep) {
     document.replace({node});
     view.set_document(&document);
     look_from_x(100);
-    view.set_selected_ids({1});
-    view.set_gizmo_mode(GizmoMode::Move);
+    view.set_setting(&ViewSettings::selected_node_ids, {1});
+    view.set_setting(&ViewSettings::gizmo_mode, GizmoMode::Move);
     (void)frame();
     // The Y arrow points right.
     handle_drag(centre + QPoint(60, 0),
@@ -120,7 +120,7 @@ TEST_F(ViewportGizmoTest, OneDragIsOneUndoStep) {
 
 TEST_F(ViewportGizmoTest, HandlesAreDrawnAndHoveredWithoutRecompilingTheScene) {
     (void)show_node(GizmoMode::Move);
-    view.set_camera(30.0, 25.0, 100.0, Point3{0, 0, 0});
+    view.view_camera().set(30.0, 25.0, 100.0, Point3{0, 0, 0});
     const QImage image = frame();
     std::array<int, 3> seen{};
     for (int y = 40; y < 260; ++y)
@@ -132,10 +132,10 @@ TEST_F(ViewportGizmoTest, HandlesAreDrawnAndHoveredWithoutRecompilingTheScene) {
     // Hovering the Z arrow (straight up) highlights it; nothing is compiled again.
     const int compiled = view.frame_stats().compiled_frames;
     move(centre + QPoint(0, -60), Qt::NoButton);
-    EXPECT_EQ(view.gizmo_hover(), 2);
+    EXPECT_EQ(view.input().gizmo_hover(), 2);
     (void)frame();
     move(centre + QPoint(150, 120), Qt::NoButton);
-    EXPECT_EQ(view.gizmo_hover(), std::nullopt);
+    EXPECT_EQ(view.input().gizmo_hover(), std::nullopt);
     (void)frame();
     EXPECT_EQ(view.frame_stats().compiled_frames, compiled);
 }
@@ -143,24 +143,24 @@ TEST_F(ViewportGizmoTest, HandlesAreDrawnAndHoveredWithoutRecompilingTheScene) {
 TEST_F(ViewportGizmoTest, NoHandlesWithoutANodeTheyMoveOrInFlyMode) {
     load({make_node(1, {0, 0, 0}), make_node(2, {0, 20, 0}),
           test::make_link(3, 1, 2, GEO_LINE, 1.0)});
-    view.set_gizmo_mode(GizmoMode::Move);
-    view.set_selected_ids({3});
+    view.set_setting(&ViewSettings::gizmo_mode, GizmoMode::Move);
+    view.set_setting(&ViewSettings::selected_node_ids, {3});
     (void)frame();
-    EXPECT_EQ(view.gizmo_node(), nullptr);
+    EXPECT_EQ(view.input().gizmo_node(), nullptr);
     move(centre + QPoint(0, -60), Qt::NoButton);
-    EXPECT_EQ(view.gizmo_hover(), std::nullopt);
+    EXPECT_EQ(view.input().gizmo_hover(), std::nullopt);
 
     // The first selected node in scene order carries them, whatever the selection's order.
-    view.set_selected_ids({3, 2, 1});
-    ASSERT_NE(view.gizmo_node(), nullptr);
-    EXPECT_EQ(view.gizmo_node()->id, 1);
+    view.set_setting(&ViewSettings::selected_node_ids, {3, 2, 1});
+    ASSERT_NE(view.input().gizmo_node(), nullptr);
+    EXPECT_EQ(view.input().gizmo_node()->id, 1);
     (void)frame();
     move(centre + QPoint(0, -60), Qt::NoButton);
-    EXPECT_EQ(view.gizmo_hover(), 2);
-    view.set_fly_mode(true);
+    EXPECT_EQ(view.input().gizmo_hover(), 2);
+    view.view_camera().set_fly(true);
     (void)frame();
     move(centre + QPoint(0, -61), Qt::NoButton);
-    EXPECT_EQ(view.gizmo_hover(), std::nullopt);
+    EXPECT_EQ(view.input().gizmo_hover(), std::nullopt);
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(ViewportGridsTest, TexturedGridsShowTheImageWithTheLatticeInHalfAlpha) {
     for (int y = 0; y < 32; ++y)
         for (int x = 32; x < 64; ++x) halves.setPixelColor(x, y, Qt::green);
     ASSERT_TRUE(halves.save(QString::fromStdString((media / "earth.png").string())));
-    view.load_texture_folder(media.path());
+    load_textures(media.path());
 
     NodePtr globe = make_grid(1, GEO_SPHERE, {4, 4}, {0, 0, 255}, 1.0);
     globe->rotate_y = globe->rotate_z = 0.0;  // longitude 0 faces the camera on +X

@@ -96,6 +96,44 @@ const std::map<QString, QString> KEY_EFFECTS{
     {"Shift+C", "cameraChanged(1)"},
 };
 
+// The window's commands on the view's keys, standing in for the units that register them (a
+// window test checks that the units bind these keys): each reports itself by the name the effect
+// table uses.
+struct WindowCommand {
+    CommandId id;
+    ViewKey key;
+    const char* effect;
+};
+const std::vector<WindowCommand> WINDOW_COMMANDS{
+    {CommandId::SelectParent, {Qt::Key_Up}, "navParent()"},
+    {CommandId::SelectFirstChild, {Qt::Key_Down}, "navChild()"},
+    {CommandId::SelectNextSibling, {Qt::Key_Tab}, "navNextSibling()"},
+    {CommandId::SelectPreviousSibling,
+     {Qt::Key_Backtab, Qt::ShiftModifier, "Shift+Tab"},
+     "navPrevSibling()"},
+    {CommandId::CreateNode, {Qt::Key_N}, "createNode()"},
+    {CommandId::CreateChildNode, {Qt::Key_N, Qt::ShiftModifier}, "createChildNode()"},
+    {CommandId::ToggleTags, {Qt::Key_T}, "tagToggled(true)"},
+    {CommandId::ToggleBackground, {Qt::Key_B}, "bgToggleRequested()"},
+    {CommandId::CycleRenderMode, {Qt::Key_8}, "renderModeCycleRequested()"},
+    {CommandId::QuickSave, {Qt::Key_K}, "quickSaveRequested()"},
+    {CommandId::SelectNextGrid, {Qt::Key_G}, "gridSelectRequested()"},
+    {CommandId::NextGeometry, {Qt::Key_O}, "geoCycleRequested(1)"},
+    {CommandId::PreviousGeometry, {Qt::Key_O, Qt::ShiftModifier}, "geoCycleRequested(-1)"},
+    {CommandId::NextTopology, {Qt::Key_J}, "topoCycleRequested(1)"},
+    {CommandId::PreviousTopology, {Qt::Key_J, Qt::ShiftModifier}, "topoCycleRequested(-1)"},
+    {CommandId::NextColor, {Qt::Key_Equal}, "colorIndexCycleRequested(1)"},
+    {CommandId::PreviousColor, {Qt::Key_Minus}, "colorIndexCycleRequested(-1)"},
+    {CommandId::NextPalette, {Qt::Key_Equal, Qt::AltModifier}, "paletteCycleRequested(1)"},
+    {CommandId::PreviousPalette, {Qt::Key_Minus, Qt::AltModifier}, "paletteCycleRequested(-1)"},
+    {CommandId::HideSelected, {Qt::Key_H}, "hideSelectedRequested()"},
+    {CommandId::ShowAll, {Qt::Key_H, Qt::ShiftModifier}, "showAllRequested()"},
+    {CommandId::IsolateSelected, {Qt::Key_I}, "isolateSelectedRequested()"},
+    {CommandId::PlayPauseChannels, {Qt::Key_Space}, "channelPlayToggleRequested()"},
+    {CommandId::StopChannels, {Qt::Key_Space, Qt::ShiftModifier}, "channelStopRequested()"},
+    {CommandId::DropPendingLink, {}, "escapePressed()"},
+};
+
 // A fresh view for each key, so that no key sees what an earlier one changed.
 struct KeyView {
     KeyView() {
@@ -103,26 +141,37 @@ struct KeyView {
         view.set_document(&document);
         document.replace(NodeList{make_node(1, {0, 0, 0}), make_node(2, {0, 1, 0}),
                                   make_node(3, {0, 2, 0}), make_node(4, {0, 3, 0})});
+        for (const WindowCommand& command : WINDOW_COMMANDS) {
+            std::vector<ViewKey> keys;
+            if (command.key.key != Qt::Key{}) keys.push_back(command.key);
+            view.commands().add(
+                {command.id, [this, &command] { ran << command.effect; }, keys, command.effect});
+        }
     }
+    // The signals the view emitted and the window commands that ran.
     QStringList press(Qt::Key key, Qt::KeyboardModifiers mods) {
-        return emitted(view, [&] { QTest::keyClick(&view, key, mods); });
+        ran.clear();
+        return emitted(view, [&] { QTest::keyClick(&view, key, mods); }) + ran;
     }
     SceneDocument document;
     Viewport view;
+    QStringList ran;
 };
 
 TEST(ViewKeyTable, EveryBindingRunsItsCommandThroughARealKeyPress) {
     std::set<QString> checked;
-    for (const ViewKeyBinding& binding : Viewport::key_bindings()) {
-        const QString keys = key_text(binding);
-        SCOPED_TRACE(keys.toStdString());
-        const auto effect = KEY_EFFECTS.find(keys);
-        ASSERT_NE(effect, KEY_EFFECTS.end()) << "a key without an expected effect";
-        EXPECT_TRUE(checked.insert(keys).second) << "bound twice";
-        KeyView fresh;
-        EXPECT_EQ(fresh.press(binding.key, binding.modifiers), QStringList{effect->second});
-        EXPECT_NE(QString(binding.description), "");
-    }
+    const KeyView listing;
+    for (const Command& command : listing.view.commands().commands())
+        for (const ViewKey& binding : command.keys) {
+            const QString keys = key_text(binding);
+            SCOPED_TRACE(keys.toStdString());
+            const auto effect = KEY_EFFECTS.find(keys);
+            ASSERT_NE(effect, KEY_EFFECTS.end()) << "a key without an expected effect";
+            EXPECT_TRUE(checked.insert(keys).second) << "bound twice";
+            KeyView fresh;
+            EXPECT_EQ(fresh.press(binding.key, binding.modifiers), QStringList{effect->second});
+            EXPECT_NE(command.help, "");
+        }
     EXPECT_EQ(checked.size(), KEY_EFFECTS.size()) << "an expected key the table lost";
 }
 
@@ -153,15 +202,16 @@ TEST(ViewKeyTable, ChordsTheViewDoesNotBindRunNothing) {
     }
     KeyView fresh;
     EXPECT_TRUE(fresh.press(Qt::Key_Z, Qt::NoModifier).isEmpty());
-    EXPECT_EQ(Viewport::key_binding_for(Qt::Key_Z, Qt::NoModifier), nullptr);
+    EXPECT_EQ(fresh.view.commands().for_key(Qt::Key_Z, Qt::NoModifier), nullptr);
 }
 
 TEST_F(ViewportInputTest, EscapeLeavesDrawModeFirst) {
     std::vector<std::string> order;
     QObject::connect(&view, &Viewport::drawModeChanged,
                      [&](bool on) { order.push_back(on ? "draw on" : "draw off"); });
-    QObject::connect(&view, &Viewport::escapePressed, [&] { order.push_back("escape"); });
-    view.set_draw_mode(true);
+    view.commands().add(
+        {CommandId::DropPendingLink, [&] { order.push_back("escape"); }, {}, "drop"});
+    view.input().set_draw_mode(true);
     key(Qt::Key_Escape);
     EXPECT_EQ(order, (std::vector<std::string>{"draw on", "draw off", "escape"}));
 }
@@ -222,7 +272,7 @@ TEST_F(ViewportInputTest, DrawModeClicksStampAndCtrlClicksStillAdd) {
     QSignalSpy additive(&view, &Viewport::nodeClickedAdditive);
     QSignalSpy stamps(&view, &Viewport::drawStampRequested);
     key(Qt::Key_D);
-    ASSERT_TRUE(view.draw_mode());
+    ASSERT_TRUE(view.input().draw_mode());
     press({50, 50});
     release({50, 50});
     EXPECT_EQ(clicked.count(), 0);
@@ -232,12 +282,12 @@ TEST_F(ViewportInputTest, DrawModeClicksStampAndCtrlClicksStillAdd) {
     EXPECT_EQ(additive.count(), 1);
     EXPECT_EQ(stamps.count(), 1);
     // Fly mode and Draw Mode both claim the left button: each turns the other off.
-    view.set_fly_mode(true);
-    EXPECT_FALSE(view.draw_mode());
+    view.view_camera().set_fly(true);
+    EXPECT_FALSE(view.input().draw_mode());
     key(Qt::Key_D);
-    EXPECT_FALSE(view.fly_mode());
+    EXPECT_FALSE(view.view_camera().fly());
     key(Qt::Key_Escape);
-    EXPECT_FALSE(view.draw_mode());
+    EXPECT_FALSE(view.input().draw_mode());
 }
 
 TEST_F(ViewportInputTest, ClickModifiers) {
@@ -294,49 +344,49 @@ TEST_F(ViewportInputTest, RubberBandIsDrawnOverTheScene) {
 TEST_F(ViewportInputTest, ShiftDragInStereoOrbits) {
     view.set_display(DisplayToggle::Stereo, true);
     QSignalSpy selected(&view, &Viewport::nodesSelected);
-    const double azimuth = view.camera().azimuth;
+    const double azimuth = view.view_camera().live().azimuth;
     drag({10, 10}, {40, 10}, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(selected.count(), 0);
-    EXPECT_DOUBLE_EQ(view.camera().azimuth, azimuth - 12.0);
+    EXPECT_DOUBLE_EQ(view.view_camera().live().azimuth, azimuth - 12.0);
 }
 
 TEST_F(ViewportInputTest, DragsOrbitPanAndZoom) {
-    const CameraRig start = view.camera();
+    const CameraRig start = view.view_camera().live();
     drag({100, 100}, {110, 90});
-    EXPECT_DOUBLE_EQ(view.camera().azimuth, start.azimuth - 4.0);
-    EXPECT_DOUBLE_EQ(view.camera().elevation, start.elevation - 4.0);
+    EXPECT_DOUBLE_EQ(view.view_camera().live().azimuth, start.azimuth - 4.0);
+    EXPECT_DOUBLE_EQ(view.view_camera().live().elevation, start.elevation - 4.0);
     drag({100, 100}, {110, 100}, Qt::RightButton);
-    EXPECT_DOUBLE_EQ(view.camera().azimuth, start.azimuth - 8.0);
+    EXPECT_DOUBLE_EQ(view.view_camera().live().azimuth, start.azimuth - 8.0);
     drag({100, 100}, {100, 110}, Qt::MiddleButton);
-    EXPECT_NE(view.camera().target, start.target);
+    EXPECT_NE(view.view_camera().live().target, start.target);
     wheel(120);
-    EXPECT_DOUBLE_EQ(view.camera().distance, 440.0);
+    EXPECT_DOUBLE_EQ(view.view_camera().live().distance, 440.0);
     wheel(-120);
-    EXPECT_DOUBLE_EQ(view.camera().distance, 440.0 * 1.14);
+    EXPECT_DOUBLE_EQ(view.view_camera().live().distance, 440.0 * 1.14);
 }
 
 TEST_F(ViewportInputTest, TwoButtonDragOrbitsAboutTheSelection) {
     load({make_node(1, {0, 0, 0}), make_node(2, {30, 0, 0})});
-    view.set_selected_ids({2});
+    view.set_setting(&ViewSettings::selected_node_ids, {2});
     press({100, 100}, Qt::LeftButton);
     press({100, 100}, Qt::RightButton, Qt::NoModifier, Qt::LeftButton);
-    EXPECT_EQ(view.camera().target, (Point3{30, 0, 0}));
+    EXPECT_EQ(view.view_camera().live().target, (Point3{30, 0, 0}));
     move({100, 110}, Qt::LeftButton | Qt::RightButton);
-    EXPECT_DOUBLE_EQ(view.camera().distance, 105.0);
+    EXPECT_DOUBLE_EQ(view.view_camera().live().distance, 105.0);
     release({100, 110}, Qt::RightButton, Qt::NoModifier, Qt::LeftButton);
     // The left button takes the drag over without a new press.
-    const double azimuth = view.camera().azimuth;
+    const double azimuth = view.view_camera().live().azimuth;
     move({110, 110}, Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(view.camera().azimuth, azimuth - 4.0);
+    EXPECT_DOUBLE_EQ(view.view_camera().live().azimuth, azimuth - 4.0);
     release({110, 110});
 }
 
 TEST_F(ViewportInputTest, MoveDragUsesTheFirstEnabledAxis) {
     auto node = make_node(1, {0, 0, 0});
     load({node});
-    view.set_selected_ids({1});
-    view.set_gizmo_mode(GizmoMode::Move);
-    view.set_gizmo_axes({false, true, false});
+    view.set_setting(&ViewSettings::selected_node_ids, {1});
+    view.set_setting(&ViewSettings::gizmo_mode, GizmoMode::Move);
+    view.set_setting(&ViewSettings::gizmo_axes, {false, true, false});
     QObject observer;
     std::vector<std::vector<std::int64_t>> manipulated;  // the ids of each edit of the drag
     QObject::connect(&document, &SceneDocument::changed, &observer,
@@ -349,9 +399,9 @@ TEST_F(ViewportInputTest, MoveDragUsesTheFirstEnabledAxis) {
     EXPECT_EQ(manipulated[0], std::vector<std::int64_t>{1});
     EXPECT_DOUBLE_EQ((*view.world_position(1))[1], node->translate_y);
 
-    const double azimuth = view.camera().azimuth;
+    const double azimuth = view.view_camera().live().azimuth;
     drag({100, 100}, {110, 100}, Qt::RightButton);
-    EXPECT_DOUBLE_EQ(view.camera().azimuth, azimuth - 4.0);
+    EXPECT_DOUBLE_EQ(view.view_camera().live().azimuth, azimuth - 4.0);
 }
 
 TEST_F(ViewportInputTest, MoveDragDividesByTheParentsScale) {
@@ -365,9 +415,9 @@ TEST_F(ViewportInputTest, MoveDragDividesByTheParentsScale) {
     zero->topo_scale = 2.0;
     auto root = make_node(2, {0, 0, 0});
     load({parent, child, zero, root});
-    view.set_selected_ids({1, 2});
-    view.set_gizmo_mode(GizmoMode::Move);
-    view.set_gizmo_axes({true, false, false});
+    view.set_setting(&ViewSettings::selected_node_ids, {1, 2});
+    view.set_setting(&ViewSettings::gizmo_mode, GizmoMode::Move);
+    view.set_setting(&ViewSettings::gizmo_axes, {true, false, false});
     drag({100, 100}, {110, 100});
     const double step = 10 * 0.0015 * 100.0;
     EXPECT_DOUBLE_EQ(child->translate_x, step / (2.0 * 4.0));
@@ -377,8 +427,8 @@ TEST_F(ViewportInputTest, MoveDragDividesByTheParentsScale) {
 TEST_F(ViewportInputTest, RotateDragOnAllAxes) {
     auto node = make_node(1, {0, 0, 0});
     load({node});
-    view.set_selected_ids({1, 99});
-    view.set_gizmo_mode(GizmoMode::Rotate);
+    view.set_setting(&ViewSettings::selected_node_ids, {1, 99});
+    view.set_setting(&ViewSettings::gizmo_mode, GizmoMode::Rotate);
     drag({100, 100}, {110, 95});
     EXPECT_DOUBLE_EQ(node->rotate_x, 4.0);
     EXPECT_DOUBLE_EQ(node->rotate_y, 2.0);
@@ -390,9 +440,9 @@ TEST_F(ViewportInputTest, UniformSizeDragKeepsMirroredScalesAndTheFloor) {
     auto node = make_node(1, {0, 0, 0});
     node->scale_x = -1.0;
     load({node});
-    view.set_selected_ids({1});
-    view.set_gizmo_mode(GizmoMode::Size);
-    view.set_uniform_scale(true);
+    view.set_setting(&ViewSettings::selected_node_ids, {1});
+    view.set_setting(&ViewSettings::gizmo_mode, GizmoMode::Size);
+    view.set_setting(&ViewSettings::uniform_scale, true);
     drag({100, 100}, {150, 100});
     EXPECT_DOUBLE_EQ(node->scale_x, -1.2);
     EXPECT_DOUBLE_EQ(node->scale_y, 1.2);
@@ -413,23 +463,23 @@ TEST_F(ViewportInputTest, DoubleClickSelectsAndFocuses) {
     QApplication::sendEvent(&view, &event);
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_EQ(clicked[0][0].value<qint64>(), 7);
-    EXPECT_EQ(view.camera().target, (Point3{10, 20, 30}));
+    EXPECT_EQ(view.view_camera().live().target, (Point3{10, 20, 30}));
 }
 
 TEST_F(ViewportInputTest, FlightDragFliesWhileHeld) {
-    view.set_camera(0.0, 0.0, 100.0, Point3{0, 0, 0});
+    view.view_camera().set(0.0, 0.0, 100.0, Point3{0, 0, 0});
     key(Qt::Key_C);
-    ASSERT_TRUE(view.fly_mode());
+    ASSERT_TRUE(view.view_camera().fly());
     press({100, 100});
     EXPECT_TRUE(view.is_animating());
     move({100, 98}, Qt::LeftButton);  // within the dead zone
     (void)frame();
-    EXPECT_EQ(view.camera().target, (Point3{0, 0, 0}));
+    EXPECT_EQ(view.view_camera().live().target, (Point3{0, 0, 0}));
     move({100, 80}, Qt::LeftButton);
     QTest::qWait(20);
     (void)frame();
-    EXPECT_LT(view.camera().target[0], 0.0);  // forward, towards -X
-    EXPECT_EQ(view.camera().target[2], 0.0);
+    EXPECT_LT(view.view_camera().live().target[0], 0.0);  // forward, towards -X
+    EXPECT_EQ(view.view_camera().live().target[2], 0.0);
     release({100, 80});
     EXPECT_FALSE(view.is_animating());
 }
@@ -450,13 +500,13 @@ TEST_F(ViewportInputTest, FailuresStayInsideTheHandler) {
     EXPECT_NE(log.find("[Viewport] mouse release failed: lost"), std::string::npos);
     EXPECT_EQ(failures, 2);
     // The view still answers afterwards.
-    const double azimuth = view.camera().azimuth;
+    const double azimuth = view.view_camera().live().azimuth;
     drag({100, 100}, {110, 100});
-    EXPECT_DOUBLE_EQ(view.camera().azimuth, azimuth - 4.0);
+    EXPECT_DOUBLE_EQ(view.view_camera().live().azimuth, azimuth - 4.0);
 }
 
 TEST_F(ViewportInputTest, DrawModeStampsAStroke) {
-    view.set_draw_mode(true);
+    view.input().set_draw_mode(true);
     QSignalSpy stamps(&view, &Viewport::drawStampRequested);
     QSignalSpy finished(&view, &Viewport::drawStrokeFinished);
     QSignalSpy clicked(&view, &Viewport::nodeClicked);

@@ -32,7 +32,8 @@ class InteractiveFrameTest : public test::ViewportTest {
         document.replace(
             load_node_csv(std::filesystem::path(SOLVANE_TEST_DATA) / "synthetic_node.csv"));
         nodes = document.shared_nodes();
-        view.set_camera(std::nullopt, std::nullopt, view.camera().distance * 2.0);
+        view.view_camera().set(std::nullopt, std::nullopt,
+                               view.view_camera().live().distance * 2.0);
         (void)frame();  // a new scene's first frame is an interactive one
     }
 
@@ -52,8 +53,8 @@ class InteractiveFrameTest : public test::ViewportTest {
         plain.set_display(DisplayToggle::Grid, false);
         plain.set_display(DisplayToggle::FastInteraction, false);
         same_scene.replace(NodeList(*nodes));
-        const CameraRig& rig = view.camera();
-        plain.set_camera(rig.azimuth, rig.elevation, rig.distance, rig.target);
+        const CameraRig& rig = view.view_camera().live();
+        plain.view_camera().set(rig.azimuth, rig.elevation, rig.distance, rig.target);
         return plain.grabFramebuffer();
     }
 

@@ -99,11 +99,11 @@ TEST_F(ViewportLinksTest, LinksWithoutBothEndsDrawNothing) {
 
 TEST_F(ViewportLinksTest, OutlinesToggleWithoutRecompilingTheScene) {
     // What the retained list does is measured here: the settled frame would spare its replays.
-    view.set_keep_settled_frame(false);
+    view.set_setting(&ViewSettings::keep_settled_frame, false);
     NodeList list{make_node(1, {0, 0, 0}, GEO_CUBE, {80, 80, 80})};
     list[0]->scale_x = list[0]->scale_y = list[0]->scale_z = 3.0;
     load(list);
-    view.set_selected_ids({1});
+    view.set_setting(&ViewSettings::selected_node_ids, {1});
     for (int i = 0; i < 3; ++i) (void)frame();
     const FrameStats before = view.frame_stats();
     ASSERT_GE(before.replayed_frames, 1);
@@ -111,7 +111,7 @@ TEST_F(ViewportLinksTest, OutlinesToggleWithoutRecompilingTheScene) {
     view.set_display(DisplayToggle::SelectionBox, false);
     EXPECT_EQ(count_pixels(frame(), is_selection_yellow), 0);
     view.set_display(DisplayToggle::SelectionBox, true);
-    view.set_selected_ids({});
+    view.set_setting(&ViewSettings::selected_node_ids, {});
     EXPECT_EQ(count_pixels(frame(), is_selection_yellow), 0);
     EXPECT_EQ(view.frame_stats().compiled_frames, before.compiled_frames);
     EXPECT_EQ(view.frame_stats().immediate_frames, before.immediate_frames);
@@ -139,7 +139,7 @@ TEST_F(ViewportLinksTest, OutlinesFollowTheDrawLimitAndSkipLineLinks) {
                           {"glyph link", 11, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        view.set_selected_ids({c.selected});
+        view.set_setting(&ViewSettings::selected_node_ids, {c.selected});
         EXPECT_EQ(count_pixels(frame(), is_selection_yellow) > 0, c.outlined);
     }
 }

@@ -91,7 +91,7 @@ TEST_F(ViewportPickingTest, NodesBeyondTheDrawLimitArePickedOnlyWhenSelected) {
     ASSERT_EQ(view.draw_limit(), 2);
     EXPECT_EQ(pick(Point3{0, -10, 0}), 2);
     EXPECT_EQ(pick(Point3{0, 10, 0}), 0);
-    view.set_selected_ids({3});
+    view.set_setting(&ViewSettings::selected_node_ids, {3});
     EXPECT_EQ(pick(Point3{0, 10, 0}), 3);
     EXPECT_EQ(pick(Point3{0, 30, 0}), 0);
 }
@@ -205,7 +205,7 @@ TEST_F(ViewportPickingTest, SolidWorldGridHidesWhatIsBehindIt) {
         grid->scale_x = grid->scale_y = grid->scale_z = 0.2;
         if (c.geometry == GEO_SPHERE || c.geometry == GEO_SPHERE_WIRE) grid->translate_z = 0;
         load({make_cube(1, {0, 0, 0}), grid});
-        view.set_camera(0.0, 89.0, 100.0, Point3{0, 0, 0});
+        view.view_camera().set(0.0, 89.0, 100.0, Point3{0, 0, 0});
         (void)frame();
         EXPECT_EQ(pick(QPoint(200, 150)), c.picked);
     }
@@ -261,22 +261,22 @@ TEST_F(ViewportPickingTest, CullingNeverChangesThePick) {
         show(list);
         for (int camera = 0; camera < 4; ++camera) {
             SCOPED_TRACE(::testing::Message() << "scene " << scene << " camera " << camera);
-            view.set_camera(real(0, 360), real(-80, 80), real(30, 160),
-                            Point3{real(-15, 15), real(-15, 15), real(-15, 15)});
+            view.view_camera().set(real(0, 360), real(-80, 80), real(30, 160),
+                                   Point3{real(-15, 15), real(-15, 15), real(-15, 15)});
             view.set_display(DisplayToggle::Hidden, camera == 1);
             if (camera == 2) {
                 QTest::keyClick(&view, Qt::Key_Backslash);
-                view.set_selected_ids({390, 395, 399});
+                view.set_setting(&ViewSettings::selected_node_ids, {390, 395, 399});
             }
             (void)frame();
             int hits = 0;
             std::size_t culled_drawn = 0, full_drawn = 0;
             for (int i = 0; i < 60; ++i) {
                 const double x = real(0, 400), y = real(0, 300);
-                view.set_pick_culling(true);
+                view.set_setting(&ViewSettings::pick_culling, true);
                 const std::int64_t culled = pick(QPoint(int(x), int(y)));
                 culled_drawn += view.frame_stats().last_pick_drawn;
-                view.set_pick_culling(false);
+                view.set_setting(&ViewSettings::pick_culling, false);
                 const std::int64_t full = pick(QPoint(int(x), int(y)));
                 full_drawn += view.frame_stats().last_pick_drawn;
                 EXPECT_EQ(culled, full) << "at " << int(x) << "," << int(y);
@@ -290,14 +290,14 @@ TEST_F(ViewportPickingTest, CullingNeverChangesThePick) {
             for (int i = 0; i < 6; ++i) {
                 const double x1 = real(0, 400), y1 = real(0, 300);
                 const double x2 = x1 + real(-120, 120), y2 = y1 + real(-90, 90);
-                view.set_pick_culling(true);
+                view.set_setting(&ViewSettings::pick_culling, true);
                 const QSet<qint64> culled = view._pick_nodes_in_rect(x1, y1, x2, y2);
-                view.set_pick_culling(false);
+                view.set_setting(&ViewSettings::pick_culling, false);
                 EXPECT_EQ(culled, view._pick_nodes_in_rect(x1, y1, x2, y2));
                 rect_hits += culled.size();
             }
             EXPECT_GT(rect_hits, 0u);
-            view.set_pick_culling(true);
+            view.set_setting(&ViewSettings::pick_culling, true);
         }
     }
 }
@@ -329,8 +329,8 @@ TEST_F(ViewportPickingTest, LinkCullingNeverChangesThePick) {
     int link_hits = 0;
     for (int camera = 0; camera < 3; ++camera) {
         SCOPED_TRACE(::testing::Message() << "camera " << camera);
-        view.set_camera(real(0, 360), real(-80, 80), real(40, 160),
-                        Point3{real(-10, 10), real(-10, 10), real(-10, 10)});
+        view.view_camera().set(real(0, 360), real(-80, 80), real(40, 160),
+                               Point3{real(-10, 10), real(-10, 10), real(-10, 10)});
         (void)frame();
         std::size_t culled_drawn = 0, full_drawn = 0;
         for (int i = 0; i < 120; ++i) {
@@ -339,17 +339,17 @@ TEST_F(ViewportPickingTest, LinkCullingNeverChangesThePick) {
                 at = project(random.choice<Point3>(middles));
                 at += QPoint(static_cast<int>(real(-25, 25)), static_cast<int>(real(-25, 25)));
             }
-            view.set_pick_culling(true);
+            view.set_setting(&ViewSettings::pick_culling, true);
             const std::int64_t culled = pick(at);
             culled_drawn += view.frame_stats().last_pick_links;
-            view.set_pick_culling(false);
+            view.set_setting(&ViewSettings::pick_culling, false);
             const std::int64_t full = pick(at);
             full_drawn += view.frame_stats().last_pick_links;
             EXPECT_EQ(culled, full) << "at " << at.x() << "," << at.y();
             link_hits += full > 60 ? 1 : 0;
         }
         EXPECT_LT(culled_drawn * 2, full_drawn);
-        view.set_pick_culling(true);
+        view.set_setting(&ViewSettings::pick_culling, true);
     }
     EXPECT_GT(link_hits, 60) << "the picks must land on links to test them";
 }

@@ -16,7 +16,7 @@ class RetainedListsTest : public test::ViewportTest {
     void SetUp() override {
         ViewportTest::SetUp();
         // These count the node pass's replays, which the kept scene picture would spare.
-        view.set_keep_settled_frame(false);
+        view.set_setting(&ViewSettings::keep_settled_frame, false);
     }
 
     // A first run of 512 spheres about the origin, then 588 more far off along +Y: three runs.

@@ -82,7 +82,7 @@ TEST_F(ViewportTagsTest, WhatIsLabelled) {
     EXPECT_EQ(painted(), 3u);
     view.set_display(DisplayToggle::TagsSelectedOnly, true);
     EXPECT_EQ(painted(), 1u);
-    view.set_selected_ids({2, 3});
+    view.set_setting(&ViewSettings::selected_node_ids, {2, 3});
     EXPECT_EQ(painted(), 3u);
 }
 

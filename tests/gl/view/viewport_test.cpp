@@ -41,7 +41,7 @@ TEST_F(FramePipelineTest, BackgroundComesFromTheWorldRow) {
 
 TEST_F(FramePipelineTest, RetainedListPolicy) {
     // What the retained list does is measured here: the settled frame would spare its replays.
-    view.set_keep_settled_frame(false);
+    view.set_setting(&ViewSettings::keep_settled_frame, false);
     load({make_node(1, {0, 0, 0}), make_node(2, {0, 10, 0})});
     auto expect_stats = [&](int immediate, int compiled, int replayed) {
         const FrameStats& s = view.frame_stats();
@@ -59,8 +59,8 @@ TEST_F(FramePipelineTest, RetainedListPolicy) {
     EXPECT_EQ(second, third);
 
     // Selection stays outside the list; the camera too.
-    view.set_selected_ids({1});
-    view.set_camera(10.0);
+    view.set_setting(&ViewSettings::selected_node_ids, {1});
+    view.view_camera().set(10.0);
     (void)frame();
     expect_stats(1, 1, 2);
 
@@ -77,7 +77,7 @@ TEST_F(FramePipelineTest, RetainedListPolicy) {
 
 TEST_F(FramePipelineTest, ReplayedListFollowsTheCamera) {
     // What the retained list does is measured here: the settled frame would spare its replays.
-    view.set_keep_settled_frame(false);
+    view.set_setting(&ViewSettings::keep_settled_frame, false);
     load({make_node(1, {0, 0, 0})});
     (void)frame();
     (void)frame();
@@ -99,7 +99,7 @@ TEST_F(FramePipelineTest, HiddenNodesDrawOnlyWhenShown) {
 
 TEST_F(FramePipelineTest, ImmediateFramesCullWhatTheListKeeps) {
     // What the retained list does is measured here: the settled frame would spare its replays.
-    view.set_keep_settled_frame(false);
+    view.set_setting(&ViewSettings::keep_settled_frame, false);
     // At distance 100 the view spans about ±55 units across; a unit sphere at y = 58 lies just
     // outside but within 1.2 radii of the edge only from the list's point of view.
     load({make_node(1, {0, 0, 0}, GEO_SPHERE), make_node(2, {0, 300, 0}, GEO_SPHERE),
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(WorldRow, FogTest,
 
 TEST_F(FramePipelineTest, ReferenceGridGivesWayToWorldGrids) {
     view.set_display(DisplayToggle::Grid, true);
-    view.set_camera(0.0, 30.0, 400.0, Point3{0, 0, 0});
+    view.view_camera().set(0.0, 30.0, 400.0, Point3{0, 0, 0});
     auto count_lit = [&](const QImage& image) {
         int lit = 0;
         for (int y = 0; y < image.height(); ++y)
@@ -200,20 +200,20 @@ TEST_F(FramePipelineTest, ReferenceGridGivesWayToWorldGrids) {
         return lit;
     };
     load({make_node(1, {0, 0, 1e5})});  // nothing else in view
-    view.set_camera(0.0, 30.0, 400.0, Point3{0, 0, 0});
+    view.view_camera().set(0.0, 30.0, 400.0, Point3{0, 0, 0});
     EXPECT_GT(count_lit(frame()), 1000);
 
     auto grid = make_node(2, {0, 0, 1e5});
     grid->type = NODE_TYPE_GRID;
     load({make_node(1, {0, 0, 1e5}), grid});
-    view.set_camera(0.0, 30.0, 400.0, Point3{0, 0, 0});
+    view.view_camera().set(0.0, 30.0, 400.0, Point3{0, 0, 0});
     EXPECT_EQ(count_lit(frame()), 0);
 }
 
 TEST_F(FramePipelineTest, AxesRunAlongPositiveDirections) {
     view.set_display(DisplayToggle::Axes, true);
     load({});
-    view.set_camera(45.0, 30.0, 100.0, Point3{0, 0, 0});
+    view.view_camera().set(45.0, 30.0, 100.0, Point3{0, 0, 0});
     const QImage image = frame();
     bool red = false, green = false, blue = false;
     for (int y = 0; y < image.height(); ++y)
@@ -272,7 +272,7 @@ TEST_F(FramePipelineTest, NodesAppendedAndRemovedThroughTheDocumentShowAtOnce) {
     document.append({added}, "Add");
     EXPECT_EQ(at(frame(), project({0, 20, 0})), QColor(0, 255, 0));
 
-    view.set_selected_ids({1, 2});
+    view.set_setting(&ViewSettings::selected_node_ids, {1, 2});
     (void)document.remove_subtrees({1}, [](std::size_t) { return QString("Delete"); });
     EXPECT_EQ(nodes->size(), 1u);
     EXPECT_EQ(view.settings().selected_node_ids, (std::unordered_set<std::int64_t>{2}));
@@ -341,19 +341,19 @@ TEST_F(FramePipelineTest, MeshFilesKeepTheirIds) {
     };
     const auto a = write_obj("a.obj");
     const auto b = write_obj("b.obj");
-    EXPECT_EQ(view.load_mesh_file(a), 1);
-    EXPECT_EQ(view.load_mesh_file(b), 2);
-    EXPECT_EQ(view.load_mesh_file(a), 1);
-    EXPECT_EQ(view.mesh_name(2), "b");
-    EXPECT_EQ(view.mesh_name(7), "");
-    EXPECT_THROW(view.load_mesh_file(dir.filePath("none.obj").toStdString()), Error);
+    EXPECT_EQ(document.assets().load_mesh_file(a), 1);
+    EXPECT_EQ(document.assets().load_mesh_file(b), 2);
+    EXPECT_EQ(document.assets().load_mesh_file(a), 1);
+    EXPECT_EQ(document.assets().mesh_name(2), "b");
+    EXPECT_EQ(document.assets().mesh_name(7), "");
+    EXPECT_THROW(document.assets().load_mesh_file(dir.filePath("none.obj").toStdString()), Error);
 
     // The mesh registered before the view had a context is drawn once it has one.
     auto node = make_node(1, {0, 0, 0}, GEO_MESH, {0, 255, 0});
     node->mesh_id = 1;
     node->scale_x = node->scale_y = node->scale_z = 20.0;
     load({node});
-    view.set_camera(0.0, 89.0, 100.0, Point3{0, 0, 0});
+    view.view_camera().set(0.0, 89.0, 100.0, Point3{0, 0, 0});
     const QImage image = frame();
     int lit = 0;
     for (int y = 0; y < image.height(); ++y)

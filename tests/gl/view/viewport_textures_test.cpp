@@ -58,7 +58,7 @@ TEST_F(ViewportTexturesTest, NodesDrawTheirImagesAndUnknownIdsDrawUntextured) {
     test::write_solid_image(media / "a.png", RED);
     test::write_solid_image(media / "b.jpg", GREEN);
     // The folder loads before the view has a context; the first frame uploads it.
-    EXPECT_EQ(view.load_texture_folder(media.path()), 2);
+    EXPECT_EQ(load_textures(media.path()), 2);
     load({textured(1, {0, -25, 0}, 1), textured(2, {0, 0, 0}, 2),
           textured(3, {0, 25, 0}, 7, GEO_SPHERE)});
     // Immediate, compiled and replayed frames all draw the textures.
@@ -70,18 +70,18 @@ TEST_F(ViewportTexturesTest, NodesDrawTheirImagesAndUnknownIdsDrawUntextured) {
         const QColor plain = image.pixelColor(project({0, 25, 0}));
         EXPECT_TRUE(shows_only(plain, true, true, true)) << plain.name().toStdString();
     }
-    EXPECT_EQ(view.texture_count(), 2);
-    EXPECT_EQ(view.texture_folder(), media.path());
+    EXPECT_EQ(view.media().count(), 2);
+    EXPECT_EQ(view.media().folder(), media.path());
 
-    view.clear_textures();
+    clear_textures();
     const QColor cleared = frame().pixelColor(project({0, -25, 0}));
     EXPECT_TRUE(shows_only(cleared, true, true, true)) << cleared.name().toStdString();
-    EXPECT_FALSE(view.texture_folder());
+    EXPECT_FALSE(view.media().folder());
 }
 
 TEST_F(ViewportTexturesTest, PrismLinksDrawTheirTexture) {
     test::write_solid_image(media / "a.png", BLUE);
-    view.load_texture_folder(media.path());
+    load_textures(media.path());
     NodeList list{make_node(1, {0, -40, 0}), make_node(2, {0, 40, 0})};
     for (const NodePtr& n : list) n->hide = 1;
     NodePtr prism = make_link(10, 1, 2, GEO_LINE_PRISM, 2.0, {255, 255, 255});
@@ -93,7 +93,7 @@ TEST_F(ViewportTexturesTest, PrismLinksDrawTheirTexture) {
 
 TEST_F(ViewportTexturesTest, AnimatedGifsShowTheirNextFrameAfterItsDelay) {
     test::write_gif(media / "a.gif", {RED, GREEN}, {10, 6000});
-    view.load_texture_folder(media.path());
+    load_textures(media.path());
     EXPECT_TRUE(view.is_animating());
     load({textured(1, {0, 0, 0}, 1)});
     EXPECT_TRUE(shows_red(frame().pixelColor(project({0, 0, 0}))));
@@ -103,8 +103,8 @@ TEST_F(ViewportTexturesTest, AnimatedGifsShowTheirNextFrameAfterItsDelay) {
 
 TEST_F(ViewportTexturesTest, VideosPlayWhileANodeShowsThemAndPauseWhenNoneDoes) {
     test::write_video(media / "clip.webm", RED, 64, 48, 3.0);
-    EXPECT_EQ(view.load_texture_folder(media.path()), 1);
-    EXPECT_TRUE(view.is_video_texture(1));
+    EXPECT_EQ(load_textures(media.path()), 1);
+    EXPECT_TRUE(view.media().is_video(1));
     EXPECT_TRUE(view.is_animating());
     load({textured(1, {0, 0, 0}, 1)});
     const QMediaPlayer* player = view.media().videos().player(1);
@@ -128,7 +128,7 @@ TEST_F(ViewportTexturesTest, VideosPlayWhileANodeShowsThemAndPauseWhenNoneDoes) 
     QTest::qWait(300);
     EXPECT_GT(player->position(), paused_at);
 
-    view.clear_textures();
+    clear_textures();
     EXPECT_FALSE(view.is_animating());
 }
 
@@ -136,7 +136,7 @@ TEST_F(ViewportTexturesTest, VideosPlayWhileANodeShowsThemAndPauseWhenNoneDoes) 
 // (nor be heard) until the grid shows a surface.
 TEST_F(ViewportTexturesTest, AWireGridLeavesItsTexturesVideoPaused) {
     test::write_video(media / "clip.webm", RED, 64, 48, 3.0);
-    ASSERT_EQ(view.load_texture_folder(media.path()), 1);
+    ASSERT_EQ(load_textures(media.path()), 1);
     NodePtr grid = make_node(1, {0, 0, 0}, GEO_GRID_WIRE, {255, 255, 255});
     grid->type = NODE_TYPE_GRID;
     grid->scale_x = grid->scale_y = grid->scale_z = 20.0;

@@ -71,7 +71,7 @@ class BasemapCommandTest : public test::WindowTest {
 
 TEST_F(BasemapCommandTest, TheMapBecomesTheGridsTextureAndWindowAndLaterIdsMoveUp) {
     open_with_media(dir / "media");
-    ASSERT_EQ(window.viewport()->texture_folder(), dir / "media");
+    ASSERT_EQ(window.viewport()->media().folder(), dir / "media");
     select_grid();
     window.units().basemap->_on_fetch_basemap();
 
@@ -83,7 +83,7 @@ TEST_F(BasemapCommandTest, TheMapBecomesTheGridsTextureAndWindowAndLaterIdsMoveU
     EXPECT_EQ(node(8).texture_id, 2);
     EXPECT_EQ(node(5).geometry, GEO_GRID);
     EXPECT_EQ(grid_extents(node(5)), (GridExtents{9.5, 10.5, 49.5, 50.5}));
-    EXPECT_EQ(window.viewport()->texture_count(), 4);
+    EXPECT_EQ(window.viewport()->media().count(), 4);
     EXPECT_EQ(status(),
               "Basemap applied to World Grid 5: zz_basemap_grid5.png (texture 3), extents lon "
               "9.500..10.500, lat 49.500..50.500. © OpenStreetMap contributors");
@@ -119,7 +119,7 @@ TEST_F(BasemapCommandTest, UndoTakesTheMapOutOfTheFolderAndRedoPutsItBack) {
     EXPECT_TRUE(std::filesystem::exists(parked));
     EXPECT_EQ(node(7).texture_id, 3);
     EXPECT_EQ(media_image_index(dir / "media", "zzz.png"), 3) << "glyph 7 shows zzz.png again";
-    EXPECT_EQ(window.viewport()->texture_count(), 3);
+    EXPECT_EQ(window.viewport()->media().count(), 3);
 
     window.units().edits->_redo();
     EXPECT_TRUE(std::filesystem::exists(map));
@@ -127,7 +127,7 @@ TEST_F(BasemapCommandTest, UndoTakesTheMapOutOfTheFolderAndRedoPutsItBack) {
     EXPECT_EQ(node(7).texture_id, 4);
     EXPECT_EQ(node(5).texture_id, 3);
     EXPECT_EQ(media_image_index(dir / "media", "zz_basemap_grid5.png"), 3);
-    EXPECT_EQ(window.viewport()->texture_count(), 4);
+    EXPECT_EQ(window.viewport()->media().count(), 4);
 
     // Closed without saving: the saved scene knows no map, so the folder holds none.
     window.document().replace({});
@@ -191,7 +191,7 @@ TEST_F(BasemapCommandTest, TheButtonPutsTheMapOnScreen) {
     view->resize(400, 300);
     view->set_display(DisplayToggle::Axes, false);
     view->focus_on_node(node(5));
-    view->set_camera(0.0, 90.0);
+    view->view_camera().set(0.0, 90.0);
     const QImage frame = view->grabFramebuffer();
     // A good part of a block inside the grid is map; the lattice is drawn over the rest, and
     // without the map none would be.

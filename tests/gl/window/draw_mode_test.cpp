@@ -42,12 +42,12 @@ class DrawModeTest : public WindowTest {
     Viewport& view() const { return *window.viewport(); }
     // Looks at the grid from above at an angle, and draws a frame for the rays to come from.
     void look_at_grid() {
-        view().set_camera(20.0, 60.0, 300.0, Point3{1000, 0, 0});
+        view().view_camera().set(20.0, 60.0, 300.0, Point3{1000, 0, 0});
         (void)view().grabFramebuffer();
     }
     // The pixel where a world point is drawn.
     QPoint pixel_of(const Vec3& p) const {
-        const CameraRig& rig = view().camera();
+        const CameraRig& rig = view().view_camera().live();
         const Mat4 mvp = matrix_of(projection_matrix(double(view().width()) / view().height())) *
                          matrix_of(view_matrix(rig));
         const Eigen::Vector4d clip = mvp * Eigen::Vector4d(p.x(), p.y(), p.z(), 1);
@@ -86,7 +86,7 @@ TEST_F(DrawModeTest, AClickStampsOneObjectUnderTheCursor) {
     ASSERT_TRUE(open(write_scene("grid.csv", FLAT_GRID_SCENE)));
     window.selection().select_one(2);
     QTest::keyClick(&view(), Qt::Key_D);
-    ASSERT_TRUE(view().draw_mode());
+    ASSERT_TRUE(view().input().draw_mode());
     EXPECT_TRUE(named<QPushButton>("drawModeButton")->isChecked());
     EXPECT_EQ(status(),
               "Draw Mode ON — click / drag stamps New Object Defaults onto the grid at Draw Z; "
@@ -125,7 +125,7 @@ TEST_F(DrawModeTest, AClickStampsOneObjectUnderTheCursor) {
 TEST_F(DrawModeTest, AStrokeStampsAlongItsSpacingAndUndoesInOneStep) {
     ASSERT_TRUE(open(write_scene("grid.csv", FLAT_GRID_SCENE)));
     named<QPushButton>("drawModeButton")->click();
-    ASSERT_TRUE(view().draw_mode());
+    ASSERT_TRUE(view().input().draw_mode());
     look_at_grid();
     const std::size_t before = window.document().nodes().size();
     const std::size_t entries = window.document().history().size();
@@ -158,7 +158,7 @@ TEST_F(DrawModeTest, LeavingMidStrokeEndsTheStrokeCleanly) {
     for (int x = 1; x <= 60; ++x) mouse(QEvent::MouseMove, start + QPoint(x, 0), Qt::LeftButton);
     ASSERT_EQ(added_since(before).size(), 3u);
     QTest::keyClick(&view(), Qt::Key_D);  // the button is still down
-    EXPECT_FALSE(view().draw_mode());
+    EXPECT_FALSE(view().input().draw_mode());
     EXPECT_EQ(window.document().history().size(), entries + 1);
     mouse(QEvent::MouseButtonRelease, start + QPoint(60, 0), Qt::NoButton);
     EXPECT_EQ(selected_ids(), std::vector<std::int64_t>{2});  // the release selected nothing
@@ -191,7 +191,7 @@ TEST_F(DrawModeTest, RecipeBrushesStampWholeGlyphsWithFreshIds) {
     ASSERT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->currentText(), "Fern");
 
-    view().set_draw_mode(true);
+    view().input().set_draw_mode(true);
     look_at_grid();
     const std::size_t before = window.document().nodes().size();
     const std::int64_t per_stamp = recipe_node_count(recipe);
@@ -228,14 +228,14 @@ TEST_F(DrawModeTest, DrawsOnFlatGridsAndMakesOneWhenThereIsNone) {
                              [](const NodePtr& n) { return n->type == NODE_TYPE_GRID; });
     };
     ASSERT_EQ(grids(), 0);
-    view().set_draw_mode(true);
+    view().input().set_draw_mode(true);
     EXPECT_EQ(grids(), 1);
-    view().set_draw_mode(false);
-    view().set_draw_mode(true);
+    view().input().set_draw_mode(false);
+    view().input().set_draw_mode(true);
     EXPECT_EQ(grids(), 1);
 
     ASSERT_TRUE(open(write_scene("globe.csv", GLOBE_SCENE)));
-    view().set_draw_mode(true);
+    view().input().set_draw_mode(true);
     (void)view().grabFramebuffer();
     const std::size_t before = window.document().nodes().size();
     click({view().width() / 2, view().height() / 2});

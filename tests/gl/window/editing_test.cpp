@@ -88,7 +88,7 @@ class EditingTest : public WindowTest {
 };
 
 TEST_F(EditingTest, NCreatesRootsAlongTheLatticeAndChildrenUnderChildLevelNodes) {
-    emit view()->createNode();
+    command(CommandId::CreateNode);
     ASSERT_THAT(ids(), ElementsAre(1));
     EXPECT_EQ(status(), "Created node 1  parent=0  level=0  geo=11  topo=7");
     EXPECT_THAT(selected_ids(), ElementsAre(1));
@@ -106,7 +106,7 @@ TEST_F(EditingTest, NCreatesRootsAlongTheLatticeAndChildrenUnderChildLevelNodes)
     EXPECT_EQ(window.document().scene()->node_by_id(1), node(1));  // registered with the view
     EXPECT_EQ(window.node_table()->table_model()->rowCount(), 1);
 
-    emit view()->createNode();  // a root is selected: another root
+    command(CommandId::CreateNode);  // a root is selected: another root
     EXPECT_EQ(node(2)->translate_x, 5.0);
     EXPECT_EQ(node(2)->branch_level, 0);
     EXPECT_THAT(selected_ids(), ElementsAre(2));
@@ -123,7 +123,7 @@ TEST_F(EditingTest, NCreatesRootsAlongTheLatticeAndChildrenUnderChildLevelNodes)
 TEST_F(EditingTest, ShiftNAddsSiblingsWhileTheParentStaysSelected) {
     open({{1, G, 0, 0, 0, 0, 2}});
     select({1});
-    for (int i = 0; i < 3; ++i) emit view()->createChildNode();
+    for (int i = 0; i < 3; ++i) command(CommandId::CreateChildNode);
     std::vector<double> xs;
     for (std::int64_t id : {2, 3, 4}) {
         EXPECT_EQ(node(id)->parent_id, 1);
@@ -199,10 +199,10 @@ TEST_F(EditingTest, EditingKeysInTextFieldsNeverDeleteNodes) {
 }
 
 TEST_F(EditingTest, IdsOfDeletedNodesAreNotHandedOutAgainUntilTheSceneIsReplaced) {
-    for (int i = 0; i < 5; ++i) emit view()->createNode();
+    for (int i = 0; i < 5; ++i) command(CommandId::CreateNode);
     select({5});
     window.units().edits->_delete_selected();
-    emit view()->createNode();
+    command(CommandId::CreateNode);
     EXPECT_THAT(ids(), ElementsAre(1, 2, 3, 4, 6));
     select({6});
     window.units().edits->_delete_selected();
@@ -211,11 +211,11 @@ TEST_F(EditingTest, IdsOfDeletedNodesAreNotHandedOutAgainUntilTheSceneIsReplaced
     EXPECT_THAT(ids(), ElementsAre(1, 2, 3, 4, 7));  // merging draws from the same ids
 
     open({{1, G, 0, 0}});
-    emit view()->createNode();
+    command(CommandId::CreateNode);
     EXPECT_THAT(ids(), ElementsAre(1, 2));
 
     open({{9223372036854775807, G, 0, 0}});
-    emit view()->createNode();
+    command(CommandId::CreateNode);
     EXPECT_EQ(status(),
               "Error: Cannot create a node: the scene already uses the largest possible node id "
               "(9223372036854775807).");
@@ -294,7 +294,7 @@ TEST_F(EditingTest, PasteOntoANodeShiftsLevelsAndRewritesRecordIds) {
     EXPECT_EQ(*node(8)->extras.find("record_id"), ExtraValue(std::int64_t{8}));
     EXPECT_EQ(*node(9)->extras.find("record_id"), ExtraValue(std::int64_t{9}));
 
-    emit view()->createNode();
+    command(CommandId::CreateNode);
     EXPECT_EQ(ids().back(), 12);  // 11 was used by the link left out
 
     select({6});
@@ -320,55 +320,55 @@ TEST_F(EditingTest, PasteIntoAnotherSceneClearsChannelBindings) {
 
 TEST_F(EditingTest, NavigationWalksTheHierarchyAndSkipsWorldRows) {
     open({{1, W, 0, 0}, {0, G, 0, 0}, {2, G, 0, 0}, {3, G, 2, 1}, {4, G, 2, 1}, {5, G, 1, 1}});
-    emit view()->navPrevSibling();  // nothing selected: nothing
+    command(CommandId::SelectPreviousSibling);  // nothing selected: nothing
     EXPECT_TRUE(window.selection().nodes().empty());
-    emit view()->navNextSibling();  // nothing selected: the first glyph
+    command(CommandId::SelectNextSibling);  // nothing selected: the first glyph
     EXPECT_THAT(selected_ids(), ElementsAre(0));
 
     struct Case {
         const char* name;
         std::int64_t from;
-        void (Viewport::*key)();
+        CommandId key;
         std::int64_t to;
     };
     const Case cases[] = {
-        {"Tab to the next root", 0, &Viewport::navNextSibling, 2},
-        {"Tab from the last root wraps", 2, &Viewport::navNextSibling, 0},
-        {"Shift+Tab from the first child wraps", 3, &Viewport::navPrevSibling, 4},
-        {"Up to the parent", 4, &Viewport::navParent, 2},
-        {"Down to the first child", 2, &Viewport::navChild, 3},
-        {"Up on a root does nothing, though a node 0 exists", 2, &Viewport::navParent, 2},
-        {"Down on node 0 does not reach the roots", 0, &Viewport::navChild, 0},
-        {"Up on a child of the World row does nothing", 5, &Viewport::navParent, 5},
-        {"the World row is not among its siblings", 1, &Viewport::navNextSibling, 1},
+        {"Tab to the next root", 0, CommandId::SelectNextSibling, 2},
+        {"Tab from the last root wraps", 2, CommandId::SelectNextSibling, 0},
+        {"Shift+Tab from the first child wraps", 3, CommandId::SelectPreviousSibling, 4},
+        {"Up to the parent", 4, CommandId::SelectParent, 2},
+        {"Down to the first child", 2, CommandId::SelectFirstChild, 3},
+        {"Up on a root does nothing, though a node 0 exists", 2, CommandId::SelectParent, 2},
+        {"Down on node 0 does not reach the roots", 0, CommandId::SelectFirstChild, 0},
+        {"Up on a child of the World row does nothing", 5, CommandId::SelectParent, 5},
+        {"the World row is not among its siblings", 1, CommandId::SelectNextSibling, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         select({c.from});
-        (view()->*c.key)();
+        command(c.key);
         EXPECT_THAT(selected_ids(), ElementsAre(c.to));
     }
     select({4});
-    emit view()->navParent();
+    command(CommandId::SelectParent);
     EXPECT_EQ(status(), "Nav → Node 2  level=0  parent=0  geo=3  topo=0");
     select({2, 3});
-    emit view()->navNextSibling();
+    command(CommandId::SelectNextSibling);
     EXPECT_THAT(selected_ids(), ElementsAre(2, 3));
 }
 
 TEST_F(EditingTest, ResetCameraReframesAndReturnsToMain) {
     open({{1, G, 0, 0}, {2, G, 0, 0, 40, 10}});
-    const CameraRig framed = view()->camera();
-    view()->set_camera(120.0, 10.0, 9.0, Point3{50, 50, 50});
-    view()->select_camera(1);
+    const CameraRig framed = view()->view_camera().live();
+    view()->view_camera().set(120.0, 10.0, 9.0, Point3{50, 50, 50});
+    view()->view_camera().select(1);
     ASSERT_FALSE(widget<QPushButton>("Main")->isChecked());
     action("Reset &Camera")->trigger();
-    EXPECT_EQ(view()->active_camera_index(), 0);
+    EXPECT_EQ(view()->view_camera().active(), 0);
     EXPECT_TRUE(widget<QPushButton>("Main")->isChecked());
     // Framed on the scene again; the view keeps looking from where it was.
-    EXPECT_EQ(view()->camera().target, framed.target);
-    EXPECT_EQ(view()->camera().distance, framed.distance);
-    EXPECT_EQ(&view()->nodes(), window.document().shared_nodes().get());
+    EXPECT_EQ(view()->view_camera().live().target, framed.target);
+    EXPECT_EQ(view()->view_camera().live().distance, framed.distance);
+    EXPECT_EQ(&view()->scene().nodes(), window.document().shared_nodes().get());
 }
 
 TEST_F(EditingTest, NewObjectDefaultsStartLockAndFeedCreation) {
@@ -408,8 +408,8 @@ TEST_F(EditingTest, NewObjectDefaultsStartLockAndFeedCreation) {
                 "parent.\nAt 7, a row holds 52 object(s) before wrapping."))
         << spin("placementStep")->toolTip().toStdString();
     spin("placementZRoot")->setValue(2.5);
-    emit view()->createNode();
-    emit view()->createNode();
+    command(CommandId::CreateNode);
+    command(CommandId::CreateNode);
     EXPECT_EQ(node(2)->translate_x, 7.0);
     EXPECT_EQ(node(2)->translate_z, 2.5);
     EXPECT_EQ((std::array{node(2)->scale_x, node(2)->scale_y}), (std::array{2.0, 3.0}));
@@ -418,7 +418,7 @@ TEST_F(EditingTest, NewObjectDefaultsStartLockAndFeedCreation) {
     EXPECT_EQ(status(), "Placement Step 0 — new objects will stack at the parent's origin.");
     EXPECT_TRUE(
         spin("placementStep")->toolTip().endsWith("\n0 stacks every new object at the same spot."));
-    emit view()->createNode();
+    command(CommandId::CreateNode);
     EXPECT_EQ(node(3)->translate_x, 7.0);
 }
 
@@ -480,7 +480,7 @@ TEST_F(EditingTest, NewObjectColorDialogSetsTheColourUnlessCancelled) {
     EXPECT_EQ(swatch->text(), "#0AABFF");
     EXPECT_EQ(swatch->styleSheet(),
               "background-color: rgba(10,171,255,128); border: 1px solid #666;");
-    emit view()->createNode();
+    command(CommandId::CreateNode);
     EXPECT_EQ((std::array{node(1)->color_r, node(1)->color_b, node(1)->color_a}),
               (std::array<std::int64_t, 3>{10, 255, 128}));
 }

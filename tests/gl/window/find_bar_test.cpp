@@ -77,9 +77,9 @@ TEST_F(FindBarTest, KeysAreItsOwn) {
         EXPECT_EQ(taken, 1);
     }
     // The view has no binding of its own on these keys either.
-    EXPECT_EQ(Viewport::key_binding_for(Qt::Key_F, Qt::ControlModifier), nullptr);
-    EXPECT_EQ(Viewport::key_binding_for(Qt::Key_F3, Qt::NoModifier), nullptr);
-    EXPECT_EQ(Viewport::key_binding_for(Qt::Key_F3, Qt::ShiftModifier), nullptr);
+    EXPECT_EQ(window.context().commands().for_key(Qt::Key_F, Qt::ControlModifier), nullptr);
+    EXPECT_EQ(window.context().commands().for_key(Qt::Key_F3, Qt::NoModifier), nullptr);
+    EXPECT_EQ(window.context().commands().for_key(Qt::Key_F3, Qt::ShiftModifier), nullptr);
 
     window.viewport()->setFocus();
     action("&Find…")->trigger();
@@ -90,10 +90,10 @@ TEST_F(FindBarTest, NextAndPreviousSelectFrameAndCount) {
     bar().field()->setText("ALPHA");
     EXPECT_EQ(count(), "3 matches");  // a label twice and the note column once
     step("Find &Next", 2, "1 of 3");
-    EXPECT_EQ(window.viewport()->camera_goal().target, (Point3{0, 0, 0}));
+    EXPECT_EQ(window.viewport()->view_camera().goal().target, (Point3{0, 0, 0}));
     step("Find &Next", 3, "2 of 3");
     step("Find &Next", 4, "3 of 3");
-    EXPECT_EQ(window.viewport()->camera_goal().target, (Point3{-5, 0, 0}));
+    EXPECT_EQ(window.viewport()->view_camera().goal().target, (Point3{-5, 0, 0}));
     step("Find &Next", 2, "1 of 3");  // wraps
     step("Find &Previous", 4, "3 of 3");
     step("Find &Previous", 3, "2 of 3");

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "core/base/version.h"
-#include "gl/view/viewport.h"
+#include "gl/view/view_bindings.h"
 #include "gl/window/help_commands.h"
 #include "support/modal_answer.h"
 #include "support/window_fixture.h"
@@ -36,10 +36,11 @@ TEST_F(HelpCommandsTest, TheListHasEveryViewKeyGestureAndWindowShortcut) {
     const std::vector<BindingRow> rows = window.units().help->make_keyboard_dialog()->shown_rows();
     EXPECT_EQ(rows, window.units().help->bindings());
 
-    for (const ViewKeyBinding& binding : Viewport::key_bindings())
-        EXPECT_TRUE(listed(rows, {"3D view", key_text(binding), binding.description}))
-            << key_text(binding).toStdString();
-    for (const ViewMouseBinding& binding : Viewport::mouse_bindings())
+    for (const Command& command : window.context().commands().commands())
+        for (const ViewKey& key : command.keys)
+            EXPECT_TRUE(listed(rows, {"3D view", key_text(key), command.help}))
+                << key_text(key).toStdString();
+    for (const ViewMouseBinding& binding : view_mouse_bindings())
         EXPECT_TRUE(listed(rows, {"3D view (mouse)", binding.gesture, binding.description}))
             << binding.gesture;
 

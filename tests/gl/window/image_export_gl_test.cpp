@@ -179,16 +179,16 @@ TEST_F(ImageExportTest, GridAndAxesCanBeLeftOut) {
 }
 
 TEST_F(ImageExportTest, TheRequestedCameraIsTheViewsCameraForTheSameNumbers) {
-    const CameraRig before = window.viewport()->camera();
+    const CameraRig before = window.viewport()->view_camera().live();
     ImageRequest request{.width = 320, .height = 240};
     request.camera = CameraRig{30.0, 20.0, 40.0, {1.0, 2.0, 0.5}};
     const QImage asked = render(request);
-    EXPECT_EQ(window.viewport()->camera(), before) << "the view's camera is left alone";
-    window.viewport()->set_camera(30.0, 20.0, 40.0, Point3{1.0, 2.0, 0.5});
+    EXPECT_EQ(window.viewport()->view_camera().live(), before) << "the view's camera is left alone";
+    window.viewport()->view_camera().set(30.0, 20.0, 40.0, Point3{1.0, 2.0, 0.5});
     EXPECT_EQ(differing_pixels(asked, render(ImageRequest{.width = 320, .height = 240})), 0);
     EXPECT_GT(differing_pixels(asked,
                                [&] {
-                                   window.viewport()->set_camera(80.0);
+                                   window.viewport()->view_camera().set(80.0);
                                    return render(ImageRequest{.width = 320, .height = 240});
                                }()),
               1000);
@@ -208,7 +208,7 @@ TEST_F(ImageExportTest, TheCommandLineCameraMatchesTheWindows) {
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     const QImage cli(QString::fromStdString(png.string()));
     ASSERT_EQ(cli.size(), QSize(320, 240));
-    window.viewport()->set_camera(30.0, 20.0, 40.0, Point3{1.0, 2.0, 0.5});
+    window.viewport()->view_camera().set(30.0, 20.0, 40.0, Point3{1.0, 2.0, 0.5});
     EXPECT_EQ(differing_pixels(cli, render(ImageRequest{.width = 320, .height = 240})), 0);
 }
 
@@ -241,7 +241,7 @@ TEST_F(ImageExportTest, LabelsGrowWithTheTextScale) {
 
 TEST_F(ImageExportTest, CancelStopsAfterTheTileDrawnAndLeavesTheViewAsItWas) {
     Viewport& view = *window.viewport();
-    const CameraRig camera = view.camera();
+    const CameraRig camera = view.view_camera().live();
     const bool grid = view.settings().show_grid;
     ImageRequest request{.width = 900, .height = 900, .grid_and_axes = !grid};
     request.camera = CameraRig{10.0, 10.0, 30.0, {0.0, 0.0, 0.0}};
@@ -254,7 +254,7 @@ TEST_F(ImageExportTest, CancelStopsAfterTheTileDrawnAndLeavesTheViewAsItWas) {
     EXPECT_FALSE(image.has_value());
     ASSERT_EQ(told.size(), 2u) << "nothing is drawn after the cancel";
     EXPECT_DOUBLE_EQ(told[0], 1.0 / 9.0);
-    EXPECT_EQ(view.camera(), camera);
+    EXPECT_EQ(view.view_camera().live(), camera);
     EXPECT_EQ(view.settings().show_grid, grid);
     EXPECT_TRUE(view.updatesEnabled());
 

@@ -136,8 +136,8 @@ TEST_F(ImportTest, AFolderWithASceneAndItsMediaOpensBoth) {
     ASSERT_TRUE(drop({dir / "bundle"}));
     EXPECT_EQ(window.document().file().path, scene);
     EXPECT_TRUE(status().starts_with("Loaded 4 nodes from scene_node.csv")) << status();
-    ASSERT_TRUE(window.viewport()->texture_folder());
-    EXPECT_EQ(window.viewport()->texture_folder()->filename(), "media");
+    ASSERT_TRUE(window.viewport()->media().folder());
+    EXPECT_EQ(window.viewport()->media().folder()->filename(), "media");
 }
 
 TEST_F(ImportTest, AZippedSceneExtractsBesideTheArchiveAndOpens) {

@@ -1,5 +1,6 @@
 // The real window, driven through its commands, actions and viewport signals.
 #include "gl/window/main_window.h"
+#include "core/spatial/scene.h"
 #include "gl/window/node_table.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST_F(MainWindowTest, StartsEmptyWithTheReadyMessage) {
     EXPECT_NE(widget<QLabel>("-- fps"), nullptr);
     EXPECT_FALSE(action("&Save")->isEnabled());
     EXPECT_TRUE(window.document().shared_nodes()->empty());
-    EXPECT_EQ(&window.viewport()->nodes(), window.document().shared_nodes().get());
+    EXPECT_EQ(&window.viewport()->scene().nodes(), window.document().shared_nodes().get());
 
     QStringList menus;
     for (QAction* menu : window.menuBar()->actions()) menus << menu->text();
@@ -79,7 +80,7 @@ TEST_F(MainWindowTest, OpenReplacesTheSceneAndSharesTheListWithTheView) {
     ASSERT_TRUE(open(file));
     EXPECT_EQ(status(), "Loaded 4 nodes from scene_node.csv");
     EXPECT_EQ(window.document().shared_nodes()->size(), 4u);
-    EXPECT_EQ(&window.viewport()->nodes(), window.document().shared_nodes().get());
+    EXPECT_EQ(&window.viewport()->scene().nodes(), window.document().shared_nodes().get());
     EXPECT_EQ((*window.document().shared_nodes())[1]->text,
               "red one");  // the companion tag file came along
     EXPECT_TRUE(action("&Save")->isEnabled());
@@ -161,7 +162,7 @@ TEST_F(MainWindowTest, MergeAppendsWithoutMovingRecordsAndSelectsTheMergedNodes)
     const auto list = window.document().shared_nodes();
     std::vector<const Node*> records;
     for (const NodePtr& node : *list) records.push_back(node.get());
-    const CameraRig camera = window.viewport()->camera();
+    const CameraRig camera = window.viewport()->view_camera().live();
     const path other =
         dir.write("other_node.csv", std::string(HEADER) +
                                         "1,0,0,0,0,0,0,1,1,1,0,0,0,255,3,0,0,0,0,0,0,0\n"
@@ -179,8 +180,8 @@ TEST_F(MainWindowTest, MergeAppendsWithoutMovingRecordsAndSelectsTheMergedNodes)
     EXPECT_EQ(window.viewport()->settings().selected_node_ids,
               (std::unordered_set<std::int64_t>{5, 6, 7}));
     EXPECT_EQ((*list)[5]->parent_id, 5);
-    EXPECT_EQ(window.viewport()->camera().distance, camera.distance);
-    EXPECT_EQ(window.viewport()->camera().azimuth, camera.azimuth);
+    EXPECT_EQ(window.viewport()->view_camera().live().distance, camera.distance);
+    EXPECT_EQ(window.viewport()->view_camera().live().azimuth, camera.azimuth);
     EXPECT_EQ(window.document().file().path, dir / "scene_node.csv");
     EXPECT_NE(widget<QLabel>("Nodes: 7"), nullptr);
     EXPECT_TRUE(widget<QPushButton>("Move")->isEnabled());
@@ -251,8 +252,8 @@ TEST_F(MainWindowTest, ReloadOnChangeKeepsCameraAndSurvivingSelection) {
     action("Watch and &Reload")->trigger();
     const NodePtr held =
         (*window.document().shared_nodes())[2];  // node 3, held as a selection holds it
-    window.viewport()->set_camera(33.0, 21.0, 42.0);
-    const CameraRig camera = window.viewport()->camera();
+    window.viewport()->view_camera().set(33.0, 21.0, 42.0);
+    const CameraRig camera = window.viewport()->view_camera().live();
 
     // Unchanged file: nothing happens.
     window.units().files->_watch_tick();
@@ -267,11 +268,11 @@ TEST_F(MainWindowTest, ReloadOnChangeKeepsCameraAndSurvivingSelection) {
     window.units().files->_watch_tick();
     EXPECT_EQ(status(), "Reloaded 3 nodes from scene_node.csv  [watching]");
     EXPECT_EQ(selected_ids(), (std::vector<std::int64_t>{3}));
-    EXPECT_EQ(window.viewport()->camera().distance, camera.distance);
-    EXPECT_EQ(window.viewport()->camera().azimuth, camera.azimuth);
+    EXPECT_EQ(window.viewport()->view_camera().live().distance, camera.distance);
+    EXPECT_EQ(window.viewport()->view_camera().live().azimuth, camera.azimuth);
     EXPECT_EQ(held->id, 3);  // the old record stays valid for its holder
     EXPECT_EQ(held->translate_x, 5.0);
-    EXPECT_EQ(&window.viewport()->nodes(), window.document().shared_nodes().get());
+    EXPECT_EQ(&window.viewport()->scene().nodes(), window.document().shared_nodes().get());
 
     // A time that goes backwards does not reload.
     dir.write("scene_node.csv", SCENE);
@@ -434,7 +435,7 @@ TEST_F(MainWindowTest, FailedSaveShowsTheErrorAndWritesNothing) {
 TEST_F(MainWindowTest, QuickSaveWritesBothFilesIntoTheApplicationFolder) {
     ASSERT_TRUE(open(write_scene()));
     widget<QCheckBox>("Also Save Tag File")->setChecked(false);
-    emit window.viewport()->quickSaveRequested();  // the K key
+    command(CommandId::QuickSave);  // the K key
     std::vector<path> saved;
     for (const auto& entry : std::filesystem::directory_iterator(dir / "app"))
         saved.push_back(entry.path().filename());
@@ -540,7 +541,7 @@ TEST_F(MainWindowTest, DisplayTogglesKeepMenuPanelAndViewInStep) {
         EXPECT_EQ(action(c.entry)->isChecked(), initial);
     }
     action("Enforce &Minimum Glyph Size (0.2)")->trigger();
-    EXPECT_TRUE(view.enforce_scale_floor());
+    EXPECT_TRUE(view.settings().enforce_scale_floor);
     EXPECT_EQ(status(), "Minimum glyph size 0.2 enforced.");
     action("Show Selection &Box")->trigger();
     EXPECT_FALSE(view.settings().show_selection_box);
@@ -559,7 +560,7 @@ TEST_F(MainWindowTest, CameraButtonsAndFlyModeFollowTheView) {
     // Flight starts from the free camera, so "Main" is checked again.
     action("&Follow Selected Node")->trigger();
     widget<QPushButton>("Fly")->click();
-    EXPECT_TRUE(window.viewport()->fly_mode());
+    EXPECT_TRUE(window.viewport()->view_camera().fly());
     EXPECT_TRUE(widget<QPushButton>("Main")->isChecked());
     EXPECT_TRUE(action("&Camera Mode (Free Flight)")->isChecked());
     EXPECT_FALSE(action("&Follow Selected Node")->isChecked());
@@ -577,17 +578,17 @@ TEST_F(MainWindowTest, GlobalScaleAndCameraSmoothingControls) {
         return static_cast<QSlider*>(nullptr);
     };
     slider_after("Scale: 1.0")->setValue(25);
-    EXPECT_EQ(window.viewport()->base_scale(), 2.5);
+    EXPECT_EQ(window.viewport()->settings().base_scale, 2.5);
     EXPECT_NE(widget<QLabel>("Scale: 2.5"), nullptr);
 
     widget<QPushButton>("Ortavo")->click();
     EXPECT_NE(widget<QLabel>("Smoothing: 0.33 s  (Ortavo)"), nullptr);
-    EXPECT_DOUBLE_EQ(window.viewport()->camera_smoothing_tau(), 0.33);
+    EXPECT_DOUBLE_EQ(window.viewport()->view_camera().smoothing_tau(), 0.33);
     slider_after("Smoothing: 0.33 s  (Ortavo)")->setValue(32);
     EXPECT_NE(widget<QLabel>("Smoothing: 0.32 s"), nullptr);
     widget<QPushButton>("Off")->click();
     EXPECT_NE(widget<QLabel>("Smoothing: Off"), nullptr);
-    EXPECT_EQ(window.viewport()->camera_smoothing_tau(), 0.0);
+    EXPECT_EQ(window.viewport()->view_camera().smoothing_tau(), 0.0);
 }
 
 TEST_F(MainWindowTest, AFailingCommandIsLoggedAndShownButNeverEscapes) {
@@ -603,7 +604,7 @@ TEST_F(MainWindowTest, TheTitleNamesTheFileAndMarksUnsavedChanges) {
     ASSERT_TRUE(open(write_scene("title_node.csv")));
     EXPECT_EQ(window.windowTitle(), "title_node.csv[*] — Solvane");
     EXPECT_FALSE(window.isWindowModified());
-    emit window.viewport()->createNode();
+    command(CommandId::CreateNode);
     EXPECT_TRUE(window.isWindowModified());
 }
 
@@ -634,7 +635,7 @@ TEST_F(MainWindowTest, MenuShortcutsTypedInTheViewReachTheWindow) {
     EXPECT_GE(checked, 16);  // every menu shortcut there is today
     EXPECT_EQ(find_node(window.document().nodes(), 2)->geometry, geometry);
     EXPECT_EQ(find_node(window.document().nodes(), 2)->topo, topology);
-    EXPECT_FALSE(window.viewport()->draw_mode());
+    EXPECT_FALSE(window.viewport()->input().draw_mode());
 }
 
 // The view's own guard reports where the window's does, not only on the console.
@@ -680,7 +681,7 @@ TEST_F(MainWindowTest, ViewReportsReachTheStatusBar) {
     EXPECT_NE(widget<QLabel>("Visible: 5"), nullptr);
     emit window.viewport()->drawLimitChanged(10, 10);
     EXPECT_EQ(status(), "All 10 nodes visible  (Shift+\\ to restore)");
-    emit window.viewport()->tagToggled(true);  // the T key
+    command(CommandId::ToggleTags);  // the T key
     EXPECT_TRUE(action("Show Tag &Labels")->isChecked());
     EXPECT_TRUE(widget<QCheckBox>("Show Tag Labels")->isChecked());
 }

@@ -79,7 +79,7 @@ TEST_F(MediaCommandsTest, ApplyingAndClearingAFolderUpdateTheLabelAndTheStatus) 
     action("&Clear Textures")->trigger();
     EXPECT_EQ(label(), "No textures loaded");
     EXPECT_EQ(status(), "Textures cleared.");
-    EXPECT_FALSE(window.viewport()->texture_folder());
+    EXPECT_FALSE(window.viewport()->media().folder());
 }
 
 TEST_F(MediaCommandsTest, SetTextureFolderAsksForAFolderStartingAtTheLoadedOne) {
@@ -102,7 +102,7 @@ TEST_F(MediaCommandsTest, SetTextureFolderAsksForAFolderStartingAtTheLoadedOne) 
     widget<QPushButton>("…")->click();
     EXPECT_EQ(title, "Select Texture Folder");
     EXPECT_EQ(start.toStdString(), (dir / "tex").string());
-    EXPECT_EQ(window.viewport()->texture_folder(), dir / "other");
+    EXPECT_EQ(window.viewport()->media().folder(), dir / "other");
     EXPECT_EQ(label(), "2 texture(s) from other/");
 }
 
@@ -112,12 +112,12 @@ TEST_F(MediaCommandsTest, OpeningASceneLoadsItsMediaFolderAndAFolderWithoutOneKe
     ASSERT_TRUE(open(textured_scene("first")));
     EXPECT_EQ(status(), "Loaded 4 nodes from scene.csv | textures: 2 from …/media/");
     EXPECT_EQ(label(), "2 texture(s) from media/");
-    EXPECT_EQ(window.viewport()->texture_folder(), dir / "first/media");
+    EXPECT_EQ(window.viewport()->media().folder(), dir / "first/media");
     EXPECT_EQ(combo_items(), QStringList({"All Audio Tracks", "Only: b.avi"}));
 
     ASSERT_TRUE(open(textured_scene("second")));
     EXPECT_EQ(status(), "Loaded 4 nodes from scene.csv");
-    EXPECT_EQ(window.viewport()->texture_folder(), dir / "first/media");
+    EXPECT_EQ(window.viewport()->media().folder(), dir / "first/media");
 
     // A merge never loads the incoming media, and says so when it would have needed them.
     test::write_solid_image(dir / "third/media/a.png", Qt::green);
@@ -125,19 +125,19 @@ TEST_F(MediaCommandsTest, OpeningASceneLoadsItsMediaFolderAndAFolderWithoutOneKe
     EXPECT_NE(status().find("textures not loaded from third/media/"), std::string::npos);
     ASSERT_TRUE(merge(textured_scene("first")));
     EXPECT_EQ(status().find("textures not loaded"), std::string::npos);
-    EXPECT_EQ(window.viewport()->texture_folder(), dir / "first/media");
+    EXPECT_EQ(window.viewport()->media().folder(), dir / "first/media");
 }
 
 TEST_F(MediaCommandsTest, TheApplicationMediaLoadsWithTheViewButNeverReplacesAScenesMedia) {
     test::write_solid_image(dir / "app/media/a.png", Qt::red);
     (void)window.viewport()->grabFramebuffer();  // the view's GL starts
     EXPECT_EQ(status(), "Loaded 1 texture(s) from app media/ folder");
-    EXPECT_EQ(window.viewport()->texture_folder(), dir / "app/media");
+    EXPECT_EQ(window.viewport()->media().folder(), dir / "app/media");
 
     test::write_solid_image(dir / "scene/media/a.png", Qt::green);
     ASSERT_TRUE(open(textured_scene("scene")));
     emit window.viewport()->glInitialized();  // a new context
-    EXPECT_EQ(window.viewport()->texture_folder(), dir / "scene/media");
+    EXPECT_EQ(window.viewport()->media().folder(), dir / "scene/media");
 }
 
 TEST_F(MediaCommandsTest, AudioTracksFollowTheComboOrTheSelection) {
@@ -190,19 +190,19 @@ TEST_F(MediaCommandsTest, TexturesThatCannotBeUsedAreReportedAndLeftOutOfTheCoun
     dir.write("media/d_broken.mp4", "this is no video at all");
 
     media()._apply_texture_folder(dir / "media");
-    const auto usable = [&] { return window.viewport()->texture_count() == 2; };
+    const auto usable = [&] { return window.viewport()->media().count() == 2; };
     for (int i = 0; i < 200 && !usable(); ++i) {
         (void)window.viewport()->grabFramebuffer();
         QTest::qWait(50);
     }
     QTest::qWait(50);  // the queued notice
-    EXPECT_EQ(window.viewport()->texture_count(), 2);
+    EXPECT_EQ(window.viewport()->media().count(), 2);
     EXPECT_EQ(label(), "2 texture(s) from media/");
-    const std::vector<AudioTrack> tracks = window.viewport()->list_audio_tracks();
+    const std::vector<AudioTrack> tracks = window.viewport()->media().videos().list_tracks();
     ASSERT_EQ(tracks.size(), 1u);
     EXPECT_EQ(tracks[0].texture_id, 3);
     EXPECT_EQ(tracks[0].name, "c.webm");
-    EXPECT_FALSE(window.viewport()->is_video_texture(4));
+    EXPECT_FALSE(window.viewport()->media().is_video(4));
 
     const QStringList messages = window.units().messages->texts();
     const auto any = [&](const QString& start) {

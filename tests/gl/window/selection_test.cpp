@@ -91,7 +91,7 @@ TEST_F(SelectionTest, DoubleClickInTheTableFocusesTheTopmostSelectedNode) {
     emit window.viewport()->nodesSelected({3, 4});
     window.units().selecting->_on_table_double_click();
     // Node 4 sits at x = -5 and lists above node 3 (descending ids).
-    EXPECT_EQ(window.viewport()->camera_goal().target, (Point3{-5, 0, 0}));
+    EXPECT_EQ(window.viewport()->view_camera().goal().target, (Point3{-5, 0, 0}));
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST_F(UndoTest, EveryGestureUndoesAndRedoesExactly) {
              EXPECT_NE(node(4)->translate_x, -5.0);
              EXPECT_EQ(window.document().history().size(), 1u);  // one entry for the drag
          }},
-        {"create", "Undo Create Node", [this] { emit window.viewport()->createNode(); }},
+        {"create", "Undo Create Node", [this] { command(CommandId::CreateNode); }},
         {"delete a subtree", "Undo Delete 2 Nodes",
          [this] {
              select({2});

@@ -25,7 +25,7 @@ class UnsavedChangesTest : public WindowTest {
         ASSERT_TRUE(open(write_scene()));
     }
     void make_an_edit() {
-        emit window.viewport()->createNode();
+        command(CommandId::CreateNode);
         ASSERT_TRUE(window.document().is_modified());
     }
 };

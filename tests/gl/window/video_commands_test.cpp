@@ -47,8 +47,8 @@ class VideoCommandsTest : public test::WindowTest {
         playback()._ch_apply_and_show_frame(frame);
         Viewport view;
         view.set_document(&window.document());
-        view.set_camera_smoothing(0.0);
-        view.restore_camera_state(window.viewport()->camera_state());
+        view.view_camera().set_smoothing(0.0);
+        view.view_camera().restore(window.viewport()->view_camera().state());
         view.setMinimumSize(1, 1);
         view.resize(WIDTH, HEIGHT);
         return view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
@@ -75,7 +75,7 @@ TEST_F(VideoCommandsTest, TheToolsMenuHasRecordVideo) {
 TEST_F(VideoCommandsTest, ChannelFramesAreRecordedOneByOneAsTheyAreDrawn) {
     ASSERT_TRUE(open(channel_scene()));
     // Close enough for glyph 2 to fill the middle: chroma is kept at half resolution.
-    window.viewport()->set_camera(std::nullopt, std::nullopt, 12.0, Point3{0.0, 0.0, 0.0});
+    window.viewport()->view_camera().set(std::nullopt, std::nullopt, 12.0, Point3{0.0, 0.0, 0.0});
     const path target = dir / "out" / "channels.mp4";
     std::filesystem::create_directories(target.parent_path());
     ASSERT_TRUE(record(target)) << status();
@@ -148,9 +148,9 @@ TEST_F(VideoCommandsTest, ASceneWithSoundIsRecordedForTheSoundsLengthWithTheSoun
 
 TEST_F(VideoCommandsTest, AnOrbitAndTheChannelsLeaveTheWindowsCameraAndFrameAsTheyWere) {
     ASSERT_TRUE(open(channel_scene()));
-    window.viewport()->set_camera(30.0, 10.0, 40.0);
+    window.viewport()->view_camera().set(30.0, 10.0, 40.0);
     playback()._ch_apply_and_show_frame(1);
-    const CameraState before = window.viewport()->camera_state();
+    const CameraState before = window.viewport()->view_camera().state();
     const QSize size = window.viewport()->size();
 
     const path target = dir / "orbit.mp4";
@@ -169,8 +169,8 @@ TEST_F(VideoCommandsTest, AnOrbitAndTheChannelsLeaveTheWindowsCameraAndFrameAsTh
                 ++moved;
     EXPECT_GT(moved, WIDTH * HEIGHT / 50);
 
-    EXPECT_EQ(window.viewport()->camera_state().rig, before.rig);
-    EXPECT_EQ(window.viewport()->active_camera_index(), before.active);
+    EXPECT_EQ(window.viewport()->view_camera().state().rig, before.rig);
+    EXPECT_EQ(window.viewport()->view_camera().active(), before.active);
     EXPECT_EQ(window.viewport()->size(), size);
     EXPECT_EQ(playback().frame(), 1);
     EXPECT_EQ(node(2)->color_g, 100);

@@ -1,5 +1,5 @@
-// The input side of the view: key dispatch, click and drag rules, free-form Move / Rotate /
-// Size drags and the draw limit.
+// The view's input: key dispatch, click and drag rules, the rubber band, free-form Move /
+// Rotate / Size drags and Draw Mode's strokes.
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +14,7 @@
 #include "core/spatial/scene.h"
 #include "core/spatial/visibility.h"
 #include "gl/document/scene_document.h"
+#include "gl/view/view_input.h"
 #include "gl/view/viewport.h"
 
 namespace solvane {
@@ -32,71 +33,14 @@ double& manipulated_field(Node& n, GizmoMode mode, int axis) {
     return axis == 0 ? n.scale_x : axis == 1 ? n.scale_y : n.scale_z;
 }
 
-int as_signal_count(std::int64_t n) {
-    return static_cast<int>(std::min<std::int64_t>(n, INT_MAX));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Qt entry points: nothing thrown may reach the event loop.
+// The gesture
 // ---------------------------------------------------------------------------------------------
 
-bool Viewport::event(QEvent* e) {
-    _drop_sliced_frame_on(*e);
-    // What the user moves by hand: the next frames may be interactive ones.
-    switch (e->type()) {
-        case QEvent::MouseMove:
-            // A rubber band moves nothing of the scene: its frames are drawn over the settled one.
-            if (static_cast<QMouseEvent*>(e)->buttons() != Qt::NoButton && !rubber_band_)
-                input_motion_ = true;
-            break;
-        case QEvent::Wheel:
-            input_motion_ = true;
-            break;
-        case QEvent::KeyPress:
-            key_input_ = true;
-            break;
-        default:
-            break;
-    }
-    // Tab and Shift+Tab walk the hierarchy; Qt's focus traversal must not see them first.
-    if (e->type() == QEvent::KeyPress) {
-        auto* press = static_cast<QKeyEvent*>(e);
-        if (press->key() == Qt::Key_Tab || press->key() == Qt::Key_Backtab) {
-            _run_guarded("key", [&] { _key(press); });
-            return true;
-        }
-    }
-    return QOpenGLWidget::event(e);
-}
-
-void Viewport::keyPressEvent(QKeyEvent* e) {
-    bool handled = false;
-    _run_guarded("key", [&] { handled = _key(e); });
-    if (!handled) QOpenGLWidget::keyPressEvent(e);
-}
-
-// A gesture whose step failed is dropped whole, so that the next press starts clean instead of
-// inheriting a half-finished band, stroke or drag.
-void Viewport::mousePressEvent(QMouseEvent* e) {
-    if (!_run_guarded("mouse press", [&] { _press(e); })) _abandon_gesture();
-}
-
-void Viewport::mouseReleaseEvent(QMouseEvent* e) {
-    if (!_run_guarded("mouse release", [&] { _release(e); })) _abandon_gesture();
-}
-
-void Viewport::mouseMoveEvent(QMouseEvent* e) {
-    if (!_run_guarded("mouse move", [&] { _move(e); })) _abandon_gesture();
-}
-
-void Viewport::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (!_run_guarded("double click", [&] { _double_click(e); })) _abandon_gesture();
-}
-
-void Viewport::_abandon_gesture() {
-    if (document_ != nullptr) document_->end_gesture();
+void ViewInput::abandon() {
+    if (view_.document_ != nullptr) view_.document_->end_gesture();
     gizmo_drag_.reset();
     drag_button_.reset();
     moved_ = false;
@@ -105,47 +49,40 @@ void Viewport::_abandon_gesture() {
     band_start_.reset();
     band_end_.reset();
     stroke_point_.reset();
-    camera_.release_flight();
+    view_.camera_.release_flight();
     if (draw_mode_)
-        setCursor(Qt::CrossCursor);
+        view_.setCursor(Qt::CrossCursor);
     else
-        unsetCursor();
-    _run_guarded("timer", [this] { _update_timer(); });
-    update();
+        view_.unsetCursor();
+    view_._run_guarded("timer", [this] { view_._update_timer(); });
+    view_.update();
 }
 
-void Viewport::wheelEvent(QWheelEvent* e) {
-    _run_guarded("wheel", [&] {
-        _after_navigation(camera_.wheel(e->angleDelta().y()));
-        update();
-    });
+void ViewInput::wheel(QWheelEvent* e) {
+    view_._after_navigation(view_.camera_.wheel(e->angleDelta().y()));
+    view_.update();
+}
+
+std::optional<std::array<QPoint, 2>> ViewInput::rubber_band() const {
+    if (!rubber_band_ || !band_start_ || !band_end_) return {};
+    return std::array<QPoint, 2>{*band_start_, *band_end_};
 }
 
 // ---------------------------------------------------------------------------------------------
 // Keys
 // ---------------------------------------------------------------------------------------------
 
-bool Viewport::_key(QKeyEvent* e) {
-    const ViewKeyBinding* binding = key_binding_for(e->key(), e->modifiers());
-    if (binding == nullptr) return false;
-    binding->run(*this);
+bool ViewInput::key(QKeyEvent* e) {
+    const Command* command = view_.commands_->for_key(e->key(), e->modifiers());
+    if (command == nullptr) return false;
+    (void)view_._run_guarded("key", command->run);
     return true;
 }
 
-void Viewport::_step_draw_limit(double factor) {
-    std::int64_t total = 0;
-    for (const NodePtr& n : scene_->nodes())
-        if (counts_toward_draw_limit(*n, settings_.show_hidden)) ++total;
-    if (total == 0) return;
-    draw_limit_ = next_draw_limit(draw_limit_, total, factor);
-    emit drawLimitChanged(as_signal_count(draw_limit_.value_or(total)), as_signal_count(total));
-    update();
-}
-
-void Viewport::set_draw_mode(bool on) {
+void ViewInput::set_draw_mode(bool on) {
     if (on == draw_mode_) return;
     // Both modes claim the left button.
-    if (on) set_fly_mode(false);
+    if (on) view_.camera_.set_fly(false);
     draw_mode_ = on;
     if (stroke_point_) {
         // Leaving in the middle of a stroke (D or Esc with the button held) ends the stroke
@@ -153,23 +90,24 @@ void Viewport::set_draw_mode(bool on) {
         stroke_point_.reset();
         drag_button_.reset();
         moved_ = false;
-        emit drawStrokeFinished();
+        emit view_.drawStrokeFinished();
     }
     if (on)
-        setCursor(Qt::CrossCursor);
+        view_.setCursor(Qt::CrossCursor);
     else
-        unsetCursor();
-    emit drawModeChanged(on);
-    update();
+        view_.unsetCursor();
+    emit view_.drawModeChanged(on);
+    view_.update();
 }
 
-std::optional<std::array<double, 2>> Viewport::draw_plane_hit(double x, double y, const Node& grid,
-                                                              double draw_z) {
-    if (!kept_matrices_) return {};
-    const auto ray = screen_ray(as_matrix(kept_matrices_->modelview),
-                                as_matrix(kept_matrices_->projection), x, y, width(), height());
-    const auto position = scene_->world_pos(grid.id);
-    const auto basis = scene_->basis_matrices(grid.id);
+std::optional<std::array<double, 2>> ViewInput::draw_plane_hit(double x, double y, const Node& grid,
+                                                               double draw_z) const {
+    if (!view_.kept_matrices_) return {};
+    const auto ray = screen_ray(as_matrix(view_.kept_matrices_->modelview),
+                                as_matrix(view_.kept_matrices_->projection), x, y, view_.width(),
+                                view_.height());
+    const auto position = view_.scene_->world_pos(grid.id);
+    const auto basis = view_.scene_->basis_matrices(grid.id);
     if (!ray || !position || !basis) return {};
     return grid_hit(*ray, *position, basis->world_basis, grid_center(grid), draw_z);
 }
@@ -178,31 +116,32 @@ std::optional<std::array<double, 2>> Viewport::draw_plane_hit(double x, double y
 // Mouse
 // ---------------------------------------------------------------------------------------------
 
-void Viewport::_set_flight_anchor_from(Qt::MouseButtons buttons, QPoint at) {
+void ViewInput::_set_flight_anchor_from(Qt::MouseButtons buttons, QPoint at) {
     if (buttons == Qt::LeftButton)
-        camera_.hold_flight(at);
+        view_.camera_.hold_flight(at);
     else
-        camera_.release_flight();
+        view_.camera_.release_flight();
 }
 
-void Viewport::_press(QMouseEvent* e) {
+void ViewInput::press(QMouseEvent* e) {
     const QPoint pos = e->position().toPoint();
     const Qt::MouseButtons buttons = e->buttons();
     const Qt::KeyboardModifiers mods = e->modifiers();
     if (e->button() == Qt::LeftButton && _begin_gizmo_drag(pos)) return;
-    if (e->button() == Qt::LeftButton && (mods & Qt::ShiftModifier) && !settings_.stereo_mode) {
+    if (e->button() == Qt::LeftButton && (mods & Qt::ShiftModifier) &&
+        !view_.settings_.stereo_mode) {
         rubber_band_ = true;
         band_start_ = pos;
         band_end_ = pos;
-        setCursor(Qt::CrossCursor);
+        view_.setCursor(Qt::CrossCursor);
         return;
     }
     if (e->button() == Qt::LeftButton && !(mods & Qt::ControlModifier) && draw_mode_ &&
-        !settings_.stereo_mode) {
+        !view_.settings_.stereo_mode) {
         stroke_point_ = pos;
         drag_button_ = Qt::LeftButton;
         moved_ = false;
-        emit drawStampRequested(static_cast<float>(pos.x()), static_cast<float>(pos.y()));
+        emit view_.drawStampRequested(static_cast<float>(pos.x()), static_cast<float>(pos.y()));
         return;
     }
     last_pos_ = pos;
@@ -210,15 +149,15 @@ void Viewport::_press(QMouseEvent* e) {
     drag_button_ = e->button();
     moved_ = false;
     const bool both = (buttons & Qt::LeftButton) && (buttons & Qt::RightButton);
-    if (both && !two_buttons_) _snap_pivot();
+    if (both && !two_buttons_) view_._snap_pivot();
     two_buttons_ = both;
-    if (camera_.fly()) {
+    if (view_.camera_.fly()) {
         _set_flight_anchor_from(buttons, pos);
-        _update_timer();
+        view_._update_timer();
     }
 }
 
-void Viewport::_release(QMouseEvent* e) {
+void ViewInput::release(QMouseEvent* e) {
     const QPoint pos = e->position().toPoint();
     const Qt::MouseButtons buttons = e->buttons();
     const Qt::KeyboardModifiers mods = e->modifiers();
@@ -229,34 +168,34 @@ void Viewport::_release(QMouseEvent* e) {
     }
     if (rubber_band_ && left_released) {
         if (draw_mode_)
-            setCursor(Qt::CrossCursor);
+            view_.setCursor(Qt::CrossCursor);
         else
-            unsetCursor();
+            view_.unsetCursor();
         if (band_start_ && band_end_ &&
             (std::abs(band_end_->x() - band_start_->x()) > 2 ||
              std::abs(band_end_->y() - band_start_->y()) > 2)) {
-            const QSet<qint64> ids = _pick_nodes_in_rect(band_start_->x(), band_start_->y(),
-                                                         band_end_->x(), band_end_->y());
+            const QSet<qint64> ids = view_._pick_nodes_in_rect(band_start_->x(), band_start_->y(),
+                                                               band_end_->x(), band_end_->y());
             if (mods & Qt::ControlModifier)
-                emit nodesSelectedAdditive(ids);
+                emit view_.nodesSelectedAdditive(ids);
             else
-                emit nodesSelected(ids);
+                emit view_.nodesSelected(ids);
         }
         rubber_band_ = false;
         band_start_.reset();
         band_end_.reset();
-        update();
+        view_.update();
         return;
     }
     if (stroke_point_ && left_released) {
         stroke_point_.reset();
         drag_button_.reset();
         moved_ = false;
-        emit drawStrokeFinished();
+        emit view_.drawStrokeFinished();
         return;
     }
     if (!moved_ && drag_button_ == Qt::LeftButton && left_released) _click(pos, mods);
-    if (document_ != nullptr) document_->end_gesture();
+    if (view_.document_ != nullptr) view_.document_->end_gesture();
 
     drag_button_.reset();
     for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
@@ -266,30 +205,30 @@ void Viewport::_release(QMouseEvent* e) {
         }
     if (!drag_button_) moved_ = false;
     two_buttons_ = (buttons & Qt::LeftButton) && (buttons & Qt::RightButton);
-    if (camera_.fly()) {
+    if (view_.camera_.fly()) {
         _set_flight_anchor_from(buttons, pos);
-        _update_timer();
+        view_._update_timer();
     }
 }
 
-void Viewport::_click(QPoint at, Qt::KeyboardModifiers mods) {
-    const NodePtr node = _pick_node(at.x(), at.y());
+void ViewInput::_click(QPoint at, Qt::KeyboardModifiers mods) {
+    const NodePtr node = view_._pick_node(at.x(), at.y());
     std::cout << "[pick] (" << at.x() << "," << at.y() << ") -> "
               << (node ? "Node " + std::to_string(node->id) : std::string("miss")) << '\n';
     if (node) {
         const std::int64_t id = node->id;
         if (mods & Qt::ControlModifier) {
-            emit nodeClickedAdditive(id);
+            emit view_.nodeClickedAdditive(id);
             return;
         }
-        emit nodeClicked(id);
-        if (mods & Qt::AltModifier) emit nodeLinkActivated(id);
+        emit view_.nodeClicked(id);
+        if (mods & Qt::AltModifier) emit view_.nodeLinkActivated(id);
     } else if (!(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-        emit nodesSelected({});
+        emit view_.nodesSelected({});
     }
 }
 
-void Viewport::_move(QMouseEvent* e) {
+void ViewInput::move(QMouseEvent* e) {
     const QPoint pos = e->position().toPoint();
     const Qt::MouseButtons buttons = e->buttons();
     if (gizmo_drag_) {
@@ -298,14 +237,14 @@ void Viewport::_move(QMouseEvent* e) {
     }
     if (rubber_band_) {
         band_end_ = pos;
-        update();
+        view_.update();
         return;
     }
     if (stroke_point_) {
         const std::array<double, 2> last{double(stroke_point_->x()), double(stroke_point_->y())};
         if ((buttons & Qt::LeftButton) &&
-            should_stamp(last, pos.x(), pos.y(), settings_.draw_stamp_spacing_px)) {
-            emit drawStampRequested(static_cast<float>(pos.x()), static_cast<float>(pos.y()));
+            should_stamp(last, pos.x(), pos.y(), view_.settings_.draw_stamp_spacing_px)) {
+            emit view_.drawStampRequested(static_cast<float>(pos.x()), static_cast<float>(pos.y()));
             stroke_point_ = pos;
         }
         return;
@@ -322,70 +261,71 @@ void Viewport::_move(QMouseEvent* e) {
         if (d.x() * d.x() + d.y() * d.y() >= DRAG_THRESHOLD_PX * DRAG_THRESHOLD_PX) moved_ = true;
     }
     const bool manipulating =
-        settings_.gizmo_mode.has_value() && !settings_.selected_node_ids.empty();
+        view_.settings_.gizmo_mode.has_value() && !view_.settings_.selected_node_ids.empty();
     std::vector<int> axes;
     for (int a = 0; a < 3; ++a)
-        if (settings_.gizmo_axes[a]) axes.push_back(a);
+        if (view_.settings_.gizmo_axes[a]) axes.push_back(a);
     const bool left = buttons & Qt::LeftButton;
     const bool right = buttons & Qt::RightButton;
 
-    if (camera_.fly() && (left || right)) {
+    if (view_.camera_.fly() && (left || right)) {
         if (left && right) {
-            camera_.strafe(dx, dy);
+            view_.camera_.strafe(dx, dy);
         } else if (left) {
-            if (!camera_.flight_held()) {
-                camera_.hold_flight(pos);
-                _update_timer();
+            if (!view_.camera_.flight_held()) {
+                view_.camera_.hold_flight(pos);
+                view_._update_timer();
             }
-            camera_.steer_flight(pos);
+            view_.camera_.steer_flight(pos);
         } else {
-            camera_.look(dx, dy);
+            view_.camera_.look(dx, dy);
         }
     } else if (left && right) {
-        _after_navigation(camera_.orbit_and_zoom(dx, dy));
+        view_._after_navigation(view_.camera_.orbit_and_zoom(dx, dy));
     } else if (left) {
         if (manipulating && !axes.empty()) {
             std::vector<std::pair<int, double>> changes{{axes[0], dx}};
             if (axes.size() >= 2) changes.emplace_back(axes[1], -dy);
             _manipulate(changes);
         } else {
-            _after_navigation(camera_.orbit(dx, dy));
+            view_._after_navigation(view_.camera_.orbit(dx, dy));
         }
     } else if (right) {
         if (manipulating && axes.size() == 3)
             _manipulate({{axes[2], -dy}});
         else
-            _after_navigation(camera_.orbit(dx, dy));
-    } else if ((buttons & Qt::MiddleButton) && !camera_.active_locked()) {
-        _after_navigation(camera_.pan(dx, dy));
+            view_._after_navigation(view_.camera_.orbit(dx, dy));
+    } else if ((buttons & Qt::MiddleButton) && !view_.camera_.active_locked()) {
+        view_._after_navigation(view_.camera_.pan(dx, dy));
     }
     last_pos_ = pos;
-    update();
+    view_.update();
 }
 
-void Viewport::_double_click(QMouseEvent* e) {
+void ViewInput::double_click(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     const QPointF at = e->position();
-    const NodePtr node = _pick_node(at.x(), at.y());
+    const NodePtr node = view_._pick_node(at.x(), at.y());
     if (!node) return;
-    emit nodeClicked(node->id);
-    focus_on_node(*node);
+    emit view_.nodeClicked(node->id);
+    view_.focus_on_node(*node);
 }
 
-void Viewport::_manipulate(const std::vector<std::pair<int, double>>& changes, bool field_form) {
-    if (changes.empty() || settings_.selected_node_ids.empty() || !settings_.gizmo_mode) return;
-    const GizmoMode mode = *settings_.gizmo_mode;
+void ViewInput::_manipulate(const std::vector<std::pair<int, double>>& changes, bool field_form) {
+    if (changes.empty() || view_.settings_.selected_node_ids.empty() || !view_.settings_.gizmo_mode)
+        return;
+    const GizmoMode mode = *view_.settings_.gizmo_mode;
     std::vector<std::pair<int, double>> applied = changes;
-    if (mode == GizmoMode::Size && settings_.uniform_scale) {
+    if (mode == GizmoMode::Size && view_.settings_.uniform_scale) {
         const double c = changes.front().second;
         applied = {{0, c}, {1, c}, {2, c}};
     }
     NodeList targets;
-    for (std::int64_t id : settings_.selected_node_ids)
-        if (NodePtr node = scene_->node_by_id(id)) targets.push_back(std::move(node));
-    if (targets.empty() || document_ == nullptr) return;
-    const double distance = camera_.live().distance;
-    Scene& scene = *scene_;
+    for (std::int64_t id : view_.settings_.selected_node_ids)
+        if (NodePtr node = view_.scene_->node_by_id(id)) targets.push_back(std::move(node));
+    if (targets.empty() || view_.document_ == nullptr) return;
+    const double distance = view_.camera_.live().distance;
+    Scene& scene = *view_.scene_;
     const auto change = [&](Node& node) {
         Point3 divisors{1.0, 1.0, 1.0};
         if (mode == GizmoMode::Move && !field_form) {
@@ -415,8 +355,9 @@ void Viewport::_manipulate(const std::vector<std::pair<int, double>>& changes, b
     };
     // The whole drag is one undo entry; the release ends it.
     static constexpr std::array<const char*, 3> LABELS{"Move", "Rotate", "Scale"};
-    document_->edit(targets, change, EditKind::Pose, LABELS[static_cast<int>(mode)], "view drag");
-    update();
+    view_.document_->edit(targets, change, EditKind::Pose, LABELS[static_cast<int>(mode)],
+                          "view drag");
+    view_.update();
 }
 
 }  // namespace solvane

@@ -7,6 +7,7 @@
 #include "core/spatial/visibility.h"
 #include "gl/document/scene_document.h"
 #include "gl/render/frame_context.h"
+#include "gl/view/view_input.h"
 #include "gl/view/viewport.h"
 
 namespace solvane {
@@ -27,13 +28,13 @@ bool moved_by_transform(const Node& node) {
 
 }  // namespace
 
-NodePtr Viewport::gizmo_node() {
+NodePtr ViewInput::gizmo_node() const {
     NodePtr first;
     std::optional<std::size_t> first_row;
-    for (std::int64_t id : settings_.selected_node_ids) {
-        NodePtr node = scene_->node_by_id(id);
+    for (std::int64_t id : view_.settings_.selected_node_ids) {
+        NodePtr node = view_.scene_->node_by_id(id);
         if (!node || !moved_by_transform(*node)) continue;
-        const auto row = scene_->row_of(*node);
+        const auto row = view_.scene_->row_of(*node);
         if (row && (!first_row || *row < *first_row)) {
             first = std::move(node);
             first_row = row;
@@ -42,71 +43,71 @@ NodePtr Viewport::gizmo_node() {
     return first;
 }
 
-Vec3 Viewport::_undisplaced_eye() const {
-    return as_vec(eye_position(camera_.live()));
+Vec3 ViewInput::_undisplaced_eye() const {
+    return as_vec(eye_position(view_.camera_.live()));
 }
 
-std::optional<GizmoFrame> Viewport::_gizmo_frame() {
-    if (!settings_.show_gizmo_handles || !settings_.gizmo_mode || camera_.fly() ||
-        settings_.stereo_mode)
+std::optional<GizmoFrame> ViewInput::_gizmo_frame() const {
+    if (!view_.settings_.show_gizmo_handles || !view_.settings_.gizmo_mode || view_.camera_.fly() ||
+        view_.settings_.stereo_mode)
         return {};
     const NodePtr node = gizmo_node();
     if (!node) return {};
-    const auto position = scene_->world_pos(node->id);
-    const auto basis = scene_->basis_matrices(node->id);
+    const auto position = view_.scene_->world_pos(node->id);
+    const auto basis = view_.scene_->basis_matrices(node->id);
     if (!position || !basis) return {};
     NodePtr parent;
     std::optional<Mat3> parent_basis;
-    if (*settings_.gizmo_mode == GizmoMode::Move && node->parent_id != node->id) {
-        parent = scene_->node_by_id(node->parent_id);
+    if (*view_.settings_.gizmo_mode == GizmoMode::Move && node->parent_id != node->id) {
+        parent = view_.scene_->node_by_id(node->parent_id);
         if (parent)
-            if (const auto matrices = scene_->basis_matrices(parent->id))
+            if (const auto matrices = view_.scene_->basis_matrices(parent->id))
                 parent_basis = matrices->world_basis;
     }
-    return gizmo_frame(*settings_.gizmo_mode,
+    return gizmo_frame(*view_.settings_.gizmo_mode,
                        {.node = *node,
                         .position = *position,
                         .basis = *basis,
                         .parent = parent.get(),
                         .parent_world_basis = parent_basis,
-                        .base_scale = scene_->base_scale()},
-                       _undisplaced_eye(), height());
+                        .base_scale = view_.scene_->base_scale()},
+                       _undisplaced_eye(), view_.height());
 }
 
-std::optional<GizmoHandles> Viewport::_gizmo_handles() {
+std::optional<GizmoHandles> ViewInput::gizmo_handles() const {
     const auto frame = _gizmo_frame();
     if (!frame) return {};
     return GizmoHandles{
-        .mode = *settings_.gizmo_mode,
+        .mode = *view_.settings_.gizmo_mode,
         .frame = *frame,
         .active = gizmo_drag_ ? std::optional<int>(gizmo_drag_->axis) : gizmo_hover_,
-        .uniform_scale = settings_.uniform_scale};
+        .uniform_scale = view_.settings_.uniform_scale};
 }
 
-std::optional<std::array<ScreenPolyline, 3>> Viewport::gizmo_screen_handles() {
-    if (!kept_matrices_) return {};
+std::optional<std::array<ScreenPolyline, 3>> ViewInput::gizmo_screen_handles() const {
+    if (!view_.kept_matrices_) return {};
     const auto frame = _gizmo_frame();
     if (!frame) return {};
-    return screen_handles(*settings_.gizmo_mode, *frame, clip_from_world(*kept_matrices_), width(),
-                          height());
+    return screen_handles(*view_.settings_.gizmo_mode, *frame,
+                          clip_from_world(*view_.kept_matrices_), view_.width(), view_.height());
 }
 
-std::optional<int> Viewport::_gizmo_hit(QPoint at) {
+std::optional<int> ViewInput::_gizmo_hit(QPoint at) const {
     const auto handles = gizmo_screen_handles();
     if (!handles) return {};
     return pick(*handles, as_screen(at));
 }
 
-void Viewport::_update_gizmo_hover(QPoint at) {
-    if (!settings_.show_gizmo_handles || !settings_.gizmo_mode) return;
+void ViewInput::_update_gizmo_hover(QPoint at) {
+    if (!view_.settings_.show_gizmo_handles || !view_.settings_.gizmo_mode) return;
     const std::optional<int> hover = _gizmo_hit(at);
     if (hover != gizmo_hover_) {
         gizmo_hover_ = hover;
-        update();
+        view_.update();
     }
 }
 
-bool Viewport::_begin_gizmo_drag(QPoint at) {
+bool ViewInput::_begin_gizmo_drag(QPoint at) {
     const std::optional<int> axis = _gizmo_hit(at);
     if (!axis) return false;
     gizmo_drag_ = begin_gizmo_drag(*_gizmo_frame(), *axis, _undisplaced_eye());
@@ -115,38 +116,35 @@ bool Viewport::_begin_gizmo_drag(QPoint at) {
     press_pos_ = at;
     drag_button_ = Qt::LeftButton;
     moved_ = true;
-    update();
+    view_.update();
     return true;
 }
 
-void Viewport::_gizmo_drag_step(QPoint at) {
+void ViewInput::_gizmo_drag_step(QPoint at) {
     const QPoint previous = last_pos_;
     last_pos_ = at;
-    if (!gizmo_drag_ || !kept_matrices_ || !settings_.gizmo_mode) return;
-    const auto change =
-        gizmo_drag_change(*settings_.gizmo_mode, *gizmo_drag_, clip_from_world(*kept_matrices_),
-                          width(), height(), as_screen(previous), as_screen(at));
+    if (!gizmo_drag_ || !view_.kept_matrices_ || !view_.settings_.gizmo_mode) return;
+    const auto change = gizmo_drag_change(*view_.settings_.gizmo_mode, *gizmo_drag_,
+                                          clip_from_world(*view_.kept_matrices_), view_.width(),
+                                          view_.height(), as_screen(previous), as_screen(at));
     if (change) _manipulate({{gizmo_drag_->axis, *change}}, true);
 }
 
-void Viewport::_end_gizmo_drag(QPoint at) {
+void ViewInput::_end_gizmo_drag(QPoint at) {
     gizmo_drag_.reset();
     drag_button_.reset();
     moved_ = false;
     // The whole drag is one undo entry.
-    if (document_ != nullptr) document_->end_gesture();
+    if (view_.document_ != nullptr) view_.document_->end_gesture();
     gizmo_hover_ = _gizmo_hit(at);
-    update();
+    view_.update();
 }
 
-void Viewport::leaveEvent(QEvent* event) {
-    _run_guarded("leave", [this] {
-        if (gizmo_hover_ && !gizmo_drag_) {
-            gizmo_hover_.reset();
-            update();
-        }
-    });
-    QOpenGLWidget::leaveEvent(event);
+void ViewInput::leave() {
+    if (gizmo_hover_ && !gizmo_drag_) {
+        gizmo_hover_.reset();
+        view_.update();
+    }
 }
 
 }  // namespace solvane
