@@ -1,24 +1,29 @@
 // Whole-scene commands through the window on the shared 1,000,000-node scene, each up to its
-// next frame on screen: the GUI time a user waits for. One run each, since a single frame of the
-// scene takes seconds on the software rasteriser.
+// next frame on screen: the GUI time a user waits for, and the longest stall of the event loop
+// in one more run. One timed run each, since a single frame of the scene takes seconds on the
+// software rasteriser.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <unordered_set>
 
 #include "bench_app.h"
 #include "bench_data.h"
+#include "core/files/csv_writer.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 #include "gl/window/main_window.h"
 #include "gl/window/visibility_commands.h"
+#include "stall_probe.h"
 
 namespace solvane::bench {
 namespace {
@@ -53,6 +58,16 @@ void whole_scene_command(benchmark::State& state, const std::function<void(MainW
         benchmark::DoNotOptimize(view.grabFramebuffer());
         frame_ms = ms_since(clock) - command_ms;
     }
+    // Once more, untimed, with a probe ticking every 10 ms: the longest the event loop was held
+    // by the command and its frame, as a user's next key would wait.
+    prepare(*window);
+    QCoreApplication::processEvents();
+    (void)view.grabFramebuffer();
+    state.counters["max_stall_ms"] = StallProbe::worst_stall_ms([&] {
+        command(*window);
+        QCoreApplication::processEvents();
+        (void)view.grabFramebuffer();
+    });
     state.counters["command_ms"] = command_ms;
     state.counters["frame_ms"] = frame_ms;
     state.counters["peak_MB"] = static_cast<double>(peak_rss_bytes()) / (1024.0 * 1024.0);
@@ -80,6 +95,56 @@ void BM_hide_selected_1M(benchmark::State& state) {
         [](MainWindow& w) { w.visibility()._hide_selected(); });
 }
 BENCHMARK(BM_hide_selected_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_invert_selection_1M(benchmark::State& state) {
+    whole_scene_command(
+        state, [](MainWindow& w) { w._on_deselect_all(); },
+        [](MainWindow& w) { w._on_invert_selection(); });
+}
+BENCHMARK(BM_invert_selection_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Every node selected, x of the inspector's position raised by one as a typed value committed
+// with Enter: every node moves through one document edit.
+void BM_inspector_move_all_1M(benchmark::State& state) {
+    QDoubleSpinBox* x = nullptr;
+    whole_scene_command(
+        state,
+        [&x](MainWindow& w) {
+            w._on_select_all();
+            x = w.findChild<QDoubleSpinBox*>("insp_pos_x");
+        },
+        [&x](MainWindow&) {
+            x->setValue(x->value() + 1.0);
+            emit x->editingFinished();
+        });
+}
+BENCHMARK(BM_inspector_move_all_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// File > Save of the scene; `write_ms` is the time the writers alone take for the same records
+// into a file of their own (untimed, before the save), and `gui_ms` what the window adds.
+void BM_save_1M(benchmark::State& state) {
+    double save_ms = 0.0, write_ms = 0.0;
+    const auto write_alone = [&write_ms](MainWindow& w) {
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / "solvane_bench_save_1M";
+        std::filesystem::create_directories(folder);
+        QElapsedTimer clock;
+        clock.start();
+        save_node_csv(*w.nodes(), folder / "written_node.csv");
+        save_tag_csv(*w.nodes(), folder / "written_tag.csv");
+        write_ms = ms_since(clock);
+        std::filesystem::remove_all(folder);
+    };
+    whole_scene_command(state, write_alone, [&save_ms](MainWindow& w) {
+        QElapsedTimer clock;
+        clock.start();
+        w._save_csv();
+        save_ms = ms_since(clock);
+    });
+    state.counters["write_ms"] = write_ms;
+    state.counters["gui_ms"] = save_ms - write_ms;
+}
+BENCHMARK(BM_save_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_reload_1M(benchmark::State& state) {
     whole_scene_command(state, nothing, [](MainWindow& w) { (void)w._reload_current_csv(); });

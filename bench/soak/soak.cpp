@@ -64,6 +64,20 @@ std::string file_text(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+bool same_files(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (std::filesystem::file_size(a) != std::filesystem::file_size(b)) return false;
+    std::ifstream in_a(a, std::ios::binary), in_b(b, std::ios::binary);
+    std::vector<char> chunk_a(1 << 20), chunk_b(1 << 20);
+    while (in_a && in_b) {
+        in_a.read(chunk_a.data(), static_cast<std::streamsize>(chunk_a.size()));
+        in_b.read(chunk_b.data(), static_cast<std::streamsize>(chunk_b.size()));
+        if (in_a.gcount() != in_b.gcount() ||
+            !std::equal(chunk_a.begin(), chunk_a.begin() + in_a.gcount(), chunk_b.begin()))
+            return false;
+    }
+    return true;
+}
+
 // The first line where two texts differ, both ways, to show what came back different.
 std::string first_difference(const std::string& saved, const std::string& again) {
     const auto at = std::mismatch(saved.begin(), saved.end(), again.begin(), again.end());
@@ -81,25 +95,30 @@ void require_writes_back(const MainWindow& window, const std::filesystem::path& 
         std::filesystem::temp_directory_path() / "solvane_soak_again.csv";
     const auto check = [&](const std::filesystem::path& saved, auto write, const char* what) {
         write(*window.nodes(), again);
-        const std::string saved_text = file_text(saved), again_text = file_text(again);
-        std::filesystem::remove(again);
-        if (saved_text != again_text)
+        // Whole texts only to show a difference: holding both would add to the peak measured.
+        if (!same_files(saved, again)) {
+            const std::string saved_text = file_text(saved), again_text = file_text(again);
+            std::filesystem::remove(again);
             fail(window, std::string("the reloaded scene's ") + what +
                              " differs from the saved one" +
                              first_difference(saved_text, again_text));
+        }
+        std::filesystem::remove(again);
     };
     check(saved_file, save_node_csv, "node file");
     if (saved_tags) check(*saved_tags, save_tag_csv, "tag file");
 }
 
-// Runs one step and, when `report` is on, prints how long it took.
+// Runs one step and, when `report` is on, prints how long it took, the resident memory it left
+// and the peak so far: a peak that rises at a step is that step's.
 void step(bool report, const char* name, const std::function<void()>& run) {
     const auto start = std::chrono::steady_clock::now();
     run();
     QCoreApplication::processEvents();
     if (!report) return;
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::printf("  %-22s %9.3f s\n", name, took.count());
+    std::printf("  %-22s %9.3f s   VmRSS %7.1f MiB   peak %7.1f MiB\n", name, took.count(),
+                mib(resident_bytes()), mib(peak_rss_bytes()));
     std::fflush(stdout);
 }
 

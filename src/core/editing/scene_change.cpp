@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <utility>
@@ -284,62 +285,129 @@ void revert_change(NodeList& nodes, const SceneChange& change) {
 // EditRecorder
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr std::uint32_t NO_ORIGINAL = std::numeric_limits<std::uint32_t>::max();
+
+}  // namespace
+
+void EditRecorder::edit(NodeList& nodes, std::size_t row,
+                        const std::function<void(Node&)>& change) {
+    Node& node = *nodes.at(row);
+    // A row of before() is compared at finish: its snapshot is already the older value.
+    if (snapshots_.contains(row)) {
+        change(node);
+        return;
+    }
+    scratch_ = node;
+    change(node);
+    keep_changes(nodes, row, scratch_);
+}
+
 void EditRecorder::before(const NodeList& nodes, std::size_t row) {
     if (!snapshots_.contains(row)) snapshots_.emplace(row, *nodes.at(row));
 }
 
-FieldEdits EditRecorder::finish(const NodeList& nodes) {
-    std::vector<std::pair<std::size_t, Node*>> snapshots;
-    snapshots.reserve(snapshots_.size());
-    for (auto& [row, node] : snapshots_) snapshots.emplace_back(row, &node);
-    std::sort(snapshots.begin(), snapshots.end());
+bool EditRecorder::kept(std::size_t row, std::uint32_t field) const {
+    if (row >= heads_.size()) return false;
+    for (std::uint32_t at = heads_[row]; at != NO_ORIGINAL; at = originals_[at].next)
+        if (originals_[at].field == field) return true;
+    return false;
+}
 
-    // One slot per field while the rows go by in order, so every column comes out ascending.
+void EditRecorder::keep_changes(const NodeList& nodes, std::size_t row, Node& was) {
+    const Node& now = *nodes.at(row);
     const std::span<const NodeField> fields = node_fields();
-    std::vector<FieldEdits::NumberColumn> numbers(fields.size());
-    std::vector<FieldEdits::TextColumn> texts(fields.size());
-    FieldEdits edits;
-    for (auto& [index, was] : snapshots) {
-        const Node& now = *nodes.at(index);
+    const auto extras_field = static_cast<std::uint32_t>(fields.size());
+    if (heads_.size() <= row) heads_.resize(std::max(row + 1, heads_.size() * 2), NO_ORIGINAL);
+    auto keep = [&](std::uint32_t field, std::int64_t value) {
         // Lists of 2^32 records would need terabytes, so every row fits the columns' type.
-        const auto row = static_cast<std::uint32_t>(index);
-        for (std::size_t f = 0; f < fields.size(); ++f) {
-            const NodeField& field = fields[f];
-            if (field.kind == NodeField::Kind::Text) {
-                std::string& before = was->*field.text;
-                if (before == now.*field.text) continue;
-                texts[f].rows.push_back(row);
-                texts[f].before.push_back(std::move(before));
-                texts[f].after.push_back(now.*field.text);
-            } else {
-                const std::int64_t before = number_of(*was, field);
-                const std::int64_t after = number_of(now, field);
-                if (before == after) continue;
-                numbers[f].rows.push_back(row);
-                numbers[f].before.push_back(before);
-                numbers[f].after.push_back(after);
-            }
-        }
-        if (!identical(was->extras, now.extras)) {
-            edits.extras.rows.push_back(row);
-            edits.extras.before.push_back(std::move(was->extras));
-            edits.extras.after.push_back(now.extras);
+        originals_.push_back({static_cast<std::uint32_t>(row), field, heads_[row], value});
+        heads_[row] = static_cast<std::uint32_t>(originals_.size() - 1);
+    };
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        const NodeField& field = fields[f];
+        const auto index = static_cast<std::uint32_t>(f);
+        if (field.kind == NodeField::Kind::Text) {
+            if (was.*field.text == now.*field.text || kept(row, index)) continue;
+            texts_.push_back(std::move(was.*field.text));
+            keep(index, static_cast<std::int64_t>(texts_.size() - 1));
+        } else {
+            const std::int64_t before = number_of(was, field);
+            if (before == number_of(now, field) || kept(row, index)) continue;
+            keep(index, before);
         }
     }
+    if (!identical(was.extras, now.extras) && !kept(row, extras_field)) {
+        extras_.push_back(std::move(was.extras));
+        keep(extras_field, static_cast<std::int64_t>(extras_.size() - 1));
+    }
+}
+
+FieldEdits EditRecorder::finish(const NodeList& nodes) {
+    for (auto& [row, was] : snapshots_) keep_changes(nodes, row, was);
     snapshots_.clear();
 
-    for (std::size_t f = 0; f < fields.size(); ++f) {
-        if (!numbers[f].rows.empty()) {
-            FieldEdits::NumberColumn& column = edits.numbers.emplace_back(std::move(numbers[f]));
-            column.field = f;
-            shrink(column.rows, column.before, column.after);
+    // Column by column, rows ascending.
+    std::sort(originals_.begin(), originals_.end(), [](const Original& a, const Original& b) {
+        return a.field != b.field ? a.field < b.field : a.row < b.row;
+    });
+    const std::span<const NodeField> fields = node_fields();
+    FieldEdits edits;
+    for (std::size_t start = 0; start < originals_.size();) {
+        const std::uint32_t f = originals_[start].field;
+        std::size_t end = start;
+        while (end < originals_.size() && originals_[end].field == f) ++end;
+        if (f == fields.size()) {
+            for (std::size_t i = start; i < end; ++i) {
+                const Original& original = originals_[i];
+                Extras& before = extras_[static_cast<std::size_t>(original.value)];
+                const Extras& after = nodes.at(original.row)->extras;
+                if (identical(before, after)) continue;
+                edits.extras.rows.push_back(original.row);
+                edits.extras.before.push_back(std::move(before));
+                edits.extras.after.push_back(after);
+            }
+        } else if (fields[f].kind == NodeField::Kind::Text) {
+            FieldEdits::TextColumn column{.field = f};
+            for (std::size_t i = start; i < end; ++i) {
+                const Original& original = originals_[i];
+                std::string& before = texts_[static_cast<std::size_t>(original.value)];
+                const std::string& after = (*nodes.at(original.row)).*fields[f].text;
+                if (before == after) continue;
+                column.rows.push_back(original.row);
+                column.before.push_back(std::move(before));
+                column.after.push_back(after);
+            }
+            if (!column.rows.empty()) {
+                shrink(column.rows, column.before, column.after);
+                edits.texts.push_back(std::move(column));
+            }
+        } else {
+            FieldEdits::NumberColumn column{.field = f};
+            column.rows.reserve(end - start);
+            column.before.reserve(end - start);
+            column.after.reserve(end - start);
+            for (std::size_t i = start; i < end; ++i) {
+                const Original& original = originals_[i];
+                const std::int64_t after = number_of(*nodes.at(original.row), fields[f]);
+                if (original.value == after) continue;
+                column.rows.push_back(original.row);
+                column.before.push_back(original.value);
+                column.after.push_back(after);
+            }
+            if (!column.rows.empty()) {
+                shrink(column.rows, column.before, column.after);
+                edits.numbers.push_back(std::move(column));
+            }
         }
-        if (!texts[f].rows.empty()) {
-            FieldEdits::TextColumn& column = edits.texts.emplace_back(std::move(texts[f]));
-            column.field = f;
-            shrink(column.rows, column.before, column.after);
-        }
+        start = end;
     }
+    // The next gesture starts empty, without the memory of this one.
+    originals_ = {};
+    heads_ = {};
+    texts_ = {};
+    extras_ = {};
     shrink(edits.numbers, edits.texts, edits.extras.rows, edits.extras.before, edits.extras.after);
     return edits;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -91,18 +92,41 @@ struct SceneChange {
 void apply_change(NodeList& nodes, const SceneChange& change);
 void revert_change(NodeList& nodes, const SceneChange& change);
 
-// Builds FieldEdits from records edited in place: call `before(row)` ahead of changing a row (a
-// row seen again keeps its first snapshot), then `finish()` compares each snapshot with the
-// record now in that row, and leaves the recorder empty for the next gesture. Rows must not move
-// in between.
+// Builds FieldEdits from records edited in place. Either `edit(row, change)` runs a change on a
+// row, or `before(row)` is called ahead of changing it and the row is compared at `finish()`.
+// Of each field a change touched only its value before the first change is kept, so a gesture
+// over a whole scene holds a few bytes per changed field rather than a copy of every record;
+// `finish()` compares those values with the records now in their rows, and leaves the recorder
+// empty for the next gesture. Rows must not move in between.
 class EditRecorder {
   public:
+    void edit(NodeList& nodes, std::size_t row, const std::function<void(Node&)>& change);
+    // A row seen again keeps its first snapshot.
     void before(const NodeList& nodes, std::size_t row);
-    [[nodiscard]] bool empty() const { return snapshots_.empty(); }
+    [[nodiscard]] bool empty() const { return originals_.empty() && snapshots_.empty(); }
     [[nodiscard]] FieldEdits finish(const NodeList& nodes);
 
   private:
-    std::unordered_map<std::size_t, Node> snapshots_;
+    // The value a field of a row had before the gesture changed it. `value` is the field's bits
+    // for numbers and an index into texts_ or extras_ otherwise; `next` chains the originals of
+    // one row, whose first is heads_[row].
+    struct Original {
+        std::uint32_t row = 0;
+        std::uint32_t field = 0;  // index into node_fields(), or EXTRAS for the extras
+        std::uint32_t next = 0;
+        std::int64_t value = 0;
+    };
+    // Keeps the fields in which `was` differs from the record now in `row`, unless the row
+    // already holds an earlier value of that field.
+    void keep_changes(const NodeList& nodes, std::size_t row, Node& was);
+    [[nodiscard]] bool kept(std::size_t row, std::uint32_t field) const;
+
+    std::vector<Original> originals_;
+    std::vector<std::uint32_t> heads_;
+    std::vector<std::string> texts_;
+    std::vector<Extras> extras_;
+    std::unordered_map<std::size_t, Node> snapshots_;  // rows of before(), compared at finish
+    Node scratch_;                                     // the row edit() is changing
 };
 
 // Steps of structural changes, built from the list as it is now, before the change; applying the

@@ -1,6 +1,6 @@
 #include "gl/document/scene_document.h"
 
-#include <QTimer>
+#include <QThreadPool>
 #include <algorithm>
 #include <utility>
 
@@ -65,9 +65,14 @@ void SceneDocument::replace(NodeList nodes, DocumentFile file) {
     collapsed_.reset(*nodes_);
     emit replaced();
     emit historyChanged();
-    // The old records go on the next turn of the event loop, after the new scene's first frame.
-    QTimer::singleShot(
-        0, this, [previous = std::move(previous), previous_scene = std::move(previous_scene)] {});
+    // The observers have let go of the old scene: freeing it now, rather than after the new
+    // scene's first frame, lets the new scene's arrays take its memory instead of adding to it.
+    // A million records take a while to free, which a worker does off the GUI thread.
+    QThreadPool::globalInstance()->start(
+        [previous = std::move(previous), previous_scene = std::move(previous_scene)]() mutable {
+            previous_scene.reset();
+            previous.reset();
+        });
 }
 
 void SceneDocument::set_file(DocumentFile file) {
@@ -141,6 +146,15 @@ std::vector<std::size_t> SceneDocument::rows_of(const NodeList& targets) const {
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
         return rows;
     }
+    // Targets in list order (the selection in table order) are found in one walk of both.
+    std::size_t next = 0;
+    for (std::size_t row = 0; row < list.size() && next < targets.size(); ++row)
+        if (list[row] == targets[next]) {
+            rows.push_back(row);
+            ++next;
+        }
+    if (next == targets.size()) return rows;
+    rows.clear();
     std::unordered_set<const Node*> wanted;
     wanted.reserve(targets.size());
     for (const NodePtr& target : targets) wanted.insert(target.get());
@@ -154,10 +168,7 @@ bool SceneDocument::edit(const NodeList& targets, const std::function<void(Node&
     const std::vector<std::size_t> rows = rows_of(targets);
     if (rows.empty()) return false;
     OpenEdit& open = _open_gesture(label, gesture);
-    for (std::size_t row : rows) {
-        open.recorder.before(*nodes_, row);
-        change(*(*nodes_)[row]);
-    }
+    for (std::size_t row : rows) open.recorder.edit(*nodes_, row, change);
     _refresh_scene(kind, rows);
     // An open gesture is already unsaved and undoable; a closed one announces itself on record.
     if (gesture.isEmpty())

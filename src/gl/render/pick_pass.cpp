@@ -185,8 +185,9 @@ std::vector<std::int64_t> PickPass::read(const FrameContext& frame) {
 
 void PickPass::draw(const FrameContext& frame) {
     if (!frame.pick) return;
-    draw_nodes(frame, culling(frame));
-    draw_links(frame);
+    const Culling cull = culling(frame);
+    draw_nodes(frame, cull);
+    draw_links(frame, cull);
 }
 
 PickPass::Culling PickPass::culling(const FrameContext& frame) {
@@ -329,12 +330,33 @@ std::vector<bool> PickPass::unseen(const FrameContext& frame,
     return unseen;
 }
 
-void PickPass::draw_links(const FrameContext& frame) {
+void PickPass::draw_links(const FrameContext& frame, const Culling& culling) {
     const NodeList& list = frame.scene.nodes();
+    // A line reaches half its width beyond its ends and sides; the planes of each width are
+    // made once, as links mostly share one.
+    std::optional<CameraMatrices> matrices;
+    if (culling.glyphs) matrices = read_camera_matrices();
+    float planes_width = -1.0f;
+    std::array<Plane, 6> line_planes{};
+    auto line_outside = [&](float width, const auto& a, const auto& b) {
+        if (!matrices) return false;
+        if (width != planes_width) {
+            const QSize fb = frame.pick->framebuffer;
+            line_planes = pixel_window_planes(
+                matrices->projection, matrices->modelview, fb.width(), fb.height(),
+                widened(frame.pick->block, PICK_WINDOW_SLACK_PX + 0.5 * width));
+            planes_width = width;
+        }
+        return std::any_of(line_planes.begin(), line_planes.end(), [&](const Plane& p) {
+            return p[0] * a[0] + p[1] * a[1] + p[2] * a[2] + p[3] < 0.0 &&
+                   p[0] * b[0] + p[1] * b[1] + p[2] * b[2] + p[3] < 0.0;
+        });
+    };
     // Consecutive lines of one width share a batch, in scene order: a width change or a batch
     // costs the software rasteriser far more than the line itself.
     float batch_width = 0.0f;
     bool batch_open = false;
+    std::size_t drawn = 0;
     auto close_batch = [&] {
         if (batch_open) glEnd();
         batch_open = false;
@@ -348,29 +370,48 @@ void PickPass::draw_links(const FrameContext& frame) {
         // Thin lines stay easy to hit: at least five pixels wide.
         const auto width = static_cast<float>(
             std::max(link.ratio * LINK_LINE_PIXELS_PER_RATIO, PICK_LINE_MIN_WIDTH));
-        if (!batch_open || width != batch_width) {
-            close_batch();
-            if (width != batch_width) glLineWidth(width);
-            batch_width = width;
-            glBegin(GL_LINES);
-            batch_open = true;
+        // Links wholly outside the read block cannot colour it, and a million of them cost a
+        // click more than all its nodes.
+        if (!line_outside(width, a, b)) {
+            if (!batch_open || width != batch_width) {
+                close_batch();
+                if (width != batch_width) glLineWidth(width);
+                batch_width = width;
+                glBegin(GL_LINES);
+                batch_open = true;
+            }
+            set_pick_colour(link.id);
+            ++drawn;
+            glVertex3d(a[0], a[1], a[2]);
+            glVertex3d(b[0], b[1], b[2]);
         }
-        set_pick_colour(link.id);
-        glVertex3d(a[0], a[1], a[2]);
-        glVertex3d(b[0], b[1], b[2]);
         if (!is_glyph_link(link.geometry)) continue;
         const auto matrix = link_gl_matrix({a[0], a[1], a[2]}, {b[0], b[1], b[2]},
                                            std::max(link.ratio, LINK_MIN_THICKNESS), link.geometry);
         if (!matrix) continue;
+        const std::int64_t solid = solid_geometry(link.geometry);
+        const std::optional<std::array<Plane, 6>>& planes =
+            solid == GEO_POINT ? culling.points : culling.glyphs;
+        if (planes) {
+            const GlMatrix& m = *matrix;
+            const std::array<Point3, 3> columns{Point3{m[0], m[1], m[2]}, Point3{m[4], m[5], m[6]},
+                                                Point3{m[8], m[9], m[10]}};
+            if (mapped_ball_outside(*planes, columns, {m[12], m[13], m[14]},
+                                    shape_reach(solid, link.ratio)))
+                continue;
+        }
         close_batch();
+        ++drawn;
+        // The line may have been left out, and with it the colour it set.
+        set_pick_colour(link.id);
         glPushMatrix();
         glMultMatrixf(matrix->data());
-        frame.shapes.draw(solid_geometry(link.geometry), 1.0, 1.0, 1.0, link.ratio, 0,
-                          link.mesh_id);
+        frame.shapes.draw(solid, 1.0, 1.0, 1.0, link.ratio, 0, link.mesh_id);
         glPopMatrix();
     }
     close_batch();
     glLineWidth(1.0f);
+    frame.stats.last_pick_links = drawn;
 }
 
 }  // namespace solvane

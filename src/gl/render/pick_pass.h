@@ -49,7 +49,7 @@ class PickPass final : public RenderPass {
     [[nodiscard]] static std::vector<bool> unseen(const FrameContext& frame,
                                                   const std::vector<Candidate>& candidates,
                                                   const Culling& culling);
-    static void draw_links(const FrameContext& frame);
+    static void draw_links(const FrameContext& frame, const Culling& culling);
 
     PickTarget target_;
 };

@@ -16,14 +16,14 @@
 
 #include "core/records/color_palette.h"
 #include "core/spatial/scene.h"
+#include "gl/common/command_context.h"
+#include "gl/common/topo_scale_ui.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 #include "gl/window/color_swatch.h"
-#include "gl/common/command_context.h"
 #include "gl/window/inspector_fields.h"
 #include "gl/window/mesh_combo_entry.h"
-#include "gl/common/topo_scale_ui.h"
 
 namespace solvane {
 
@@ -58,16 +58,20 @@ void InspectorPanel::_refresh_from_selection() {
 
 // Changes made elsewhere (a drag in the view, undo) show here; this panel's own edits are
 // already on screen, and refilling would rewrite the box being typed in.
+// Every box shows the first selected node; only the pin box speaks for the whole selection, and
+// only a change of the look can change it. So an edit of a million other nodes costs one search
+// of its ids, not a set of them checked against every selected row.
 void InspectorPanel::_on_document_changed(const DocumentChange& change) {
     if (editing_ || selection_.empty()) return;
-    if (!change.structure) {
-        const std::unordered_set<std::int64_t> edited(change.ids.begin(), change.ids.end());
-        const NodeList& selected = selection_.nodes();
-        if (std::none_of(selected.begin(), selected.end(),
-                         [&](const NodePtr& node) { return edited.contains(node->id); }))
-            return;
+    const std::int64_t primary = selection_.nodes().front()->id;
+    if (change.structure ||
+        std::find(change.ids.begin(), change.ids.end(), primary) != change.ids.end()) {
+        _refresh_from_selection();
+        return;
     }
-    _refresh_from_selection();
+    if (change.ids.empty() || (change.kind && *change.kind != EditKind::Look)) return;
+    const QSignalBlocker block(show_text_);
+    _fill_show_text(selection_.nodes());
 }
 
 void InspectorPanel::_refresh_inspector(const NodePtr& node) {
@@ -92,6 +96,12 @@ void InspectorPanel::_refresh_inspector_multi(const NodeList& nodes) {
 }
 
 void InspectorPanel::_fill_inspector(const Node& primary, const NodeList& nodes) {
+    // One repaint for the whole fill rather than one per box.
+    setUpdatesEnabled(false);
+    struct Updates {
+        QWidget* panel;
+        ~Updates() { panel->setUpdatesEnabled(true); }
+    } updates{this};
     // Filling shows values; it must never write them back.
     const QList<QWidget*> widgets = findChildren<QWidget*>();
     std::vector<QSignalBlocker> blockers;
@@ -144,12 +154,14 @@ void InspectorPanel::_fill_topo_scale_row(const Node& node) {
 
 void InspectorPanel::_fill_show_text(const NodeList& nodes) {
     const QSignalBlocker block(show_text_);
-    const auto pinned = std::count_if(nodes.begin(), nodes.end(),
-                                      [](const NodePtr& node) { return node->show_text != 0; });
-    const bool mixed = pinned > 0 && pinned < static_cast<std::ptrdiff_t>(nodes.size());
+    // The walk ends as soon as the selection is known to be mixed.
+    const bool first_pinned = !nodes.empty() && nodes.front()->show_text != 0;
+    const bool mixed = std::any_of(nodes.begin(), nodes.end(), [first_pinned](const NodePtr& node) {
+        return (node->show_text != 0) != first_pinned;
+    });
     show_text_->setTristate(mixed);
     show_text_->setCheckState(mixed ? Qt::PartiallyChecked
-                                    : (pinned > 0 ? Qt::Checked : Qt::Unchecked));
+                                    : (first_pinned ? Qt::Checked : Qt::Unchecked));
 }
 
 int InspectorPanel::_geo_combo_index(std::int64_t geometry, std::int64_t mesh_id) const {

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,8 +129,13 @@ FieldEdits edit_fields(Random& rng, NodeList& nodes) {
     EditRecorder recorder;
     for (std::int64_t i = rng.uniform_int(1, 30); i > 0; --i) {
         const std::size_t row = random_row(rng, nodes.size());
-        recorder.before(nodes, row);
-        edit_record(rng, *nodes[row]);
+        // Both ways of recording, mixed on the same rows.
+        if (rng.uniform01() < 0.5) {
+            recorder.edit(nodes, row, [&rng](Node& node) { edit_record(rng, node); });
+        } else {
+            recorder.before(nodes, row);
+            edit_record(rng, *nodes[row]);
+        }
     }
     return recorder.finish(nodes);
 }
@@ -263,6 +269,91 @@ TEST(EditRecorder, OneColumnPerChangedFieldWithRowsAscending) {
     EXPECT_EQ(edits.rows(), (std::vector<std::size_t>{1, 3, 4})) << "row 5 did not change";
     EXPECT_EQ(edits.fields(),
               (std::vector<std::size_t>{field_index("translate_x"), field_index("text")}));
+}
+
+// A gesture edits the same rows again and again (a drag, one inspector box); what it records is
+// each changed field's value before its first edit and after its last.
+TEST(EditRecorder, EditsOfAGestureKeepEachFieldsFirstValue) {
+    using Edit = std::function<void(Node&)>;
+    struct Case {
+        const char* name;
+        std::vector<Edit> edits;  // run in turn on rows 0 and 2 of three records
+        std::vector<std::size_t> fields;
+        std::vector<std::int64_t> before, after;  // translate_x bits, when it is recorded
+    };
+    const Edit x_one = [](Node& node) { node.translate_x = 1.0; };
+    const Edit x_two = [](Node& node) { node.translate_x = 2.0; };
+    const Edit x_zero = [](Node& node) { node.translate_x = 0.0; };
+    const Edit y_three = [](Node& node) { node.translate_y = 3.0; };
+    const Case cases[] = {
+        {"one edit", {x_one}, {field_index("translate_x")}, {bits(0.0)}, {bits(1.0)}},
+        {"the same field twice",
+         {x_one, x_two},
+         {field_index("translate_x")},
+         {bits(0.0)},
+         {bits(2.0)}},
+        {"a field changed and changed back", {x_one, x_zero}, {}, {}, {}},
+        {"a second field later",
+         {x_one, y_three, x_two},
+         {field_index("translate_x"), field_index("translate_y")},
+         {bits(0.0)},
+         {bits(2.0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NodeList nodes = numbered(3);
+        EditRecorder recorder;
+        for (const Edit& edit : c.edits)
+            for (std::size_t row : {0, 2}) recorder.edit(nodes, row, edit);
+        EXPECT_FALSE(recorder.empty()) << "the first values are held until finish";
+        const FieldEdits edits = recorder.finish(nodes);
+        EXPECT_TRUE(recorder.empty());
+        EXPECT_EQ(edits.fields(), c.fields);
+        if (c.fields.empty()) {
+            EXPECT_TRUE(edits.empty());
+            continue;
+        }
+        EXPECT_EQ(edits.rows(), (std::vector<std::size_t>{0, 2}));
+        const FieldEdits::NumberColumn& x = edits.numbers.front();
+        EXPECT_EQ(x.rows, (std::vector<std::uint32_t>{0, 2}));
+        EXPECT_EQ(x.before, (std::vector<std::int64_t>{c.before[0], c.before[0]}));
+        EXPECT_EQ(x.after, (std::vector<std::int64_t>{c.after[0], c.after[0]}));
+        const SceneChange change{.steps = {edits}};
+        revert_change(nodes, change);
+        EXPECT_TRUE(same_records(nodes, numbered(3))) << "undo gives back the records";
+    }
+}
+
+// Texts and extras keep their first values too, and a row of before() stays with its snapshot.
+TEST(EditRecorder, TextsExtrasAndSnapshotsKeepTheirFirstValues) {
+    NodeList nodes = numbered(2);
+    nodes[0]->text = "first";
+    EditRecorder recorder;
+    recorder.edit(nodes, 0, [](Node& node) {
+        node.text = LONG_TEXT;
+        node.extras.set("weight", 1);
+    });
+    recorder.edit(nodes, 0, [](Node& node) {
+        node.text = "last";
+        node.extras.set("weight", 2);
+    });
+    recorder.before(nodes, 1);
+    nodes[1]->rotate_z = 5.0;
+    recorder.edit(nodes, 1, [](Node& node) { node.rotate_z = 6.0; });
+    const FieldEdits edits = recorder.finish(nodes);
+
+    ASSERT_EQ(edits.texts.size(), 1u);
+    EXPECT_EQ(edits.texts[0].rows, (std::vector<std::uint32_t>{0}));
+    EXPECT_EQ(edits.texts[0].before, (std::vector<std::string>{"first"}));
+    EXPECT_EQ(edits.texts[0].after, (std::vector<std::string>{"last"}));
+    EXPECT_EQ(edits.extras.rows, (std::vector<std::uint32_t>{0}));
+    EXPECT_EQ(edits.extras.before, (std::vector<Extras>{Extras()}));
+    EXPECT_EQ(edits.extras.after, (std::vector<Extras>{nodes[0]->extras}));
+    ASSERT_EQ(edits.numbers.size(), 1u);
+    EXPECT_EQ(edits.numbers[0].field, field_index("rotate_z"));
+    EXPECT_EQ(edits.numbers[0].rows, (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(edits.numbers[0].before, (std::vector<std::int64_t>{bits(0.0)}));
+    EXPECT_EQ(edits.numbers[0].after, (std::vector<std::int64_t>{bits(6.0)}));
 }
 
 TEST(EditRecorder, RealsCompareByTheirBits) {

@@ -302,5 +302,57 @@ TEST_F(ViewportPickingTest, CullingNeverChangesThePick) {
     }
 }
 
+// Links are culled against the picked pixels as nodes are: lines by their width, glyph links by
+// their stretched bodies, which reach far beyond their lines. Picks over a scene of mostly links,
+// half of them beside a link's middle, must not change, and far fewer links are drawn.
+TEST_F(ViewportPickingTest, LinkCullingNeverChangesThePick) {
+    constexpr std::array<std::int64_t, 6> link_geometries = {GEO_LINE, GEO_LINE,   GEO_CYLINDER,
+                                                             GEO_CUBE, GEO_SPHERE, GEO_POINT};
+    Random random(20270101);
+    auto real = [&](double lo, double hi) { return random.uniform_real(lo, hi); };
+    NodeList list;
+    std::vector<Point3> at_node;
+    for (std::int64_t id = 1; id <= 60; ++id) {
+        at_node.push_back({real(-40, 40), real(-40, 40), real(-40, 40)});
+        list.push_back(make_node(id, at_node.back(), GEO_POINT, {255, 255, 255}, 0.05));
+    }
+    std::vector<Point3> middles;
+    for (std::int64_t id = 61; id <= 360; ++id) {
+        const std::int64_t a = random.uniform_int(1, 60), b = random.uniform_int(1, 60);
+        const Point3& pa = at_node[static_cast<std::size_t>(a - 1)];
+        const Point3& pb = at_node[static_cast<std::size_t>(b - 1)];
+        middles.push_back({(pa[0] + pb[0]) / 2, (pa[1] + pb[1]) / 2, (pa[2] + pb[2]) / 2});
+        list.push_back(
+            make_link(id, a, b, random.choice<std::int64_t>(link_geometries), real(0.01, 3.0)));
+    }
+    show(list);
+    int link_hits = 0;
+    for (int camera = 0; camera < 3; ++camera) {
+        SCOPED_TRACE(::testing::Message() << "camera " << camera);
+        view.set_camera(real(0, 360), real(-80, 80), real(40, 160),
+                        Point3{real(-10, 10), real(-10, 10), real(-10, 10)});
+        (void)frame();
+        std::size_t culled_drawn = 0, full_drawn = 0;
+        for (int i = 0; i < 120; ++i) {
+            QPoint at(static_cast<int>(real(0, 400)), static_cast<int>(real(0, 300)));
+            if (i % 2 == 0) {
+                at = project(random.choice<Point3>(middles));
+                at += QPoint(static_cast<int>(real(-25, 25)), static_cast<int>(real(-25, 25)));
+            }
+            view.set_pick_culling(true);
+            const std::int64_t culled = pick(at);
+            culled_drawn += view.frame_stats().last_pick_links;
+            view.set_pick_culling(false);
+            const std::int64_t full = pick(at);
+            full_drawn += view.frame_stats().last_pick_links;
+            EXPECT_EQ(culled, full) << "at " << at.x() << "," << at.y();
+            link_hits += full > 60 ? 1 : 0;
+        }
+        EXPECT_LT(culled_drawn * 2, full_drawn);
+        view.set_pick_culling(true);
+    }
+    EXPECT_GT(link_hits, 60) << "the picks must land on links to test them";
+}
+
 }  // namespace
 }  // namespace solvane

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <array>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -308,6 +309,67 @@ TEST_F(InspectorTest, AlwaysShowTextIsTriStateOverTheSelectionAndPinsAll) {
     select({3});
     EXPECT_FALSE(pin->isTristate());
     EXPECT_EQ(pin->checkState(), Qt::Unchecked);
+}
+
+// Edits made elsewhere (a command, undo) show in the boxes when they touch the node the boxes
+// show, and in the pin box when they change the look of any selected node; the box being typed
+// in is left alone otherwise.
+TEST_F(InspectorTest, EditsMadeElsewhereShowWhereTheyChangeWhatIsShown) {
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> edited;
+        EditKind kind;
+        std::function<void(Node&)> change;
+        double pos_x;
+        Qt::CheckState pin;
+    };
+    const Case cases[] = {
+        {"the shown node moved",
+         {2},
+         EditKind::Pose,
+         [](Node& n) { n.translate_x = 7.0; },
+         7.0,
+         Qt::Unchecked},
+        {"another selected node moved",
+         {3},
+         EditKind::Pose,
+         [](Node& n) { n.translate_x = 7.0; },
+         0.0,
+         Qt::Unchecked},
+        {"another selected node pinned",
+         {3},
+         EditKind::Look,
+         [](Node& n) { n.show_text = 1; },
+         0.0,
+         Qt::PartiallyChecked},
+        {"every selected node pinned",
+         {2, 3, 4},
+         EditKind::Look,
+         [](Node& n) { n.show_text = 1; },
+         0.0,
+         Qt::Checked},
+        {"an unselected node pinned",
+         {5},
+         EditKind::Look,
+         [](Node& n) { n.show_text = 1; },
+         0.0,
+         Qt::Unchecked},
+    };
+    auto* pin = find<QCheckBox>("insp_show_text");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const NodePtr& n : *window.nodes()) n->show_text = 0;
+        node(2).translate_x = 0.0;
+        select({2, 3, 4});
+        ASSERT_EQ(pin->checkState(), Qt::Unchecked);
+        NodeList targets;
+        for (std::int64_t id : c.edited)
+            for (const NodePtr& n : *window.nodes())
+                if (n->id == id) targets.push_back(n);
+        ASSERT_TRUE(window.document().edit(targets, c.change, c.kind, "Edit Elsewhere"));
+        EXPECT_EQ(box("insp_pos_x")->value(), c.pos_x);
+        EXPECT_EQ(pin->checkState(), c.pin);
+    }
 }
 
 TEST_F(InspectorTest, TopoScaleBoxSliderAndPresets) {
