@@ -19,10 +19,11 @@ struct FrameStats {
     std::size_t last_lists_called = 0;   // retained lists the last replay found in view
     std::size_t last_point_nodes = 0;    // nodes the last interactive frame drew as points
     std::size_t last_coarse_nodes = 0;   // and with coarse shapes
-    std::size_t last_runs_skipped = 0;   // runs of rows it passed over, out of view or empty
-    std::size_t last_pick_drawn = 0;     // nodes the last pick pass drew (links and grids aside)
-    std::size_t last_pick_links = 0;     // lines and link glyphs the last pick pass drew
-    std::size_t last_tags_painted = 0;   // labels the last frame painted, every eye together
+    std::size_t last_overlay_units_left_out = 0;  // runs of overlays over its budget
+    std::size_t last_runs_skipped = 0;  // runs of rows it passed over, out of view or empty
+    std::size_t last_pick_drawn = 0;    // nodes the last pick pass drew (links and grids aside)
+    std::size_t last_pick_links = 0;    // lines and link glyphs the last pick pass drew
+    std::size_t last_tags_painted = 0;  // labels the last frame painted, every eye together
 };
 
 }  // namespace solvane

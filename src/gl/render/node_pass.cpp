@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "core/spatial/geometry_data.h"
 #include "core/spatial/scene.h"
@@ -13,6 +12,7 @@
 #include "gl/render/frame_context.h"
 #include "gl/render/geometry.h"
 #include "gl/render/gl_debug.h"
+#include "gl/render/interactive_sketch.h"
 #include "gl/render/node_paint.h"
 #include "gl/render/world_grid_drawing.h"
 
@@ -21,51 +21,6 @@ namespace solvane {
 namespace {
 
 constexpr double CULL_MARGIN = 1.2;
-// Nodes per retained list: enough that calling the lists costs nothing beside drawing them, few
-// enough that a view of part of the scene skips most of them.
-constexpr std::size_t CHUNK_NODES = 512;
-// Bounding-ball radii on screen, in framebuffer pixels: an interactive frame draws the glyphs
-// below the first as points when they are solid there, and those below the second with their
-// coarse shapes.
-constexpr double POINT_RADIUS_PX = 0.5 * PointBatch::MAX_POINT_PIXELS;
-constexpr double COARSE_RADIUS_PX = 12.0;
-// Below this, a glyph too thin or hollow to be a point is left out: the full frame shows a speck
-// of it at most.
-constexpr double SPECK_RADIUS_PX = 1.5;
-// A solid whose inner ball reaches this far on screen covers the centre of the pixel its centre
-// falls in.
-constexpr double HALF_PIXEL_DIAGONAL = 0.7072;
-
-// How a glyph of an interactive frame is drawn: as a point of `point_pixels`, with its coarse or
-// its full shape, or not at all.
-struct Sketch {
-    enum Kind { Point, Coarse, Full, Nothing } kind;
-    int point_pixels = 0;
-};
-
-// The widest odd point about a glyph's centre whose every pixel lies within a pixel of one the
-// glyph's inner ball covers: the point never shows the glyph where the full frame shows nothing.
-int widest_safe_point(double inner_px) {
-    const int half = static_cast<int>(1.0 + (inner_px - HALF_PIXEL_DIAGONAL) / std::numbers::sqrt2);
-    return 2 * half + 1;
-}
-
-// From the glyph's bounding-ball radius on screen (its longest axis) and the inner ball its shape
-// surely covers. Most glyphs of a large scene are specks: they are told apart first, before the
-// matrix is looked at.
-Sketch sketch_for(const Node& n, const Mat34& m, double radius_px) {
-    if (radius_px >= COARSE_RADIUS_PX) return {Sketch::Full};
-    const Sketch no_point{radius_px < SPECK_RADIUS_PX ? Sketch::Nothing : Sketch::Coarse};
-    const double inner = shape_inner_radius(n.geometry);
-    if (radius_px >= POINT_RADIUS_PX || radius_px * inner < HALF_PIXEL_DIAGONAL) return no_point;
-    const auto axes = m.leftCols<3>().colwise().squaredNorm().eval();
-    const double inner_px = radius_px * inner * std::sqrt(axes.minCoeff() / axes.maxCoeff());
-    if (inner_px < HALF_PIXEL_DIAGONAL) return no_point;
-    // About the glyph's own width, odd so that the point is centred on its pixel.
-    const int width = 2 * static_cast<int>(radius_px) + 1;
-    return {Sketch::Point, std::min(width, widest_safe_point(inner_px))};
-}
-
 // A list left open would swallow every later call of the context: it is closed however the
 // compilation ends.
 class ListCompilation {
@@ -148,7 +103,7 @@ void for_each_drawn(const FrameContext& frame, const std::array<Plane, 6>* plane
 
 // Scene rows drawn directly per unit of a sliced frame, or nodes per retained list.
 std::size_t runs_of(std::size_t rows) {
-    return (rows + CHUNK_NODES - 1) / CHUNK_NODES;
+    return (rows + NodePass::CHUNK_NODES - 1) / NodePass::CHUNK_NODES;
 }
 
 // A lines-only World Grid has no surface for its texture; every other node shows its own.
@@ -358,67 +313,118 @@ void NodePass::draw_dynamic(const FrameContext& frame, const std::array<Plane, 6
     }
 }
 
+SketchEntry NodePass::sketch_entry(const FrameContext& frame, std::size_t row, const Node& n) {
+    const DrawArrays& data = frame.scene.draw_data();
+    const Mat34& m = data.matrix[row];
+    const bool textured = n.texture_id > 0 && frame.media.has(n.texture_id);
+    return {.centre = {m(0, 3), m(1, 3), m(2, 3)},
+            .radius = static_cast<float>(data.radius[row]),
+            .cull_radius = static_cast<float>(cull_radius(frame, row)),
+            .row = static_cast<std::uint32_t>(row),
+            .inner_scale = sketch_inner_scale(n, m, textured)};
+}
+
 std::size_t NodePass::draw_interactive(const FrameContext& frame,
                                        const std::array<Plane, 6>& planes) {
     const DrawArrays& data = frame.scene.draw_data();
+    const NodeList& list = frame.scene.nodes();
     const RowMatrix4& view = frame.culling->modelview;
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     // A ball of radius r at depth d spans r * pixels_per_unit / d pixels.
     const double pixels_per_unit = frame.culling->projection[5] * viewport[3] / 2.0;
     points_.clear();
+    coarse_.clear();
     std::size_t drawn = 0;
-    std::size_t coarse = 0;
-    const auto sketch_node = [&](std::size_t row, const Node& n) {
-        const Mat34& m = data.matrix[row];
-        const std::array<double, 3> centre{m(0, 3), m(1, 3), m(2, 3)};
-        const double depth =
-            -(view[8] * centre[0] + view[9] * centre[1] + view[10] * centre[2] + view[11]);
-        const double radius = data.radius[row];
-        const double radius_px = radius * pixels_per_unit / depth;
-        const bool plain = n.type != NODE_TYPE_GRID && n.geometry != GEO_POINT &&
-                           n.geometry != GEO_MESH &&
-                           (n.texture_id <= 0 || !frame.media.has(n.texture_id));
-        const Sketch sketch =
-            plain && depth > radius ? sketch_for(n, m, radius_px) : Sketch{Sketch::Full};
+    // Only the glyphs drawn at all read their nodes.
+    const auto sketch_entry_in_view = [&](const SketchEntry& entry) {
+        if (sphere_outside(planes, entry.centre, entry.cull_radius)) return;
+        const auto& c = entry.centre;
+        const double depth = -(view[8] * c[0] + view[9] * c[1] + view[10] * c[2] + view[11]);
+        const double radius_px = entry.radius * pixels_per_unit / depth;
+        const Sketch sketch = sketch_of(entry, depth, radius_px);
+        if (sketch.kind == Sketch::Nothing) return;
+        const Node& n = *list[entry.row];
         switch (sketch.kind) {
             case Sketch::Point:
-                points_.add(n, centre, sketch.point_pixels);
+                points_.add(n, c, sketch.point_pixels);
                 break;
             case Sketch::Coarse:
-                draw_node(frame, n, data.gl_matrix(row).data(), ShapeDetail::Coarse);
-                ++coarse;
-                break;
+                // Drawn once the frame knows how many there are.
+                coarse_.push_back({radius_px, entry});
+                return;
             case Sketch::Full:
-                draw_node(frame, n, data.gl_matrix(row).data());
+                draw_node(frame, n, data.gl_matrix(entry.row).data());
                 break;
             case Sketch::Nothing:
                 return;
         }
         ++drawn;
     };
+    const FrameKey key = key_of(frame);
     frame.stats.last_runs_skipped = 0;
-    if (row_runs_key_ == key_of(frame) && !frame.dynamic && !frame.draw_limit) {
+    // Animated nodes move without the scene's revision moving: they are sketched afresh.
+    const bool keeps_sketches = !frame.dynamic;
+    if (!keeps_sketches || sketches_key_ != key) {
+        sketches_key_.reset();
+        sketches_.clear();
+        std::int64_t counted = 0;
+        for_each_drawn(frame, nullptr, {}, 0, list.size(), counted,
+                       [&](std::size_t row, const Node& n) {
+                           const SketchEntry entry = sketch_entry(frame, row, n);
+                           if (keeps_sketches) sketches_.add(entry);
+                           sketch_entry_in_view(entry);
+                       });
+        if (keeps_sketches) {
+            sketches_.finish(list.size());
+            sketches_key_ = key;
+        }
+    } else {
         // The runs of the scene as its last direct frame found them: most of a large scene is
         // out of view when it is seen close.
-        for (std::size_t run = 0; run < row_runs_.size(); ++run) {
-            const RowRun& r = row_runs_[run];
-            if (!r.any || sphere_outside(planes, r.centre, r.radius)) {
+        const bool runs_known = row_runs_key_ == key && row_runs_.size() == sketches_.runs();
+        for (std::size_t run = 0; run < sketches_.runs(); ++run) {
+            if (runs_known && (!row_runs_[run].any || sphere_outside(planes, row_runs_[run].centre,
+                                                                     row_runs_[run].radius))) {
                 ++frame.stats.last_runs_skipped;
                 continue;
             }
-            std::int64_t counted = 0;
-            for_each_drawn(frame, &planes, {}, run * CHUNK_NODES, (run + 1) * CHUNK_NODES, counted,
-                           sketch_node);
+            for (const SketchEntry& entry : sketches_.run(run)) sketch_entry_in_view(entry);
         }
-    } else {
-        for_each_drawn(frame, &planes, {}, sketch_node);
     }
+    drawn += draw_coarse(frame);
     // The world direction towards the eye is the view's third row.
     points_.draw({view[8], view[9], view[10]});
     frame.stats.last_point_nodes = points_.size();
-    frame.stats.last_coarse_nodes = coarse;
     return drawn;
+}
+
+std::size_t NodePass::draw_coarse(const FrameContext& frame) {
+    const auto larger = [](const CoarseGlyph& a, const CoarseGlyph& b) {
+        return a.radius_px > b.radius_px;
+    };
+    const auto kept = coarse_.begin() + static_cast<std::ptrdiff_t>(
+                                            std::min(coarse_.size(), INTERACTIVE_COARSE_BUDGET));
+    std::nth_element(coarse_.begin(), kept, coarse_.end(), larger);
+    const NodeList& list = frame.scene.nodes();
+    const DrawArrays& data = frame.scene.draw_data();
+    std::size_t drawn = 0;
+    for (auto it = kept; it != coarse_.end(); ++it) {
+        const Sketch sketch = sketch_over_budget(it->entry, it->radius_px);
+        if (sketch.kind != Sketch::Point) continue;
+        points_.add(*list[it->entry.row], it->entry.centre, sketch.point_pixels);
+        ++drawn;
+    }
+    // In scene order, as a full frame draws them.
+    std::sort(coarse_.begin(), kept,
+              [](const CoarseGlyph& a, const CoarseGlyph& b) { return a.entry.row < b.entry.row; });
+    for (auto it = coarse_.begin(); it != kept; ++it) {
+        const std::size_t row = it->entry.row;
+        draw_node(frame, *list[row], data.gl_matrix(row).data(), ShapeDetail::Coarse);
+    }
+    const auto coarse = static_cast<std::size_t>(kept - coarse_.begin());
+    frame.stats.last_coarse_nodes = coarse;
+    return drawn + coarse;
 }
 
 void NodePass::draw_node(const FrameContext& frame, const Node& n, const float* gl_matrix,

@@ -11,6 +11,7 @@
 #include "core/camera/orbit_camera.h"
 #include "core/records/node.h"
 #include "gl/render/geometry.h"
+#include "gl/render/interactive_sketch.h"
 #include "gl/render/point_batch.h"
 #include "gl/render/render_pass.h"
 
@@ -25,11 +26,16 @@ namespace solvane {
 // A full frame may be drawn in slices of runs of nodes (a retained list each, or as many rows
 // drawn directly), so that a large scene never holds the window for the whole frame.
 //
-// An interactive frame, drawn while the view moves, walks the nodes like a changed scene but
-// draws the glyphs that are small on screen cheaply: the tiniest as points, the small ones with
-// coarse shapes. It never touches the retained list.
+// An interactive frame, drawn while the view moves, draws the glyphs that are small on screen
+// cheaply: the tiniest as points, the small ones with coarse shapes, the specks not at all. It
+// never touches the retained list. What it needs of each glyph is kept per scene in a compact
+// table, so that the drag frames of a large scene read only the nodes they draw.
 class NodePass final : public RenderPass {
   public:
+    // Nodes per retained list: enough that calling the lists costs nothing beside drawing them,
+    // few enough that a view of part of the scene skips most of them.
+    static constexpr std::size_t CHUNK_NODES = 512;
+
     void initialize() override;
     void release() override;
     void draw(const FrameContext& frame) override;
@@ -58,6 +64,11 @@ class NodePass final : public RenderPass {
                      const std::array<Plane, 6>* planes);
     // The nodes of an interactive frame; the number drawn, points and coarse shapes included.
     std::size_t draw_interactive(const FrameContext& frame, const std::array<Plane, 6>& planes);
+    // The glyphs of the interactive frame found to want coarse shapes, within the budget; the
+    // number drawn, as shapes or points.
+    std::size_t draw_coarse(const FrameContext& frame);
+    [[nodiscard]] static SketchEntry sketch_entry(const FrameContext& frame, std::size_t row,
+                                                  const Node& n);
     // The animated nodes, drawn directly over the retained list that leaves them out.
     static void draw_dynamic(const FrameContext& frame, const std::array<Plane, 6>* planes);
     static void draw_node(const FrameContext& frame, const Node& node, const float* gl_matrix,
@@ -101,7 +112,14 @@ class NodePass final : public RenderPass {
     std::optional<FrameKey> previous_key_;
     // The videos the list draws: a replay tells the media they are still shown.
     std::set<std::int64_t> baked_videos_;
-    PointBatch points_;  // kept between interactive frames for its storage
+    SketchTable sketches_{CHUNK_NODES};
+    std::optional<FrameKey> sketches_key_;
+    struct CoarseGlyph {
+        double radius_px = 0.0;
+        SketchEntry entry;
+    };
+    std::vector<CoarseGlyph> coarse_;  // kept between interactive frames for its storage
+    PointBatch points_;                // kept between interactive frames for its storage
 };
 
 }  // namespace solvane

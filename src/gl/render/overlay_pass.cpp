@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <span>
 
 #include "core/spatial/scene.h"
@@ -26,6 +27,11 @@ void vertex(const Point3& p) {
 bool shown(const Node& node, const FrameContext& frame) {
     return is_shown(node, frame.settings.show_hidden);
 }
+
+// What the overlays of an interactive frame may take. A large scene seen whole has tens of
+// thousands of plot lines and links, more than a drag frame can draw: it shows those that fit,
+// and the full frame once the view is still shows them all.
+constexpr std::chrono::milliseconds INTERACTIVE_OVERLAY_BUDGET{20};
 
 // Links, and plot or surface parents, per unit of a frame drawn in slices.
 constexpr std::size_t LINKS_PER_UNIT = 512;
@@ -67,8 +73,22 @@ OverlayPass::Parents OverlayPass::parents(const FrameContext& frame) {
 }
 
 void OverlayPass::draw(const FrameContext& frame) {
-    // A frame drawn at once is one slice of all its units.
-    draw_slice(frame, 0, begin_slices(frame));
+    const std::size_t units = begin_slices(frame);
+    frame.stats.last_overlay_units_left_out = 0;
+    if (!frame.interactive) {
+        // A frame drawn at once is one slice of all its units.
+        draw_slice(frame, 0, units);
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t unit = 0; unit < units; ++unit) {
+        // What the rasteriser has queued counts: the budget is of work done, not of calls made.
+        if (unit > 0 && std::chrono::steady_clock::now() - start > INTERACTIVE_OVERLAY_BUDGET) {
+            frame.stats.last_overlay_units_left_out = units - unit;
+            return;
+        }
+        draw_slice(frame, unit, unit + 1);
+    }
 }
 
 std::size_t OverlayPass::begin_slices(const FrameContext& frame) {
