@@ -8,6 +8,7 @@
 #include "app/application.h"
 #include "bench_data.h"
 #include "gl/view/viewport.h"
+#include "gl/window/file_commands.h"
 #include "gl/window/main_window.h"
 
 namespace solvane::bench {
@@ -31,7 +32,7 @@ std::unique_ptr<MainWindow> make_window() {
 }
 
 bool open_or_skip(MainWindow& window, const QString& file, benchmark::State& state) {
-    if (window._load_csv_path(file)) return true;
+    if (window.units().files->_load_csv_path(file)) return true;
     state.SkipWithError(window.statusBar()->currentMessage().toStdString().c_str());
     return false;
 }

@@ -60,14 +60,14 @@ void BM_collapse_selected_1M(benchmark::State& state) {
     double command_ms = 0.0, frame_ms = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        window->collapsing()._expand_all();
+        window->units().collapsing->_expand_all();
         window->selection().select(children);
         QCoreApplication::processEvents();
         (void)view.grabFramebuffer();
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
-        window->collapsing()._collapse_selected();
+        window->units().collapsing->_collapse_selected();
         QCoreApplication::processEvents();
         command_ms = ms_since(clock);
         benchmark::DoNotOptimize(view.grabFramebuffer());

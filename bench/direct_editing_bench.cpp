@@ -14,6 +14,7 @@
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 #include "gl/window/draw_commands.h"
+#include "gl/window/edit_commands.h"
 #include "gl/window/main_window.h"
 
 namespace solvane::bench {
@@ -82,7 +83,7 @@ void BM_draw_stamp_recipe_2000(benchmark::State& state) {
     recipe.levels[0].count = 1;
     recipe.levels[1].count = 20;
     recipe.levels[2].count = 99;
-    window->draw().set_draw_stamp_recipe(recipe);
+    window->units().draw->set_draw_stamp_recipe(recipe);
     Viewport& view = *window->viewport();
     view.set_draw_mode(true);
     NodePtr grid;
@@ -110,7 +111,7 @@ void BM_draw_stamp_recipe_2000(benchmark::State& state) {
             state.SkipWithError("the click did not stamp the brush");
             break;
         }
-        window->_undo();
+        window->units().edits->_undo();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }

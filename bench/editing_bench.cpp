@@ -16,8 +16,10 @@
 #include "core/files/csv_writer.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
+#include "gl/window/edit_commands.h"
 #include "gl/window/main_window.h"
 #include "gl/window/node_table.h"
+#include "gl/window/selection_commands.h"
 
 namespace solvane::bench {
 namespace {
@@ -79,10 +81,10 @@ void time_command(benchmark::State& state, const std::function<bool()>& prepare,
 // A wrong outcome skips the benchmark with what the window shows instead.
 bool expect(benchmark::State& state, const MainWindow& window, bool ok, const std::string& what) {
     if (ok) return true;
-    const std::string message = what + " expected; " + std::to_string(window.nodes()->size()) +
-                                " nodes and " + std::to_string(window.selection().size()) +
-                                " selected after \"" +
-                                window.statusBar()->currentMessage().toStdString() + "\"";
+    const std::string message =
+        what + " expected; " + std::to_string(window.document().shared_nodes()->size()) +
+        " nodes and " + std::to_string(window.selection().size()) + " selected after \"" +
+        window.statusBar()->currentMessage().toStdString() + "\"";
     state.SkipWithError(message.c_str());
     return false;
 }
@@ -90,15 +92,17 @@ bool expect(benchmark::State& state, const MainWindow& window, bool ok, const st
 // The subtree's root alone selected, on a scene with the whole subtree.
 bool subtree_present(benchmark::State& state, const MainWindow& window) {
     return expect(state, window,
-                  window.nodes()->size() == SCENE_NODES &&
+                  window.document().shared_nodes()->size() == SCENE_NODES &&
                       window.selection().ids() == std::vector<std::int64_t>{1},
                   "the whole scene with node 1 selected");
 }
 
 // Nothing selected, on a scene without the subtree.
 bool subtree_gone(benchmark::State& state, const MainWindow& window) {
-    return expect(state, window, window.nodes()->size() == NODES_LEFT && window.selection().empty(),
-                  "the scene less the subtree with nothing selected");
+    return expect(
+        state, window,
+        window.document().shared_nodes()->size() == NODES_LEFT && window.selection().empty(),
+        "the scene less the subtree with nothing selected");
 }
 
 // Every run starts from the scene opened again (a new history, the previous scene let go by the
@@ -112,7 +116,7 @@ bool open_with_subtree_selected(benchmark::State& state, MainWindow& window, con
 
 bool open_and_delete_subtree(benchmark::State& state, MainWindow& window, const QString& file) {
     if (!open_with_subtree_selected(state, window, file)) return false;
-    window._delete_selected();
+    window.units().edits->_delete_selected();
     return subtree_gone(state, window);
 }
 
@@ -122,7 +126,8 @@ void BM_delete_subtree_10k(benchmark::State& state) {
     const auto window = make_window();
     time_command(
         state, [&] { return open_with_subtree_selected(state, *window, scene.file()); },
-        [&] { window->_delete_selected(); }, [&] { return subtree_gone(state, *window); });
+        [&] { window->units().edits->_delete_selected(); },
+        [&] { return subtree_gone(state, *window); });
 }
 BENCHMARK(BM_delete_subtree_10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -132,7 +137,7 @@ void BM_undo_delete_subtree_10k(benchmark::State& state) {
     const auto window = make_window();
     time_command(
         state, [&] { return open_and_delete_subtree(state, *window, scene.file()); },
-        [&] { window->_undo(); }, [&] { return subtree_present(state, *window); });
+        [&] { window->units().edits->_undo(); }, [&] { return subtree_present(state, *window); });
 }
 BENCHMARK(BM_undo_delete_subtree_10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -144,10 +149,10 @@ void BM_redo_delete_subtree_10k(benchmark::State& state) {
         state,
         [&] {
             if (!open_and_delete_subtree(state, *window, scene.file())) return false;
-            window->_undo();
+            window->units().edits->_undo();
             return subtree_present(state, *window);
         },
-        [&] { window->_redo(); }, [&] { return subtree_gone(state, *window); });
+        [&] { window->units().edits->_redo(); }, [&] { return subtree_gone(state, *window); });
 }
 BENCHMARK(BM_redo_delete_subtree_10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -159,7 +164,7 @@ void BM_undo_move_100k(benchmark::State& state) {
     const SceneCopy scene;
     const auto window = make_window();
     if (!open_or_skip(*window, scene.file(), state)) return;
-    window->_on_select_all();
+    window->units().selecting->_on_select_all();
     const std::size_t edited = window->selection().size();
     auto* box = window->findChild<QDoubleSpinBox*>("insp_pos_x");
     if (box == nullptr) {
@@ -167,12 +172,13 @@ void BM_undo_move_100k(benchmark::State& state) {
         return;
     }
     std::vector<double> before;
-    for (const NodePtr& node : *window->nodes()) before.push_back(node->translate_x);
+    for (const NodePtr& node : *window->document().shared_nodes())
+        before.push_back(node->translate_x);
     // How many nodes sit where they were before any move.
     auto unmoved = [&] {
         std::size_t count = 0;
         for (std::size_t row = 0; row < before.size(); ++row)
-            count += (*window->nodes())[row]->translate_x == before[row] ? 1 : 0;
+            count += (*window->document().shared_nodes())[row]->translate_x == before[row] ? 1 : 0;
         return count;
     };
     std::size_t history_bytes = 0;
@@ -187,7 +193,7 @@ void BM_undo_move_100k(benchmark::State& state) {
                 window->document().undo_text() == "Undo Move" && unmoved() == SCENE_NODES - edited,
                 "every selected node moved, as one entry");
         },
-        [&] { window->_undo(); },
+        [&] { window->units().edits->_undo(); },
         [&] {
             return expect(state, *window,
                           unmoved() == SCENE_NODES && window->selection().size() == edited,

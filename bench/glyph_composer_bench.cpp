@@ -35,7 +35,7 @@ GlyphRecipe recipe_5000() {
 
 void BM_composer_preview_5000(benchmark::State& state) {
     const auto window = make_window();
-    const auto composer = window->glyph_tools().make_composer();
+    const auto composer = window->units().glyph_tools->make_composer();
     const GlyphRecipe recipe = recipe_5000();
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() /

@@ -16,6 +16,7 @@
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
+#include "gl/window/file_commands.h"
 #include "gl/window/import_commands.h"
 #include "gl/window/main_window.h"
 #include "gl/window/selection_save_command.h"
@@ -40,7 +41,7 @@ void BM_save_selection_10k_of_100k(benchmark::State& state) {
     fs::create_directories(target.parent_path());
     const ExportOptions options{.include_descendants = false, .detach = DETACH_BAKE};
     for (auto _ : state)
-        if (!window->selection_save()._save_selection_to(target, options, false)) break;
+        if (!window->units().selection_save->_save_selection_to(target, options, false)) break;
     const std::string message = window->statusBar()->currentMessage().toStdString();
     if (!message.starts_with("Saved ")) state.SkipWithError(message.c_str());
     std::error_code ec;
@@ -94,7 +95,7 @@ void BM_import_pdb_10k_to_frame(benchmark::State& state) {
     const fs::path pdb = write_sheet_pdb(folder);
     const auto window = make_window();
     time_to_first_frame(state, *window, [&] {
-        return window->imports()._load_pdb_path(QString::fromStdString(pdb.string()));
+        return window->units().imports->_load_pdb_path(QString::fromStdString(pdb.string()));
     });
     std::error_code ec;
     fs::remove_all(folder, ec);
@@ -109,7 +110,7 @@ void BM_open_pdb_sized_scene_to_frame(benchmark::State& state) {
     save_node_csv(imported.nodes, scene);
     const auto window = make_window();
     time_to_first_frame(state, *window, [&] {
-        return window->_load_csv_path(QString::fromStdString(scene.string()));
+        return window->units().files->_load_csv_path(QString::fromStdString(scene.string()));
     });
     std::error_code ec;
     fs::remove_all(folder, ec);

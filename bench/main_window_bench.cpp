@@ -6,6 +6,7 @@
 
 #include "bench_app.h"
 #include "gl/view/viewport.h"
+#include "gl/window/file_commands.h"
 #include "gl/window/main_window.h"
 
 namespace solvane::bench {
@@ -31,7 +32,7 @@ void BM_save_100k(benchmark::State& state) {
     const SceneCopy scene;
     const auto window = make_window();
     if (!open_or_skip(*window, scene.file(), state)) return;
-    for (auto _ : state) window->_save_csv();
+    for (auto _ : state) window->units().files->_save_csv();
     const std::string message = window->statusBar()->currentMessage().toStdString();
     if (!message.starts_with("Saved 100000 nodes")) state.SkipWithError(message.c_str());
 }

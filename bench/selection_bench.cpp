@@ -8,6 +8,7 @@
 #include "core/files/csv_reader.h"
 #include "gl/window/main_window.h"
 #include "gl/window/node_table.h"
+#include "gl/window/selection_commands.h"
 
 namespace solvane::bench {
 namespace {
@@ -42,14 +43,14 @@ void BM_select_all_100k(benchmark::State& state) {
     const auto window = make_window();
     if (!open_or_skip(*window, scene.file(), state)) return;
     for (auto _ : state) {
-        window->_on_select_all();
+        window->units().selecting->_on_select_all();
         state.PauseTiming();
         // The timer may not be resumed once the run is skipped.
-        if (window->selected_nodes().size() < 90000) {
+        if (window->selection().nodes().size() < 90000) {
             state.SkipWithError("not everything selected");
             break;
         }
-        window->_on_deselect_all();
+        window->units().selecting->_on_deselect_all();
         state.ResumeTiming();
     }
 }

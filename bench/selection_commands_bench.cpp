@@ -14,6 +14,7 @@
 #include "gl/window/attribute_cycle_commands.h"
 #include "gl/window/main_window.h"
 #include "gl/window/select_by_panel.h"
+#include "gl/window/selection_commands.h"
 #include "gl/window/visibility_commands.h"
 
 namespace solvane::bench {
@@ -41,7 +42,7 @@ void BM_select_by_100k(benchmark::State& state) {
     const SceneCopy scene;
     const auto window = make_window();
     if (!open_or_skip(*window, scene.file(), state)) return;
-    SelectByPanel& panel = window->select_by();
+    SelectByPanel& panel = *window->units().select_by;
     panel.criterion_combo()->setCurrentText("Geometry");
     if (panel.value_combo()->count() == 0) {
         state.SkipWithError("no geometry to match");
@@ -52,7 +53,7 @@ void BM_select_by_100k(benchmark::State& state) {
         panel._on_select_by();
         state.PauseTiming();
         matched = window->selection().size();
-        window->_on_deselect_all();
+        window->units().selecting->_on_deselect_all();
         state.ResumeTiming();
     }
     state.counters["matched"] = static_cast<double>(matched);
@@ -67,10 +68,10 @@ void BM_hide_selected_50k(benchmark::State& state) {
     if (!open_or_skip(*window, scene.file(), state)) return;
     if (!select_or_skip(*window, 50000, state)) return;
     for (auto _ : state) {
-        window->visibility()._hide_selected();
+        window->units().visibility->_hide_selected();
         QCoreApplication::processEvents();
         state.PauseTiming();
-        window->visibility()._show_selected();
+        window->units().visibility->_show_selected();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
@@ -84,7 +85,7 @@ void BM_cycle_geometry_10k(benchmark::State& state) {
     if (!open_or_skip(*window, scene.file(), state)) return;
     if (!select_or_skip(*window, 10000, state)) return;
     for (auto _ : state) {
-        window->cycling()._cycle_selected_geometry(1);
+        window->units().cycling->_cycle_selected_geometry(1);
         QCoreApplication::processEvents();
     }
 }

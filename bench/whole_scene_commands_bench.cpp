@@ -21,7 +21,9 @@
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
+#include "gl/window/file_commands.h"
 #include "gl/window/main_window.h"
+#include "gl/window/selection_commands.h"
 #include "gl/window/visibility_commands.h"
 #include "stall_probe.h"
 
@@ -77,29 +79,29 @@ void nothing(MainWindow&) {}
 
 void BM_select_all_1M(benchmark::State& state) {
     whole_scene_command(
-        state, [](MainWindow& w) { w._on_deselect_all(); },
-        [](MainWindow& w) { w._on_select_all(); });
+        state, [](MainWindow& w) { w.units().selecting->_on_deselect_all(); },
+        [](MainWindow& w) { w.units().selecting->_on_select_all(); });
 }
 BENCHMARK(BM_select_all_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_deselect_1M(benchmark::State& state) {
     whole_scene_command(
-        state, [](MainWindow& w) { w._on_select_all(); },
-        [](MainWindow& w) { w._on_deselect_all(); });
+        state, [](MainWindow& w) { w.units().selecting->_on_select_all(); },
+        [](MainWindow& w) { w.units().selecting->_on_deselect_all(); });
 }
 BENCHMARK(BM_deselect_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_hide_selected_1M(benchmark::State& state) {
     whole_scene_command(
-        state, [](MainWindow& w) { w._on_select_all(); },
-        [](MainWindow& w) { w.visibility()._hide_selected(); });
+        state, [](MainWindow& w) { w.units().selecting->_on_select_all(); },
+        [](MainWindow& w) { w.units().visibility->_hide_selected(); });
 }
 BENCHMARK(BM_hide_selected_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_invert_selection_1M(benchmark::State& state) {
     whole_scene_command(
-        state, [](MainWindow& w) { w._on_deselect_all(); },
-        [](MainWindow& w) { w._on_invert_selection(); });
+        state, [](MainWindow& w) { w.units().selecting->_on_deselect_all(); },
+        [](MainWindow& w) { w.units().selecting->_on_invert_selection(); });
 }
 BENCHMARK(BM_invert_selection_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
@@ -110,7 +112,7 @@ void BM_inspector_move_all_1M(benchmark::State& state) {
     whole_scene_command(
         state,
         [&x](MainWindow& w) {
-            w._on_select_all();
+            w.units().selecting->_on_select_all();
             x = w.findChild<QDoubleSpinBox*>("insp_pos_x");
         },
         [&x](MainWindow&) {
@@ -130,15 +132,15 @@ void BM_save_1M(benchmark::State& state) {
         std::filesystem::create_directories(folder);
         QElapsedTimer clock;
         clock.start();
-        save_node_csv(*w.nodes(), folder / "written_node.csv");
-        save_tag_csv(*w.nodes(), folder / "written_tag.csv");
+        save_node_csv(*w.document().shared_nodes(), folder / "written_node.csv");
+        save_tag_csv(*w.document().shared_nodes(), folder / "written_tag.csv");
         write_ms = ms_since(clock);
         std::filesystem::remove_all(folder);
     };
     whole_scene_command(state, write_alone, [&save_ms](MainWindow& w) {
         QElapsedTimer clock;
         clock.start();
-        w._save_csv();
+        w.units().files->_save_csv();
         save_ms = ms_since(clock);
     });
     state.counters["write_ms"] = write_ms;
@@ -147,7 +149,8 @@ void BM_save_1M(benchmark::State& state) {
 BENCHMARK(BM_save_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_reload_1M(benchmark::State& state) {
-    whole_scene_command(state, nothing, [](MainWindow& w) { (void)w._reload_current_csv(); });
+    whole_scene_command(state, nothing,
+                        [](MainWindow& w) { (void)w.units().files->_reload_current_csv(); });
 }
 BENCHMARK(BM_reload_1M)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

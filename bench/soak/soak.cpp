@@ -29,7 +29,9 @@
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
+#include "gl/window/file_commands.h"
 #include "gl/window/main_window.h"
+#include "gl/window/selection_commands.h"
 
 namespace solvane::bench {
 namespace {
@@ -94,7 +96,7 @@ void require_writes_back(const MainWindow& window, const std::filesystem::path& 
     const std::filesystem::path again =
         std::filesystem::temp_directory_path() / "solvane_soak_again.csv";
     const auto check = [&](const std::filesystem::path& saved, auto write, const char* what) {
-        write(*window.nodes(), again);
+        write(*window.document().shared_nodes(), again);
         // Whole texts only to show a difference: holding both would add to the peak measured.
         if (!same_files(saved, again)) {
             const std::string saved_text = file_text(saved), again_text = file_text(again);
@@ -128,48 +130,54 @@ void step(bool report, const char* name, const std::function<void()>& run) {
 // must hold exactly the scene that was saved.
 void run_pass(MainWindow& window, const std::filesystem::path& scene,
               const std::optional<std::filesystem::path>& merged, bool report) {
-    step(report, "open",
-         [&] { require(window._load_csv_path(qpath(scene)), window, "open " + scene.string()); });
+    step(report, "open", [&] {
+        require(window.units().files->_load_csv_path(qpath(scene)), window,
+                "open " + scene.string());
+    });
     step(report, "first frame", [&] { (void)window.viewport()->grabFramebuffer(); });
     if (merged) {
         step(report, "merge", [&] {
-            const std::size_t before = window.nodes()->size();
-            require(window._merge_csv_path(qpath(*merged)) && window.nodes()->size() > before,
+            const std::size_t before = window.document().shared_nodes()->size();
+            require(window.units().files->_merge_csv_path(qpath(*merged)) &&
+                        window.document().shared_nodes()->size() > before,
                     window, "merge " + merged->string());
         });
     }
     step(report, "select all", [&] {
-        window._on_select_all();
+        window.units().selecting->_on_select_all();
         require(window.selection().size() > 0, window, "select all selects the scene's nodes");
     });
     step(report, "inspector move", [&] {
         auto* x = window.findChild<QDoubleSpinBox*>("insp_pos_x");
         require(x != nullptr, window, "the inspector has its x box");
         std::vector<double> before;
-        before.reserve(window.nodes()->size());
-        for (const NodePtr& node : *window.nodes()) before.push_back(node->translate_x);
+        before.reserve(window.document().shared_nodes()->size());
+        for (const NodePtr& node : *window.document().shared_nodes())
+            before.push_back(node->translate_x);
         x->setValue(x->value() + 1.0);
         emit x->editingFinished();
         std::size_t moved = 0;
         for (std::size_t row = 0; row < before.size(); ++row)
-            moved += (*window.nodes())[row]->translate_x != before[row] ? 1 : 0;
+            moved += (*window.document().shared_nodes())[row]->translate_x != before[row] ? 1 : 0;
         require(moved == window.selection().size() && window.isWindowModified(), window,
                 "the inspector moved every selected node, " + std::to_string(moved) + " moved");
     });
     step(report, "save", [&] {
-        window._save_csv();
-        require(!window.isWindowModified() && window.path_is_stamped(), window, "save");
+        window.units().files->_save_csv();
+        require(!window.isWindowModified() && window.document().file().stamped, window, "save");
     });
-    const std::size_t saved_count = window.nodes()->size();
-    step(report, "reload", [&] { require(window._reload_current_csv(), window, "reload"); });
+    const std::size_t saved_count = window.document().shared_nodes()->size();
+    step(report, "reload",
+         [&] { require(window.units().files->_reload_current_csv(), window, "reload"); });
     step(report, "compare", [&] {
-        require(window.nodes()->size() == saved_count, window,
-                "the saved file holds " + std::to_string(window.nodes()->size()) +
+        require(window.document().shared_nodes()->size() == saved_count, window,
+                "the saved file holds " + std::to_string(window.document().shared_nodes()->size()) +
                     " nodes, the scene had " + std::to_string(saved_count));
-        require_writes_back(window, *window.current_path(), window.document().file().tag_path);
+        require_writes_back(window, *window.document().file().path,
+                            window.document().file().tag_path);
     });
     // The stamped pair: each pass saves anew, so that the folder does not fill up.
-    const std::filesystem::path node_file = *window.current_path();
+    const std::filesystem::path node_file = *window.document().file().path;
     std::error_code ec;
     std::filesystem::remove(node_file, ec);
     if (const auto& tag = window.document().file().tag_path) std::filesystem::remove(*tag, ec);

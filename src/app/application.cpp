@@ -18,8 +18,10 @@
 #include "core/records/demo_scene.h"
 #include "gl/common/save_file.h"
 #include "gl/document/scene_document.h"
+#include "gl/playback/channel_playback.h"
 #include "gl/view/viewport.h"
 #include "gl/window/export_commands.h"
+#include "gl/window/file_commands.h"
 #include "gl/window/help_commands.h"
 #include "gl/window/main_window.h"
 #include "gl/window/video_recorder.h"
@@ -109,7 +111,7 @@ int export_scene_file(MainWindow& window, const CliOptions& options) {
 
 int record_headless(MainWindow& window, const CliOptions& options) {
     try {
-        (void)record_video(window.document(), *window.viewport(), window.playback(),
+        (void)record_video(window.document(), *window.viewport(), *window.units().playback,
                            RecordOptions{.target = expand_home(*options.record),
                                          .width = options.width,
                                          .height = options.height,
@@ -135,7 +137,7 @@ void SolvaneApplication::set_window(MainWindow* window) {
     while (!queue_.empty()) {
         const QString path = queue_.front();
         queue_.pop_front();
-        (void)window_->_load_csv_path(path);
+        (void)window_->units().files->_load_csv_path(path);
     }
 }
 
@@ -146,7 +148,7 @@ bool SolvaneApplication::event(QEvent* event) {
         if (path.isEmpty()) path = open->url().toLocalFile();
         if (!path.isEmpty()) {
             if (window_) {
-                (void)window_->_load_csv_path(path);
+                (void)window_->units().files->_load_csv_path(path);
             } else {
                 queue_.push_back(path);
             }
@@ -173,12 +175,12 @@ int run_application(int argc, char** argv, const CliOptions& options) {
     use_fixed_function_gl_format();
     SolvaneApplication app(argc, argv);
     const bool headless = options.screenshot || options.record || options.export_scene;
-    MainWindow window(WindowOptions{.ask_before_discarding = !headless});
+    MainWindow window(WindowSettings{.ask_before_discarding = !headless});
     // A screenshot or a recording renders off screen and an export draws nothing: the window is
     // never shown.
     if (!headless) window.show();
     app.set_window(&window);
-    window.help().set_environment([] {
+    window.units().help->set_environment([] {
         EnvironmentLines lines;
         for (const auto& [label, value] : version_lines())
             lines.emplace_back(QString::fromStdString(label), QString::fromStdString(value));
@@ -210,7 +212,7 @@ int run_application(int argc, char** argv, const CliOptions& options) {
             return EXIT_NO_SUCH_FILE;
         }
         const std::filesystem::path resolved = std::filesystem::canonical(*file, ec);
-        const bool loaded = window._load_csv_path(
+        const bool loaded = window.units().files->_load_csv_path(
             QString::fromStdString((ec ? std::filesystem::absolute(*file) : resolved).string()));
         // The status bar may cut a long reason off; the console keeps it whole.
         if (!loaded) {

@@ -23,7 +23,7 @@ void apply_map_options(MainWindow& window, const CliOptions& options) {
         try {
             const MappingSettings settings = parse_mapping_option(
                 window.document().nodes(), static_cast<MapTarget>(target), *spec);
-            window.map_panel().apply(settings);
+            window.units().map_panel->apply(settings);
         } catch (const std::exception& e) {
             throw Error(std::string(OPTION_NAMES[target]) + " " + *spec + ": " + e.what());
         }

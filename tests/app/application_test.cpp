@@ -11,6 +11,7 @@
 #include "app/environment_report.h"
 #include "core/base/version.h"
 #include "core/records/demo_scene.h"
+#include "gl/document/scene_document.h"
 #include "gl/window/main_window.h"
 #include "support/temp_dir.h"
 
@@ -46,19 +47,19 @@ TEST(SolvaneApplication, QueuesOpenRequestsUntilTheWindowExistsThenOpensThemInOr
     MainWindow window;
     app().set_window(&window);
     EXPECT_TRUE(app().queued_paths().empty());
-    EXPECT_EQ(window.current_path(), second);  // opened last
-    EXPECT_EQ(window.nodes()->size(), 1u);
+    EXPECT_EQ(window.document().file().path, second);  // opened last
+    EXPECT_EQ(window.document().shared_nodes()->size(), 1u);
     EXPECT_EQ(window.statusBar()->currentMessage(), "Loaded 1 nodes from second_node.csv");
 
     // With the window there, a request opens at once.
     EXPECT_TRUE(send_open(QString::fromStdString(first.string())));
     EXPECT_TRUE(app().queued_paths().empty());
-    EXPECT_EQ(window.current_path(), first);
-    EXPECT_EQ(window.nodes()->size(), 13u);
+    EXPECT_EQ(window.document().file().path, first);
+    EXPECT_EQ(window.document().shared_nodes()->size(), 13u);
 
     // A request without a path is not the application's to consume.
     EXPECT_FALSE(send_open(QString()));
-    EXPECT_EQ(window.current_path(), first);
+    EXPECT_EQ(window.document().file().path, first);
 }
 
 // What the About box shows of the environment: the report's own Qt and driver lines.

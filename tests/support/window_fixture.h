@@ -16,6 +16,8 @@
 #include "core/files/csv_writer.h"
 #include "core/spatial/scene.h"
 #include "gl/document/scene_document.h"
+#include "gl/document/selection.h"
+#include "gl/window/file_commands.h"
 #include "gl/window/main_window.h"
 #include "support/temp_dir.h"
 
@@ -65,8 +67,6 @@ inline std::string with_column(const std::string& scene, const std::string& name
 // A real window in a temporary folder, with the small scene above to open.
 class WindowTest : public ::testing::Test {
   protected:
-    void SetUp() override { window._app_dir = dir / "app"; }
-
     // "scene_node.csv" is written the way the application writes scenes, with its tag file,
     // so that it reads back equal after a save; other names get the text as it stands.
     path write_scene(const std::string& name = "scene_node.csv", const std::string& csv = SCENE) {
@@ -79,10 +79,10 @@ class WindowTest : public ::testing::Test {
         return dir / name;
     }
     bool open(const path& file) {
-        return window._load_csv_path(QString::fromStdString(file.string()));
+        return window.units().files->_load_csv_path(QString::fromStdString(file.string()));
     }
     bool merge(const path& file) {
-        return window._merge_csv_path(QString::fromStdString(file.string()));
+        return window.units().files->_merge_csv_path(QString::fromStdString(file.string()));
     }
     std::string status() const { return window.statusBar()->currentMessage().toStdString(); }
     QAction* action(const QString& text) const {
@@ -107,7 +107,7 @@ class WindowTest : public ::testing::Test {
     // In ascending id order; the window keeps them in the table's display order.
     std::vector<std::int64_t> selected_ids() const {
         std::vector<std::int64_t> ids;
-        for (const NodePtr& node : window.selected_nodes()) ids.push_back(node->id);
+        for (const NodePtr& node : window.selection().nodes()) ids.push_back(node->id);
         std::sort(ids.begin(), ids.end());
         return ids;
     }
@@ -118,7 +118,17 @@ class WindowTest : public ::testing::Test {
     }
 
     TempDir dir;
-    MainWindow window;
+    // Answers the window's colour dialogs; a test sets it before it opens one.
+    CommandContext::ColorPicker pick_color = [](const QColor&, const QString&, bool) {
+        ADD_FAILURE() << "a colour dialog opened that the test does not answer";
+        return QColor();
+    };
+    // Quick saves and the media folder go to "app" in the private folder.
+    MainWindow window{WindowSettings{
+        .app_dir = dir / "app",
+        .pick_color = [this](const QColor& initial, const QString& title, bool with_alpha) {
+            return pick_color(initial, title, with_alpha);
+        }}};
 };
 
 }  // namespace solvane::test

@@ -92,10 +92,6 @@ void Scene::touch() {
     ++revision_;
 }
 
-void Scene::register_node(const NodePtr& node) {
-    register_nodes({node});
-}
-
 void Scene::register_nodes(const NodeList& nodes) {
     if (!id_lookup_stale_)
         for (const NodePtr& node : nodes) node_of_id_[node->id] = node;

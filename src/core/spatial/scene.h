@@ -61,7 +61,7 @@ struct PlacementRatio {
 // The node list with its lazily computed world transforms and per-node draw matrices: the one
 // place where node transforms are composed. The list is shared with its other holders and never
 // copied. After changing placement inputs (or the list itself) call `invalidate`; after changing
-// only what is drawn, `touch`; after appending, `register_node(s)`.
+// only what is drawn, `touch`; after appending, `register_nodes`.
 class Scene {
   public:
     explicit Scene(std::shared_ptr<NodeList> nodes, double base_scale = DEFAULT_BASE_SCALE,
@@ -86,7 +86,6 @@ class Scene {
     // Also refreshes the id lookup from the list, so removing nodes needs nothing more.
     void invalidate();
     void touch();
-    void register_node(const NodePtr& node);
     void register_nodes(const NodeList& nodes);
 
     // The world transforms, recomputed first when stale.

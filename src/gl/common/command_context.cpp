@@ -5,11 +5,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <utility>
 
 namespace solvane {
 
-CommandContext::CommandContext(QMainWindow* window, const ColorPicker& pick_color)
-    : window_(window), pick_color_(pick_color), guard_(make_guard("[MainWindow]")) {}
+CommandContext::CommandContext(QMainWindow* window, ColorPicker pick_color)
+    : window_(window), pick_color_(std::move(pick_color)), guard_(make_guard("[MainWindow]")) {}
 
 QWidget* CommandContext::dialog_parent() const {
     return window_;

@@ -25,7 +25,7 @@ class CommandContext {
     using ColorPicker =
         std::function<QColor(const QColor& initial, const QString& title, bool with_alpha)>;
 
-    CommandContext(QMainWindow* window, const ColorPicker& pick_color);
+    CommandContext(QMainWindow* window, ColorPicker pick_color);
 
     [[nodiscard]] QWidget* dialog_parent() const;
     [[nodiscard]] QStatusBar* status_bar() const;
@@ -66,7 +66,7 @@ class CommandContext {
 
   private:
     QMainWindow* window_;
-    const ColorPicker& pick_color_;
+    ColorPicker pick_color_;
     CommandGuard guard_;
 };
 

@@ -80,6 +80,12 @@ void SceneDocument::set_file(DocumentFile file) {
     emit fileChanged();
 }
 
+void SceneDocument::set_save_options(SaveOptions options) {
+    if (options.tag_file == save_options_.tag_file) return;
+    save_options_ = options;
+    emit saveOptionsChanged();
+}
+
 std::int64_t SceneDocument::issue_ids(std::int64_t count) {
     const std::int64_t first = next_node_id(*nodes_, issued_high_, count);
     issued_high_ = first + (count - 1);

@@ -67,9 +67,16 @@ struct AnimatedNodes {
 
 // The file the scene came from and where saves go.
 struct DocumentFile {
-    std::optional<std::filesystem::path> path;
-    std::optional<std::filesystem::path> tag_path;
+    std::optional<std::filesystem::path> path{};
+    std::optional<std::filesystem::path> tag_path{};
     bool stamped = false;  // `path` already carries a save stamp of this session
+    // What a scene without a file is known by (the structure or data file it was imported from).
+    QString source{};
+};
+
+// How saves write the scene: the user's choice, kept from one scene to the next.
+struct SaveOptions {
+    bool tag_file = true;  // Save and Save As also write the companion tag file
 };
 
 // The open scene: the one owner of its node list, its Scene (world transforms), its file, the
@@ -96,6 +103,8 @@ class SceneDocument : public QObject {
     void replace(NodeList nodes, DocumentFile file = {});
     [[nodiscard]] const DocumentFile& file() const { return file_; }
     void set_file(DocumentFile file);
+    [[nodiscard]] const SaveOptions& save_options() const { return save_options_; }
+    void set_save_options(SaveOptions options);
     // Bumped by every replace: tells a paste whether its clipboard came from another scene.
     [[nodiscard]] std::uint64_t serial() const { return serial_; }
 
@@ -175,6 +184,7 @@ class SceneDocument : public QObject {
     void replaced();
     void changed(const solvane::DocumentChange& change);
     void fileChanged();
+    void saveOptionsChanged();
     // The undo texts, their availability or the modified flag may have changed.
     void historyChanged();
     void animatedChanged();
@@ -215,6 +225,7 @@ class SceneDocument : public QObject {
     std::shared_ptr<Scene> scene_;
     Selection* selection_ = nullptr;
     DocumentFile file_;
+    SaveOptions save_options_;
     std::uint64_t serial_ = 0;
     std::int64_t issued_high_ = 0;
     std::optional<TakenRates> paused_rates_;  // while the rate animation is paused

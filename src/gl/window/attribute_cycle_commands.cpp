@@ -2,11 +2,11 @@
 
 #include "core/editing/attribute_cycle.h"
 #include "core/editing/select_by.h"
+#include "gl/common/command_context.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/common/command_context.h"
-#include "gl/window/inspector_panel.h"
+#include "gl/window/scatter_hint.h"
 
 namespace solvane {
 
@@ -19,13 +19,9 @@ QString signed_step(int step) {
 }  // namespace
 
 AttributeCycleCommands::AttributeCycleCommands(SceneDocument& document, Selection& selection,
-                                               Viewport* viewport, InspectorPanel& inspector,
-                                               const CommandContext& context, QObject* parent)
-    : QObject(parent),
-      document_(document),
-      selection_(selection),
-      inspector_(inspector),
-      context_(context) {
+                                               Viewport* viewport, const CommandContext& context,
+                                               QObject* parent)
+    : QObject(parent), document_(document), selection_(selection), context_(context) {
     connect(viewport, &Viewport::geoCycleRequested, this,
             context_.guard("cycle geometry", [this](int step) { _cycle_selected_geometry(step); }));
     connect(viewport, &Viewport::topoCycleRequested, this,
@@ -84,7 +80,7 @@ void AttributeCycleCommands::_cycle_selected_topology(int step) {
                 .arg(node.topo)
                 .arg(QString::fromStdString(topology_display_name(node.topo)));
         });
-    if (cycled) inspector_._hint_scattered_children(_targets());
+    if (cycled) hint_scattered_children(document_, _targets(), context_);
 }
 
 void AttributeCycleCommands::_cycle_selected_color_index(int step) {

@@ -9,7 +9,6 @@
 namespace solvane {
 
 class CommandContext;
-class InspectorPanel;
 class SceneDocument;
 class Selection;
 class Viewport;
@@ -21,8 +20,7 @@ class AttributeCycleCommands : public QObject {
 
   public:
     AttributeCycleCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                           InspectorPanel& inspector, const CommandContext& context,
-                           QObject* parent = nullptr);
+                           const CommandContext& context, QObject* parent = nullptr);
 
     void _cycle_selected_geometry(int step);
     void _cycle_selected_topology(int step);
@@ -40,7 +38,6 @@ class AttributeCycleCommands : public QObject {
 
     SceneDocument& document_;
     Selection& selection_;
-    InspectorPanel& inspector_;
     const CommandContext& context_;
 };
 

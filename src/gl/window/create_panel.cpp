@@ -10,12 +10,13 @@
 #include <QVBoxLayout>
 
 #include "core/spatial/topology.h"
-#include "gl/window/color_swatch.h"
 #include "gl/common/command_context.h"
-#include "gl/window/create_panel.h"
-#include "gl/window/draw_mode_controls.h"
-#include "gl/window/inspector_fields.h"
 #include "gl/common/text_lines.h"
+#include "gl/window/color_swatch.h"
+#include "gl/window/create_panel.h"
+#include "gl/window/inspector_fields.h"
+#include "gl/window/mesh_combo_entry.h"
+#include "gl/window/new_object_choices.h"
 
 namespace solvane {
 
@@ -43,8 +44,8 @@ QPushButton* make_button(QWidget* parent, const QString& text, const QString& ti
 
 }  // namespace
 
-CreatePanel::CreatePanel(const CommandContext& context, QWidget* parent)
-    : QGroupBox("Create", parent), context_(context) {
+CreatePanel::CreatePanel(NewObjectChoices& choices, const CommandContext& context, QWidget* parent)
+    : QGroupBox("Create", parent), choices_(choices), context_(context) {
     QGroupBox* group = this;
     auto* layout = new QVBoxLayout(this);
     auto* new_node =
@@ -80,8 +81,6 @@ CreatePanel::CreatePanel(const CommandContext& context, QWidget* parent)
     layout->addWidget(new_grid);
     layout->addWidget(new QLabel("New Object Defaults:", group));
     _build_defaults_form(layout);
-    draw_controls_ = new DrawModeControls(group);
-    layout->addWidget(draw_controls_);
 }
 
 void CreatePanel::_build_defaults_form(QVBoxLayout* layout) {
@@ -98,6 +97,8 @@ void CreatePanel::_build_defaults_form(QVBoxLayout* layout) {
     default_geometry_->setCurrentIndex(
         default_geometry_->findData(static_cast<int>(defaults.geometry)));
     form->addRow("Geometry:", default_geometry_);
+    connect(default_geometry_, &QComboBox::currentIndexChanged, this,
+            context_.guard("geometry", [this] { _write_choices(); }));
 
     default_topology_ = new QComboBox(group);
     for (int topo = 0; topo < TOPO_COUNT; ++topo)
@@ -105,6 +106,8 @@ void CreatePanel::_build_defaults_form(QVBoxLayout* layout) {
     default_topology_->setCurrentIndex(
         default_topology_->findData(static_cast<int>(defaults.topo)));
     form->addRow("Topology:", default_topology_);
+    connect(default_topology_, &QComboBox::currentIndexChanged, this,
+            context_.guard("topology", [this] { _write_choices(); }));
 
     auto* scale_row = new QHBoxLayout;
     const std::array<double, 3> scale{defaults.scale_x, defaults.scale_y, defaults.scale_z};
@@ -153,6 +156,9 @@ void CreatePanel::_build_defaults_form(QVBoxLayout* layout) {
                "radially, on Cartesian parents it is a plain Z offset. The",
                "default 5 is what keeps the first child from sitting inside a",
                "topology-None parent; 0 places it exactly on the surface."}));
+    for (QDoubleSpinBox* z : {placement_z_root_, placement_z_child_})
+        connect(z, &QDoubleSpinBox::valueChanged, this,
+                context_.guard("placement z", [this] { _write_choices(); }));
     z_row->addWidget(new QLabel("root", group));
     z_row->addWidget(placement_z_root_);
     z_row->addWidget(new QLabel("child", group));
@@ -160,36 +166,37 @@ void CreatePanel::_build_defaults_form(QVBoxLayout* layout) {
     form->addRow("Placement Z:", z_row);
 
     layout->addLayout(form);
+    _write_choices();
 }
 
 // ---------------------------------------------------------------------------------------------
 // The defaults as the creation commands read them
 // ---------------------------------------------------------------------------------------------
 
+void CreatePanel::_write_choices() {
+    choices_.set_values(
+        {.look = {.geometry = default_geometry_->currentData().toLongLong(),
+                  .mesh_id = default_geometry_->currentData(MESH_ID_ROLE).toLongLong(),
+                  .topo = default_topology_->currentData().toLongLong(),
+                  .scale_x = default_scale_[0]->value(),
+                  .scale_y = default_scale_[1]->value(),
+                  .scale_z = default_scale_[2]->value(),
+                  .color = new_obj_color_},
+         .placement_step = placement_step_->value(),
+         .z_root = placement_z_root_->value(),
+         .z_child = placement_z_child_->value()});
+}
+
 NewObjectDefaults CreatePanel::_new_object_defaults() const {
-    return {.geometry = default_geometry_->currentData().toLongLong(),
-            .mesh_id = default_geometry_->currentData(MESH_ID_ROLE).toLongLong(),
-            .topo = default_topology_->currentData().toLongLong(),
-            .scale_x = default_scale_[0]->value(),
-            .scale_y = default_scale_[1]->value(),
-            .scale_z = default_scale_[2]->value(),
-            .color = new_obj_color_};
+    return choices_.defaults();
 }
 
 double CreatePanel::_placement_step() const {
-    return placement_step_->value();
+    return choices_.placement_step();
 }
 
 double CreatePanel::_placement_z(bool is_child) const {
-    return (is_child ? placement_z_child_ : placement_z_root_)->value();
-}
-
-PlacementXY CreatePanel::_next_root_pos(const NodeList& nodes) const {
-    return next_root_position(nodes, _placement_step());
-}
-
-PlacementXY CreatePanel::_next_child_pos(const NodeList& nodes, const Node& parent) const {
-    return next_child_position(nodes, parent.id, _placement_step());
+    return choices_.placement_z(is_child);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -197,13 +204,15 @@ PlacementXY CreatePanel::_next_child_pos(const NodeList& nodes, const Node& pare
 // ---------------------------------------------------------------------------------------------
 
 void CreatePanel::_on_default_scale_changed(std::size_t axis) {
-    if (!default_scale_lock_->isChecked()) return;
-    const double value = default_scale_[axis]->value();
-    for (std::size_t other = 0; other < default_scale_.size(); ++other) {
-        if (other == axis) continue;
-        const QSignalBlocker block(default_scale_[other]);
-        default_scale_[other]->setValue(value);
+    if (default_scale_lock_->isChecked()) {
+        const double value = default_scale_[axis]->value();
+        for (std::size_t other = 0; other < default_scale_.size(); ++other) {
+            if (other == axis) continue;
+            const QSignalBlocker block(default_scale_[other]);
+            default_scale_[other]->setValue(value);
+        }
     }
+    _write_choices();
 }
 
 void CreatePanel::_pick_new_obj_color() {
@@ -214,10 +223,11 @@ void CreatePanel::_pick_new_obj_color() {
     new_obj_color_ = {chosen.red(), chosen.green(), chosen.blue(), chosen.alpha()};
     _set_color_btn(new_obj_color_button_, new_obj_color_.r, new_obj_color_.g, new_obj_color_.b,
                    new_obj_color_.a);
+    _write_choices();
 }
 
 void CreatePanel::_update_placement_step_tip() {
-    const double step = _placement_step();
+    const double step = placement_step_->value();
     const QString row = step <= 0.0 ? QString("0 stacks every new object at the same spot.")
                                     : QString("At %1, a row holds %2 object(s) before wrapping.")
                                           .arg(shortest(step))
@@ -234,6 +244,7 @@ void CreatePanel::_update_placement_step_tip() {
 }
 
 void CreatePanel::_on_placement_step_changed() {
+    _write_choices();
     _update_placement_step_tip();
     const double step = _placement_step();
     if (step <= 0.0) {
@@ -245,6 +256,14 @@ void CreatePanel::_on_placement_step_changed() {
                 .arg(shortest(step))
                 .arg(columns_per_row(step)));
     }
+}
+
+void CreatePanel::add_below(QWidget* controls) {
+    layout()->addWidget(controls);
+}
+
+void CreatePanel::add_mesh_entry(std::int64_t mesh_id, const QString& label) {
+    (void)add_mesh_combo_entry(default_geometry_, mesh_id, label);
 }
 
 }  // namespace solvane

@@ -6,14 +6,14 @@
 
 #include "core/base/error.h"
 #include "core/editing/draw_stamp.h"
+#include "gl/common/command_context.h"
+#include "gl/common/qt_paths.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/common/command_context.h"
-#include "gl/window/create_panel.h"
 #include "gl/window/draw_mode_controls.h"
 #include "gl/window/grid_commands.h"
-#include "gl/common/qt_paths.h"
+#include "gl/window/new_object_choices.h"
 
 namespace solvane {
 
@@ -29,22 +29,22 @@ bool is_grid(const Node& node) {
 }  // namespace
 
 DrawCommands::DrawCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                           const CreatePanel& create, DrawModeControls& controls,
-                           GridCommands& grids, const CommandContext& context, QObject* parent)
+                           const NewObjectChoices& new_objects, GridCommands& grids,
+                           const CommandContext& context, QObject* parent)
     : QObject(parent),
       document_(document),
       selection_(selection),
       viewport_(viewport),
-      create_(create),
-      controls_(controls),
+      new_objects_(new_objects),
+      controls_(new DrawModeControls),
       grids_(grids),
       context_(context) {
-    connect(&controls_, &DrawModeControls::drawModeToggled, this,
+    connect(controls_, &DrawModeControls::drawModeToggled, this,
             context_.guard("Draw Mode", [this](bool on) { viewport_->set_draw_mode(on); }));
-    connect(&controls_, &DrawModeControls::stampSpacingChanged, this,
+    connect(controls_, &DrawModeControls::stampSpacingChanged, this,
             context_.guard("Draw Mode",
                            [this](double px) { viewport_->set_draw_stamp_spacing_px(px); }));
-    connect(&controls_, &DrawModeControls::loadBrushRequested, this,
+    connect(controls_, &DrawModeControls::loadBrushRequested, this,
             context_.guard("Draw brush", [this] { _load_draw_brush(); }));
     connect(viewport_, &Viewport::drawModeChanged, this,
             context_.guard("Draw Mode", [this](bool on) { _on_draw_mode_changed(on); }));
@@ -55,11 +55,11 @@ DrawCommands::DrawCommands(SceneDocument& document, Selection& selection, Viewpo
 }
 
 void DrawCommands::set_draw_stamp_recipe(const GlyphRecipe& recipe) {
-    controls_.add_brush(recipe);
+    controls_->add_brush(recipe);
 }
 
 void DrawCommands::_on_draw_mode_changed(bool on) {
-    controls_.draw_button()->setChecked(on);
+    controls_->draw_button()->setChecked(on);
     if (on && std::none_of(document_.nodes().begin(), document_.nodes().end(),
                            [](const NodePtr& n) { return is_grid(*n); }))
         grids_._create_world_grid();
@@ -89,21 +89,21 @@ void DrawCommands::_on_draw_stamp(double x, double y) {
             "World Grid panel.");
         return;
     }
-    const double draw_z = controls_.draw_z();
+    const double draw_z = controls_->draw_z();
     const auto hit = viewport_->draw_plane_hit(x, y, *grid, draw_z);
     if (!hit) return;
-    const GlyphRecipe* recipe = controls_.stamp_recipe();
+    const GlyphRecipe* recipe = controls_->stamp_recipe();
     const std::int64_t count = brush_node_count(recipe);
     if (count > MAX_GENERATED_NODES)
         throw Error("The brush \"" + recipe->name + "\" would make " + std::to_string(count) +
                     " nodes a stamp; a glyph may have at most " +
                     std::to_string(MAX_GENERATED_NODES) + ".");
     if (count <= 0) return;
-    NodeList stamp = brush_nodes(recipe, create_._new_object_defaults(), *grid,
-                                 document_.issue_ids(count), shared_random());
+    NodeList stamp = brush_nodes(recipe, new_objects_.defaults(), *grid, document_.issue_ids(count),
+                                 shared_random());
     if (stamp.empty()) return;
     (void)place_stamp(stamp, grid->branch_level + 1, (*hit)[0], (*hit)[1], draw_z,
-                      controls_.heading_jitter(), controls_.scale_jitter(), shared_random());
+                      controls_->heading_jitter(), controls_->scale_jitter(), shared_random());
     document_.append(stamp, "Draw", STROKE_GESTURE);
     ++_draw_stroke_count;
     _draw_stroke_nodes += static_cast<std::int64_t>(stamp.size());

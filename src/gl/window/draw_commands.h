@@ -10,7 +10,7 @@
 namespace solvane {
 
 class CommandContext;
-class CreatePanel;
+class NewObjectChoices;
 class DrawModeControls;
 class GridCommands;
 class SceneDocument;
@@ -25,8 +25,12 @@ class DrawCommands : public QObject {
 
   public:
     DrawCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                 const CreatePanel& create, DrawModeControls& controls, GridCommands& grids,
+                 const NewObjectChoices& new_objects, GridCommands& grids,
                  const CommandContext& context, QObject* parent = nullptr);
+
+    // The "Draw Mode" button and its brush form, which the Create group shows below its
+    // defaults (and then owns as a widget).
+    [[nodiscard]] DrawModeControls* controls() const { return controls_; }
 
     // A brush from a template file or the Glyph Composer: added to the "Stamp:" list and chosen.
     void set_draw_stamp_recipe(const GlyphRecipe& recipe);
@@ -48,8 +52,8 @@ class DrawCommands : public QObject {
     SceneDocument& document_;
     Selection& selection_;
     Viewport* viewport_;
-    const CreatePanel& create_;
-    DrawModeControls& controls_;
+    const NewObjectChoices& new_objects_;
+    DrawModeControls* controls_;  // made here, adopted by the Create group
     GridCommands& grids_;
     const CommandContext& context_;
 };

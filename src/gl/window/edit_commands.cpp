@@ -15,7 +15,7 @@
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/window/create_panel.h"
+#include "gl/window/new_object_choices.h"
 
 namespace solvane {
 
@@ -28,13 +28,13 @@ QString nodes_label(std::size_t count) {
 }  // namespace
 
 EditCommands::EditCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                           const CreatePanel& create, const CommandContext& context,
+                           const NewObjectChoices& new_objects, const CommandContext& context,
                            QWidget* shortcut_parent)
     : QObject(shortcut_parent),
       document_(document),
       selection_(selection),
       viewport_(viewport),
-      create_(create),
+      new_objects_(new_objects),
       context_(context) {
     connect(viewport_, &Viewport::navParent, this,
             context_.guard("navigation", [this] { _nav_parent(); }));
@@ -47,10 +47,6 @@ EditCommands::EditCommands(SceneDocument& document, Selection& selection, Viewpo
     connect(viewport_, &Viewport::createNode, this,
             context_.guard("create", [this] { _on_create_node(); }));
     connect(viewport_, &Viewport::createChildNode, this,
-            context_.guard("create", [this] { _create_child_node(); }));
-    connect(&create_, &CreatePanel::createRequested, this,
-            context_.guard("create", [this] { _on_create_node(); }));
-    connect(&create_, &CreatePanel::createChildRequested, this,
             context_.guard("create", [this] { _create_child_node(); }));
     for (const char* keys : {"Delete", "Backspace"}) {
         auto* shortcut = new QShortcut(QKeySequence(keys), shortcut_parent);
@@ -131,6 +127,18 @@ void EditCommands::_add_node_to_scene(const NodePtr& node, bool select) {
                       .arg(node->topo));
 }
 
+NodePtr EditCommands::add_root_node(const std::function<void(Node&)>& shape) {
+    const PlacementXY xy = new_objects_.next_root_position(document_.nodes());
+    auto node = std::make_shared<Node>();
+    node->id = document_.issue_ids();
+    node->translate_x = xy.x;
+    node->translate_y = xy.y;
+    node->translate_z = new_objects_.placement_z(false);
+    shape(*node);
+    _add_node_to_scene(node, true);
+    return node;
+}
+
 void EditCommands::_on_create_node() {
     const NodePtr single = selection_.single();
     if (single && single->branch_level >= 1)
@@ -140,9 +148,9 @@ void EditCommands::_on_create_node() {
 }
 
 void EditCommands::_create_root_node() {
-    const PlacementXY xy = create_._next_root_pos(document_.nodes());
-    _add_node_to_scene(make_root_node(create_._new_object_defaults(), document_.issue_ids(), xy,
-                                      create_._placement_z(false)),
+    const PlacementXY xy = new_objects_.next_root_position(document_.nodes());
+    _add_node_to_scene(make_root_node(new_objects_.defaults(), document_.issue_ids(), xy,
+                                      new_objects_.placement_z(false)),
                        true);
 }
 
@@ -153,9 +161,9 @@ void EditCommands::_create_child_node() {
         context_.show("Select exactly one node to add a child.");
         return;
     }
-    const PlacementXY xy = create_._next_child_pos(document_.nodes(), *parent);
-    _add_node_to_scene(make_child_node(create_._new_object_defaults(), document_.issue_ids(),
-                                       *parent, xy, create_._placement_z(true)),
+    const PlacementXY xy = new_objects_.next_child_position(document_.nodes(), *parent);
+    _add_node_to_scene(make_child_node(new_objects_.defaults(), document_.issue_ids(), *parent, xy,
+                                       new_objects_.placement_z(true)),
                        false);
 }
 
@@ -205,11 +213,11 @@ void EditCommands::_paste_clipboard() {
         document_.issue_ids(static_cast<std::int64_t>(clipboard_nodes_.size()));
     PasteTarget target;
     if (const NodePtr parent = selection_.single()) {
-        const PlacementXY xy = create_._next_child_pos(document_.nodes(), *parent);
-        target = {parent->id, parent->branch_level + 1, xy.x, xy.y, create_._placement_z(true)};
+        const PlacementXY xy = new_objects_.next_child_position(document_.nodes(), *parent);
+        target = {parent->id, parent->branch_level + 1, xy.x, xy.y, new_objects_.placement_z(true)};
     } else {
-        const PlacementXY xy = create_._next_root_pos(document_.nodes());
-        target = {0, 0, xy.x, xy.y, create_._placement_z(false)};
+        const PlacementXY xy = new_objects_.next_root_position(document_.nodes());
+        target = {0, 0, xy.x, xy.y, new_objects_.placement_z(false)};
     }
     const NodeList pasted = plan_paste(clipboard_nodes_, clipboard_root_id_, first_id, target,
                                        clipboard_scene_ != document_.serial());

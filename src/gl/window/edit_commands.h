@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <unordered_set>
 
 #include "core/records/node.h"
@@ -14,7 +15,7 @@ class QWidget;
 namespace solvane {
 
 class CommandContext;
-class CreatePanel;
+class NewObjectChoices;
 class SceneDocument;
 class Selection;
 class Viewport;
@@ -26,7 +27,7 @@ class EditCommands : public QObject {
 
   public:
     EditCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                 const CreatePanel& create, const CommandContext& context,
+                 const NewObjectChoices& new_objects, const CommandContext& context,
                  QWidget* shortcut_parent);
 
     // Undo, Redo, Copy and Paste.
@@ -49,6 +50,9 @@ class EditCommands : public QObject {
     void _nav_prev_sibling();
     // The single way a new node enters the scene; shows what was created.
     void _add_node_to_scene(const NodePtr& node, bool select);
+    // A top-level node at the next free place of the Create group's placement, given its look
+    // by `shape`, added and selected.
+    NodePtr add_root_node(const std::function<void(Node&)>& shape);
 
   private:
     void _nav_to(const NodePtr& target);
@@ -57,7 +61,7 @@ class EditCommands : public QObject {
     SceneDocument& document_;
     Selection& selection_;
     Viewport* viewport_;
-    const CreatePanel& create_;
+    const NewObjectChoices& new_objects_;
     const CommandContext& context_;
     QAction* undo_action_ = nullptr;
     QAction* redo_action_ = nullptr;

@@ -30,7 +30,6 @@
 #include "gl/window/collapse_commands.h"
 #include "gl/window/media_commands.h"
 #include "gl/window/recent_files.h"
-#include "gl/window/scene_info_panel.h"
 
 namespace solvane {
 
@@ -61,17 +60,16 @@ std::optional<std::filesystem::file_time_type> modification_time(
 
 FileCommands::FileCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
                            MediaCommands& media, ChannelPlayback& playback,
-                           const SceneInfoPanel& info, const CommandContext& context,
-                           const std::filesystem::path& app_dir, QObject* parent)
+                           const CommandContext& context, std::filesystem::path app_dir,
+                           QObject* parent)
     : QObject(parent),
       document_(document),
       selection_(selection),
       viewport_(viewport),
       media_(media),
       playback_(playback),
-      info_(info),
       context_(context),
-      app_dir_(app_dir) {
+      app_dir_(std::move(app_dir)) {
     watch_timer_.setInterval(WATCH_INTERVAL_MS);
     connect(&watch_timer_, &QTimer::timeout, this,
             context_.guard("watch", [this] { _watch_tick(); }));
@@ -399,7 +397,7 @@ void FileCommands::_write_node_and_tag(const std::filesystem::path& node_path,
     const NodeList& nodes = document_.nodes();
     save_node_csv(nodes, node_path);
     QString message = QString("Saved %1 nodes to %2").arg(nodes.size()).arg(file_name(node_path));
-    if (info_.save_tag_file()) {
+    if (document_.save_options().tag_file) {
         if (tag_path) {
             save_tag_csv(nodes, *tag_path);
             message += " (+ tags to " + file_name(*tag_path) + ")";

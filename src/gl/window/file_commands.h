@@ -19,7 +19,6 @@ class CommandContext;
 class MediaCommands;
 class RecentFiles;
 class SceneDocument;
-class SceneInfoPanel;
 class Selection;
 class Viewport;
 struct MergeResult;
@@ -32,9 +31,8 @@ class FileCommands : public QObject {
 
   public:
     FileCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                 MediaCommands& media, ChannelPlayback& playback, const SceneInfoPanel& info,
-                 const CommandContext& context, const std::filesystem::path& app_dir,
-                 QObject* parent = nullptr);
+                 MediaCommands& media, ChannelPlayback& playback, const CommandContext& context,
+                 std::filesystem::path app_dir, QObject* parent = nullptr);
 
     // The File menu's entries up to (not including) Quit.
     void build_menu(QMenu* file);
@@ -83,9 +81,8 @@ class FileCommands : public QObject {
     Viewport* viewport_;
     MediaCommands& media_;
     ChannelPlayback& playback_;
-    const SceneInfoPanel& info_;
     const CommandContext& context_;
-    const std::filesystem::path& app_dir_;
+    std::filesystem::path app_dir_;
 
     bool ask_before_discarding_ = false;
     const RecentFiles* recent_ = nullptr;

@@ -1,25 +1,21 @@
 #include "gl/window/grid_commands.h"
 
 #include "core/editing/grid_editing.h"
+#include "gl/common/command_context.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/common/command_context.h"
-#include "gl/window/create_panel.h"
 #include "gl/window/edit_commands.h"
 
 namespace solvane {
 
 GridCommands::GridCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                           const CreatePanel& create, EditCommands& edits,
-                           const CommandContext& context, QObject* parent)
+                           EditCommands& edits, const CommandContext& context, QObject* parent)
     : QObject(parent),
       document_(document),
       selection_(selection),
       edits_(edits),
       context_(context) {
-    connect(&create, &CreatePanel::createGridRequested, this,
-            context_.guard("World Grid", [this] { _create_world_grid(); }));
     connect(viewport, &Viewport::gridSelectRequested, this,
             context_.guard("World Grid", [this] { _select_next_grid(); }));
 }

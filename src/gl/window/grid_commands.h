@@ -7,7 +7,6 @@
 namespace solvane {
 
 class CommandContext;
-class CreatePanel;
 class EditCommands;
 class SceneDocument;
 class Selection;
@@ -20,8 +19,7 @@ class GridCommands : public QObject {
 
   public:
     GridCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                 const CreatePanel& create, EditCommands& edits, const CommandContext& context,
-                 QObject* parent = nullptr);
+                 EditCommands& edits, const CommandContext& context, QObject* parent = nullptr);
 
     void _create_world_grid();
     void _select_next_grid();

@@ -21,13 +21,10 @@
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/window/create_panel.h"
 #include "gl/window/edit_commands.h"
 #include "gl/window/file_commands.h"
-#include "gl/window/inspector_panel.h"
 #include "gl/window/media_commands.h"
 #include "gl/window/mesh_combo_entry.h"
-#include "gl/window/scene_info_panel.h"
 
 namespace solvane {
 
@@ -71,7 +68,6 @@ bool lies_inside(const fs::path& file, const fs::path& folder) {
 
 ImportCommands::ImportCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
                                FileCommands& files, MediaCommands& media, EditCommands& edits,
-                               CreatePanel& create, InspectorPanel& inspector, SceneInfoPanel& info,
                                const CommandContext& context, QMainWindow* window)
     : QObject(window),
       document_(document),
@@ -80,9 +76,6 @@ ImportCommands::ImportCommands(SceneDocument& document, Selection& selection, Vi
       files_(files),
       media_(media),
       edits_(edits),
-      create_(create),
-      inspector_(inspector),
-      info_(info),
       context_(context) {
     window->setAcceptDrops(true);
     window->installEventFilter(this);
@@ -225,8 +218,7 @@ bool ImportCommands::_load_pdb_path(const QString& path_text) {
             return false;
         }
         PdbImportResult imported = std::move(*read);
-        document_.replace(std::move(imported.nodes), DocumentFile{});
-        info_.show_source(file_name(path));
+        document_.replace(std::move(imported.nodes), DocumentFile{.source = file_name(path)});
         context_.show(QString("Imported %1 atoms, %2 bonds, %3 chain(s) from %4")
                           .arg(imported.atom_count)
                           .arg(imported.bond_count)
@@ -253,13 +245,6 @@ void ImportCommands::_import_mesh_file() {
     if (!path.isEmpty()) (void)_load_mesh_path(path);
 }
 
-void ImportCommands::_add_mesh_combo_entry(std::int64_t mesh_id) {
-    const QString label =
-        mesh_combo_label(mesh_id, QString::fromStdString(viewport_->mesh_name(mesh_id)));
-    (void)add_mesh_combo_entry(inspector_.geometry_combo(), mesh_id, label);
-    (void)add_mesh_combo_entry(create_.geometry_combo(), mesh_id, label);
-}
-
 bool ImportCommands::_load_mesh_path(const QString& path_text) {
     if (selection_.size() > 1) {
         context_.show(TARGET_MESSAGE);
@@ -278,8 +263,8 @@ bool ImportCommands::_load_mesh_path(const QString& path_text) {
             return false;
         }
         const std::int64_t mesh_id = viewport_->add_mesh(path, std::move(*read));
-        _add_mesh_combo_entry(mesh_id);
         const QString name = QString::fromStdString(viewport_->mesh_name(mesh_id));
+        emit meshImported(mesh_id, mesh_combo_label(mesh_id, name));
         if (const NodePtr target = selection_.single()) {
             document_.edit(
                 {target},
@@ -294,19 +279,14 @@ bool ImportCommands::_load_mesh_path(const QString& path_text) {
                               .arg(target->id));
             return true;
         }
-        const PlacementXY xy = create_._next_root_pos(document_.nodes());
-        auto node = std::make_shared<Node>();
-        node->id = document_.issue_ids();
-        node->type = 5;
-        node->translate_x = xy.x;
-        node->translate_y = xy.y;
-        node->translate_z = create_._placement_z(false);
-        node->scale_x = node->scale_y = node->scale_z = 5.0;
-        node->color_r = node->color_g = node->color_b = 200;
-        node->color_a = 255;
-        node->geometry = GEO_MESH;
-        node->mesh_id = mesh_id;
-        edits_._add_node_to_scene(node, true);
+        const NodePtr node = edits_.add_root_node([mesh_id](Node& added) {
+            added.type = 5;
+            added.scale_x = added.scale_y = added.scale_z = 5.0;
+            added.color_r = added.color_g = added.color_b = 200;
+            added.color_a = 255;
+            added.geometry = GEO_MESH;
+            added.mesh_id = mesh_id;
+        });
         context_.show(QString("Imported mesh '%1' (id %2) as new node %3.")
                           .arg(name)
                           .arg(mesh_id)

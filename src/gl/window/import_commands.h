@@ -14,13 +14,10 @@ class QMenu;
 namespace solvane {
 
 class CommandContext;
-class CreatePanel;
 class EditCommands;
 class FileCommands;
-class InspectorPanel;
 class MediaCommands;
 class SceneDocument;
-class SceneInfoPanel;
 class Selection;
 class Viewport;
 
@@ -33,7 +30,6 @@ class ImportCommands : public QObject {
   public:
     ImportCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
                    FileCommands& files, MediaCommands& media, EditCommands& edits,
-                   CreatePanel& create, InspectorPanel& inspector, SceneInfoPanel& info,
                    const CommandContext& context, QMainWindow* window);
     // Folders extracted from dropped zips go, unless the scene or a save lies inside one.
     ~ImportCommands() override;
@@ -44,9 +40,12 @@ class ImportCommands : public QObject {
     DropPlan apply_drop(const std::vector<std::filesystem::path>& paths, bool merge = false);
     bool _load_pdb_path(const QString& path);
     bool _load_mesh_path(const QString& path);
-    void _add_mesh_combo_entry(std::int64_t mesh_id);
     // A file saved this run: an extraction folder holding it is kept at exit.
     void note_saved(const std::filesystem::path& path) { scene_paths_.push_back(path); }
+
+  signals:
+    // A mesh joined the view's library: the geometry choosers offer it under `label`.
+    void meshImported(std::int64_t mesh_id, const QString& label);
 
   protected:
     // Drag and drop on the window: accepted there, carried out on the next turn of the loop.
@@ -63,9 +62,6 @@ class ImportCommands : public QObject {
     FileCommands& files_;
     MediaCommands& media_;
     EditCommands& edits_;
-    CreatePanel& create_;
-    InspectorPanel& inspector_;
-    SceneInfoPanel& info_;
     const CommandContext& context_;
     std::vector<std::filesystem::path> temp_dirs_;
     std::vector<std::filesystem::path> scene_paths_;  // every file the scene had this run

@@ -17,7 +17,6 @@
 #include "gl/document/selection.h"
 #include "gl/window/collapse_commands.h"
 #include "gl/window/file_commands.h"
-#include "gl/window/scene_info_panel.h"
 
 namespace solvane {
 
@@ -31,13 +30,12 @@ QString file_name(const std::filesystem::path& path) {
 }  // namespace
 
 ImportDataCommand::ImportDataCommand(SceneDocument& document, Selection& selection,
-                                     FileCommands& files, SceneInfoPanel& info,
-                                     const CommandContext& context, QObject* parent)
+                                     FileCommands& files, const CommandContext& context,
+                                     QObject* parent)
     : QObject(parent),
       document_(document),
       selection_(selection),
       files_(files),
-      info_(info),
       context_(context) {}
 
 void ImportDataCommand::build_menu_entry(QMenu* file) {
@@ -87,9 +85,8 @@ bool ImportDataCommand::_run_import(const ImportOptions& options, bool merge) {
 // An import belongs to no file until it is saved: Save As gives it one.
 void ImportDataCommand::_open_imported(ImportResult result, const QString& name) {
     const QString summary = _summary(result);
-    document_.replace(std::move(result.nodes), DocumentFile{});
+    document_.replace(std::move(result.nodes), DocumentFile{.source = name});
     (void)document_.collapse_if_large();
-    info_.show_source(name);
     const QString note = CollapseCommands::opened_collapsed_note(document_);
     context_.show("Imported " + summary + " from " + name + (note.isEmpty() ? "" : " | " + note));
 }

@@ -15,7 +15,6 @@ class CommandContext;
 class FileCommands;
 class ImportDataDialog;
 class SceneDocument;
-class SceneInfoPanel;
 class Selection;
 
 // File > Import Data…: the dialog's choices go to import_data on a worker thread (with progress
@@ -26,8 +25,7 @@ class ImportDataCommand : public QObject {
 
   public:
     ImportDataCommand(SceneDocument& document, Selection& selection, FileCommands& files,
-                      SceneInfoPanel& info, const CommandContext& context,
-                      QObject* parent = nullptr);
+                      const CommandContext& context, QObject* parent = nullptr);
 
     void build_menu_entry(QMenu* file);
     // Where the dialog starts browsing; the open file's folder by default.
@@ -48,7 +46,6 @@ class ImportDataCommand : public QObject {
     SceneDocument& document_;
     Selection& selection_;
     FileCommands& files_;
-    SceneInfoPanel& info_;
     const CommandContext& context_;
     std::function<QString()> start_folder_;
     std::chrono::milliseconds progress_delay_{400};

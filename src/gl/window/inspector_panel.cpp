@@ -24,6 +24,7 @@
 #include "gl/window/color_swatch.h"
 #include "gl/window/inspector_fields.h"
 #include "gl/window/mesh_combo_entry.h"
+#include "gl/window/scatter_hint.h"
 
 namespace solvane {
 
@@ -261,7 +262,7 @@ void InspectorPanel::_on_insp_geometry_changed(int index) {
 
 void InspectorPanel::_on_insp_topology_changed(int index) {
     _on_insp_field_combo(topology_, index, &Node::topo, "Change Topology");
-    _hint_scattered_children(selection_.nodes());
+    hint_scattered_children(document_, selection_.nodes(), context_);
 }
 
 void InspectorPanel::_on_insp_topo_scale_changed(double value) {
@@ -284,23 +285,6 @@ void InspectorPanel::_on_insp_topo_scale_preset(double value) {
                          "Change Topo Scale"))
         return;
     _fill_topo_scale_row(*selection_.nodes().front());
-}
-
-void InspectorPanel::_hint_scattered_children(const NodeList& nodes) {
-    // A topo_scale someone has already lowered was chosen on purpose.
-    std::unordered_set<std::int64_t> candidates;
-    for (const NodePtr& node : nodes)
-        if (node->topo_scale == DEFAULT_TOPO_SCALE) candidates.insert(node->id);
-    if (candidates.empty()) return;
-    const PlacementRatio worst = document_.scene()->worst_child_placement_ratio(candidates);
-    if (worst.ratio < _TOPO_SCALE_HINT_RATIO) return;
-    context_.show(
-        QString("Node %1: children are now %2x its own radius away — lower its Topo Scale (try "
-                "the Ortavo preset, %3) to bring them back in.")
-            .arg(worst.parent_id)
-            .arg(worst.ratio, 0, 'f', 0)
-            .arg(TOPO_SCALE_ORTAVO, 0, 'f', 4),
-        _TOPO_SCALE_HINT_MS);
 }
 
 void InspectorPanel::_on_insp_palette_changed(int index) {
@@ -376,6 +360,10 @@ void InspectorPanel::_on_insp_link_changed(const QString& link) {
     const std::string value = link.toStdString();
     _edit_selection([&value](Node& node) { node.link = value; }, EditKind::Text, "Change Link",
                     link_->objectName());
+}
+
+void InspectorPanel::add_mesh_entry(std::int64_t mesh_id, const QString& label) {
+    (void)add_mesh_combo_entry(geometry_, mesh_id, label);
 }
 
 }  // namespace solvane

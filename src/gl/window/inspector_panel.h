@@ -34,19 +34,13 @@ class InspectorPanel : public QGroupBox {
     InspectorPanel(SceneDocument& document, Selection& selection, Viewport* viewport,
                    const CommandContext& context, QWidget* parent = nullptr);
 
-    // Suggests lowering topo_scale when a topology change flung children far away.
-    void _hint_scattered_children(const NodeList& nodes);
-
     void _refresh_inspector(const NodePtr& node);
     void _refresh_inspector_multi(const NodeList& nodes);
     // The Geometry entry of a geometry id, or of an imported mesh (GEO_MESH with its mesh id);
     // -1 when there is none.
     [[nodiscard]] int _geo_combo_index(std::int64_t geometry, std::int64_t mesh_id) const;
-    // The "Geometry:" combo, which imported meshes join.
-    [[nodiscard]] QComboBox* geometry_combo() const { return geometry_; }
-
-    static constexpr double _TOPO_SCALE_HINT_RATIO = 20.0;
-    static constexpr int _TOPO_SCALE_HINT_MS = 12000;
+    // An imported mesh joins the "Geometry:" choices (or relabels its entry).
+    void add_mesh_entry(std::int64_t mesh_id, const QString& label);
 
   private:
     // Building (inspector_panel_build.cpp).

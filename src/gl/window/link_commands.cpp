@@ -9,12 +9,11 @@
 #include "core/editing/link_node.h"
 #include "core/editing/node_editing.h"
 #include "core/files/link_target.h"
+#include "gl/common/command_context.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/common/command_context.h"
-#include "gl/window/create_panel.h"
-#include "gl/window/manipulate_toolbar.h"
+#include "gl/window/new_object_choices.h"
 
 namespace solvane {
 
@@ -29,26 +28,19 @@ QString trimmed_link(const std::string& link) {
 }  // namespace
 
 LinkCommands::LinkCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                           ManipulateToolbar& toolbar, const CreatePanel& create,
-                           const CommandContext& context, QWidget* shortcut_parent)
+                           const NewObjectChoices& new_objects, const CommandContext& context,
+                           QWidget* shortcut_parent)
     : QObject(shortcut_parent),
       document_(document),
       selection_(selection),
       viewport_(viewport),
-      toolbar_(toolbar),
-      create_(create),
+      new_objects_(new_objects),
       context_(context) {
     _confirm_open_file = [this](const QString& path) {
         return QMessageBox::question(context_.dialog_parent(), "Open Link",
                                      "Open this file with its default application?\n\n" + path) ==
                QMessageBox::Yes;
     };
-    connect(&toolbar_, &ManipulateToolbar::linkModeClicked, this,
-            context_.guard("link mode", [this] { _on_link_mode_button_clicked(); }));
-    connect(&toolbar_, &ManipulateToolbar::gizmoModeArmed, this,
-            context_.guard("link mode", [this] {
-                if (active_) _set_link_mode(false);
-            }));
     connect(viewport_, &Viewport::escapePressed, this, context_.guard("escape", [this] {
         if (_drop_pending()) context_.show(PENDING_CANCELLED);
     }));
@@ -71,13 +63,12 @@ void LinkCommands::_on_link_mode_button_clicked() {
 void LinkCommands::_set_link_mode(bool on) {
     active_ = on;
     pending_a_.reset();
-    toolbar_.set_link_checked(on);
+    emit linkModeChanged(on);
     if (!on) {
         viewport_->unsetCursor();
         return;
     }
     viewport_->setCursor(Qt::CrossCursor);
-    if (toolbar_.mode()) toolbar_._set_gizmo_mode(std::nullopt);
     context_.show("Link mode: click an A-end node, then a B-end node.");
 }
 
@@ -117,7 +108,7 @@ void LinkCommands::_create_link(std::int64_t a_end, std::int64_t b_end) {
     }
     // Fresh ids never come back, so a link cannot take the id of a deleted node.
     const NodePtr link =
-        make_link_node(document_.issue_ids(), *a_node, b_end, create_.new_obj_color());
+        make_link_node(document_.issue_ids(), *a_node, b_end, new_objects_.color());
     document_.append({link}, "Create Link");
     selection_.select_one(link->id);
     context_.show(

@@ -13,8 +13,7 @@ class QWidget;
 namespace solvane {
 
 class CommandContext;
-class CreatePanel;
-class ManipulateToolbar;
+class NewObjectChoices;
 class SceneDocument;
 class Selection;
 class Viewport;
@@ -26,8 +25,8 @@ class LinkCommands : public QObject {
 
   public:
     LinkCommands(SceneDocument& document, Selection& selection, Viewport* viewport,
-                 ManipulateToolbar& toolbar, const CreatePanel& create,
-                 const CommandContext& context, QWidget* shortcut_parent);
+                 const NewObjectChoices& new_objects, const CommandContext& context,
+                 QWidget* shortcut_parent);
 
     [[nodiscard]] bool active() const { return active_; }
     [[nodiscard]] std::optional<std::int64_t> pending_a_end() const { return pending_a_; }
@@ -47,6 +46,11 @@ class LinkCommands : public QObject {
     // Asks before a local file opens, showing its absolute path; replaceable by tests.
     std::function<bool(const QString& path)> _confirm_open_file;
 
+  signals:
+    // Link mode was armed or ended; the Manipulate toolbar shows it, and arming disarms Move,
+    // Rotate and Size.
+    void linkModeChanged(bool on);
+
   private:
     // Drops a pending A-end; true when there was one.
     bool _drop_pending();
@@ -54,8 +58,7 @@ class LinkCommands : public QObject {
     SceneDocument& document_;
     Selection& selection_;
     Viewport* viewport_;
-    ManipulateToolbar& toolbar_;
-    const CreatePanel& create_;
+    const NewObjectChoices& new_objects_;
     const CommandContext& context_;
     bool active_ = false;
     std::optional<std::int64_t> pending_a_;

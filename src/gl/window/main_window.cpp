@@ -12,8 +12,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
-#include "core/files/app_folder.h"
+#include "gl/common/view_settings.h"
 #include "gl/common/wheel_guard.h"
 #include "gl/document/map_legend.h"
 #include "gl/document/scene_document.h"
@@ -27,6 +28,7 @@
 #include "gl/window/create_panel.h"
 #include "gl/window/display_panel.h"
 #include "gl/window/draw_commands.h"
+#include "gl/window/draw_mode_controls.h"
 #include "gl/window/edit_commands.h"
 #include "gl/window/export_commands.h"
 #include "gl/window/file_commands.h"
@@ -43,6 +45,7 @@
 #include "gl/window/map_panel.h"
 #include "gl/window/media_commands.h"
 #include "gl/window/messages_dock.h"
+#include "gl/window/new_object_choices.h"
 #include "gl/window/node_table.h"
 #include "gl/window/open_menus.h"
 #include "gl/window/recent_files.h"
@@ -64,31 +67,17 @@ constexpr int DEFAULT_HEIGHT = 800;
 
 }  // namespace
 
-std::filesystem::path default_app_dir() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
-    if (ec) return std::filesystem::current_path(ec);
-#if defined(SOLVANE_SOURCE_DIR) && defined(SOLVANE_BINARY_DIR)
-    // A build inside the development tree counts the tree's top folder as its own.
-    const auto build = std::filesystem::weakly_canonical(SOLVANE_BINARY_DIR, ec);
-    const bool inside_build =
-        !ec &&
-        std::mismatch(build.begin(), build.end(), exe.begin(), exe.end()).first == build.end();
-    if (inside_build && std::filesystem::is_directory(SOLVANE_SOURCE_DIR, ec))
-        return SOLVANE_SOURCE_DIR;
-#endif
-    return app_folder_for_executable(exe.parent_path());
-}
-
-MainWindow::MainWindow(WindowOptions options)
-    : options_(options),
-      _app_dir(default_app_dir()),
-      _pick_color([this](const QColor& initial, const QString& title, bool with_alpha) {
-          return QColorDialog::getColor(
-              initial, this, title,
-              with_alpha ? QColorDialog::ShowAlphaChannel : QColorDialog::ColorDialogOptions{});
-      }),
-      context_(this, _pick_color) {
+MainWindow::MainWindow(WindowSettings settings)
+    : window_settings_(std::move(settings)),
+      context_(
+          this, window_settings_.pick_color
+                    ? window_settings_.pick_color
+                    : [this](const QColor& initial, const QString& title, bool with_alpha) {
+                          return QColorDialog::getColor(initial, this, title,
+                                                        with_alpha
+                                                            ? QColorDialog::ShowAlphaChannel
+                                                            : QColorDialog::ColorDialogOptions{});
+                      }) {
     // "[*]" shows the unsaved-changes mark.
     _update_title();
     resize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
@@ -126,45 +115,53 @@ void MainWindow::_build_units() {
     document_->set_selection(selection_);
 
     info_ = new SceneInfoPanel(*document_, viewport_, context_);
-    create_ = new CreatePanel(context_);
+    new_objects_ = new NewObjectChoices(this);
+    create_ = new CreatePanel(*new_objects_, context_);
     display_ = new DisplayPanel(viewport_, context_, this);
     settings_ = new SceneSettingsPanel(*document_, viewport_, context_, this);
     inspector_ = new InspectorPanel(*document_, *selection_, viewport_, context_);
-    media_ = new MediaCommands(viewport_, *selection_, context_, _app_dir, this);
+    media_ = new MediaCommands(viewport_, *selection_, context_, window_settings_.app_dir, this);
     playback_ = new ChannelPlayback(*document_, viewport_, context_, this);
     basemap_ = new BasemapCommand(*document_, *selection_, *media_, viewport_, context_, this);
-    files_ = new FileCommands(*document_, *selection_, viewport_, *media_, *playback_, *info_,
-                              context_, _app_dir, this);
-    files_->set_ask_before_discarding(options_.ask_before_discarding);
+    files_ = new FileCommands(*document_, *selection_, viewport_, *media_, *playback_, context_,
+                              window_settings_.app_dir, this);
+    files_->set_ask_before_discarding(window_settings_.ask_before_discarding);
     exports_ = new ExportCommands(*document_, viewport_, context_, this);
     selection_save_ = new SelectionSaveCommand(*document_, *selection_, context_, this);
-    edits_ = new EditCommands(*document_, *selection_, viewport_, *create_, context_, this);
+    edits_ = new EditCommands(*document_, *selection_, viewport_, *new_objects_, context_, this);
+    connect(create_, &CreatePanel::createRequested, edits_,
+            context_.guard("create", [this] { edits_->_on_create_node(); }));
+    connect(create_, &CreatePanel::createChildRequested, edits_,
+            context_.guard("create", [this] { edits_->_create_child_node(); }));
     imports_ = new ImportCommands(*document_, *selection_, viewport_, *files_, *media_, *edits_,
-                                  *create_, *inspector_, *info_, context_, this);
+                                  context_, this);
+    connect(imports_, &ImportCommands::meshImported, create_, &CreatePanel::add_mesh_entry);
+    connect(imports_, &ImportCommands::meshImported, inspector_, &InspectorPanel::add_mesh_entry);
     connect(selection_save_, &SelectionSaveCommand::saved, imports_,
             context_.guard("save selection", [this](const QString& path) {
                 imports_->note_saved(std::filesystem::path(path.toStdString()));
             }));
-    import_data_ = new ImportDataCommand(*document_, *selection_, *files_, *info_, context_, this);
+    import_data_ = new ImportDataCommand(*document_, *selection_, *files_, context_, this);
     import_data_->set_start_folder([this] { return files_->dialog_folder(); });
     layouts_ = new LayoutCommands(*document_, *selection_, viewport_, context_, this);
     recent_ = new RecentFiles(this);
     files_->set_recent_files(recent_);
     open_menus_ = new OpenMenus(*document_, *files_, *imports_, *recent_, context_, this);
-    open_menus_->set_example_folders(default_example_folders(_app_dir));
+    open_menus_->set_example_folders(default_example_folders(window_settings_.app_dir));
     selecting_ = new SelectionCommands(*document_, *selection_, viewport_, table_, context_, this);
-    grids_ =
-        new GridCommands(*document_, *selection_, viewport_, *create_, *edits_, context_, this);
-    draws_ = new DrawCommands(*document_, *selection_, viewport_, *create_,
-                              create_->draw_controls(), *grids_, context_, this);
+    grids_ = new GridCommands(*document_, *selection_, viewport_, *edits_, context_, this);
+    connect(create_, &CreatePanel::createGridRequested, grids_,
+            context_.guard("World Grid", [this] { grids_->_create_world_grid(); }));
+    draws_ = new DrawCommands(*document_, *selection_, viewport_, *new_objects_, *grids_, context_,
+                              this);
+    create_->add_below(draws_->controls());
     glyph_tools_ = new GlyphTools(*document_, *selection_, viewport_, *draws_, context_, this);
     video_ = new VideoCommands(*document_, viewport_, *playback_, context_, this);
     grid_panel_ = new WorldGridPanel(*document_, *selection_, context_);
     visibility_ = new VisibilityCommands(*document_, *selection_, viewport_, context_, this);
     collapsing_ = new CollapseCommands(*document_, *selection_, context_, this);
-    cycling_ =
-        new AttributeCycleCommands(*document_, *selection_, viewport_, *inspector_, context_, this);
-    select_by_ = new SelectByPanel(*document_, *selection_, *selecting_, *display_, context_, this);
+    cycling_ = new AttributeCycleCommands(*document_, *selection_, viewport_, context_, this);
+    select_by_ = new SelectByPanel(*document_, *selection_, *selecting_, context_, this);
     legend_ = new MapLegend(*document_, this);
     viewport_->set_legend(legend_);
     map_ = new MapPanel(*document_, *legend_, viewport_, context_, this);
@@ -215,8 +212,16 @@ void MainWindow::_build_menus() {
 
 void MainWindow::_build_toolbars() {
     manipulate_ = new ManipulateToolbar(*selection_, viewport_, context_, this);
-    links_ = new LinkCommands(*document_, *selection_, viewport_, *manipulate_, *create_, context_,
-                              this);
+    links_ = new LinkCommands(*document_, *selection_, viewport_, *new_objects_, context_, this);
+    // The toolbar's Link button arms Link mode; arming Move, Rotate or Size ends it.
+    connect(manipulate_, &ManipulateToolbar::linkModeClicked, links_,
+            context_.guard("link mode", [this] { links_->_on_link_mode_button_clicked(); }));
+    connect(manipulate_, &ManipulateToolbar::gizmoModeArmed, links_,
+            context_.guard("link mode", [this] {
+                if (links_->active()) links_->_set_link_mode(false);
+            }));
+    connect(links_, &LinkCommands::linkModeChanged, manipulate_,
+            context_.guard("link mode", [this](bool on) { manipulate_->show_link_mode(on); }));
     selecting_->set_link_commands(links_);
     auto* camera = new CameraToolbar(viewport_, context_, this);
     for (QToolBar* bar :
@@ -244,7 +249,8 @@ void MainWindow::_build_properties_dock() {
     panel->addWidget(info_);
     panel->addWidget(create_);
     panel->addWidget(edits_->build_delete_group());
-    panel->addWidget(select_by_->build_group());
+    panel->addWidget(select_by_->build_group(
+        display_->_twin_box(DisplayToggle::SelectionBox, "Show selection box", true, nullptr)));
     panel->addWidget(map_->build_group());
     panel->addWidget(visibility_->build_group());
     panel->addWidget(inspector_);
@@ -355,114 +361,42 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     context_.guarded("resize", [this] { selecting_->_update_status_message(); });
 }
 
-// ---------------------------------------------------------------------------------------------
-// Forwarders
-// ---------------------------------------------------------------------------------------------
-
-const std::shared_ptr<NodeList>& MainWindow::nodes() const {
-    return document_->shared_nodes();
-}
-const NodeList& MainWindow::selected_nodes() const {
-    return selection_->nodes();
-}
-const std::optional<std::filesystem::path>& MainWindow::current_path() const {
-    return document_->file().path;
-}
-const std::optional<std::filesystem::path>& MainWindow::current_tag_path() const {
-    return document_->file().tag_path;
-}
-bool MainWindow::path_is_stamped() const {
-    return document_->file().stamped;
-}
-bool MainWindow::rates_paused() const {
-    return document_->rates_paused();
-}
-bool MainWindow::watching() const {
-    return files_->watching();
-}
-
-bool MainWindow::_load_csv_path(const QString& path) {
-    return files_->_load_csv_path(path);
-}
-bool MainWindow::_merge_csv_path(const QString& path) {
-    return files_->_merge_csv_path(path);
-}
-bool MainWindow::_reload_current_csv() {
-    return files_->_reload_current_csv();
-}
-void MainWindow::_toggle_watch_reload(bool checked) {
-    files_->_toggle_watch_reload(checked);
-}
-void MainWindow::_watch_tick() {
-    files_->_watch_tick();
-}
-void MainWindow::_save_csv() {
-    files_->_save_csv();
-}
-bool MainWindow::_save_csv_as_path(const QString& path) {
-    return files_->_save_csv_as_path(path);
-}
-void MainWindow::_quick_save() {
-    files_->_quick_save();
-}
-bool MainWindow::_save_scene_png_path(const QString& path) {
-    return files_->_save_scene_png_path(path);
-}
-void MainWindow::_toggle_rates_paused(bool checked) {
-    files_->_toggle_rates_paused(checked);
-}
-
-void MainWindow::_on_select_all() {
-    selecting_->_on_select_all();
-}
-void MainWindow::_on_deselect_all() {
-    selecting_->_on_deselect_all();
-}
-void MainWindow::_on_invert_selection() {
-    selecting_->_on_invert_selection();
-}
-void MainWindow::_on_select_all_toggle() {
-    selecting_->_on_select_all_toggle();
-}
-void MainWindow::_on_table_double_click() {
-    selecting_->_on_table_double_click();
-}
-void MainWindow::_delete_selected() {
-    edits_->_delete_selected();
-}
-void MainWindow::_copy_selected() {
-    edits_->_copy_selected();
-}
-void MainWindow::_paste_clipboard() {
-    edits_->_paste_clipboard();
-}
-const NodeList& MainWindow::clipboard_nodes() const {
-    return edits_->clipboard_nodes();
-}
-NodePtr MainWindow::_node_by_id(std::int64_t id) const {
-    return find_node(document_->nodes(), id);
-}
-void MainWindow::_undo() {
-    edits_->_undo();
-}
-void MainWindow::_redo() {
-    edits_->_redo();
-}
-
-NewObjectDefaults MainWindow::_new_object_defaults() const {
-    return create_->_new_object_defaults();
-}
-double MainWindow::_placement_step() const {
-    return create_->_placement_step();
-}
-double MainWindow::_placement_z(bool is_child) const {
-    return create_->_placement_z(is_child);
-}
-const Rgba& MainWindow::new_obj_color() const {
-    return create_->new_obj_color();
-}
-int MainWindow::_geo_combo_index(std::int64_t geometry, std::int64_t mesh_id) const {
-    return inspector_->_geo_combo_index(geometry, mesh_id);
+WindowUnits MainWindow::units() const {
+    return {.files = files_,
+            .exports = exports_,
+            .selection_save = selection_save_,
+            .imports = imports_,
+            .import_data = import_data_,
+            .open_menus = open_menus_,
+            .recent = recent_,
+            .edits = edits_,
+            .selecting = selecting_,
+            .layouts = layouts_,
+            .find_bar = find_,
+            .media = media_,
+            .playback = playback_,
+            .basemap = basemap_,
+            .grids = grids_,
+            .draw = draws_,
+            .glyph_tools = glyph_tools_,
+            .video = video_,
+            .visibility = visibility_,
+            .collapsing = collapsing_,
+            .cycling = cycling_,
+            .select_by = select_by_,
+            .links = links_,
+            .map_panel = map_,
+            .legend = legend_,
+            .display = display_,
+            .scene_settings = settings_,
+            .info = info_,
+            .create = create_,
+            .new_objects = new_objects_,
+            .inspector = inspector_,
+            .grid_panel = grid_panel_,
+            .manipulate = manipulate_,
+            .messages = messages_,
+            .help = help_};
 }
 
 }  // namespace solvane

@@ -3,10 +3,10 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-#include "gl/document/selection.h"
-#include "gl/view/viewport.h"
 #include "gl/common/command_context.h"
 #include "gl/common/text_lines.h"
+#include "gl/document/selection.h"
+#include "gl/view/viewport.h"
 
 namespace solvane {
 
@@ -115,9 +115,12 @@ void ManipulateToolbar::_set_gizmo_mode(std::optional<GizmoMode> mode) {
     context_.show(QString(mode_label(*mode)) + " mode — " + hint + ".", 5000);
 }
 
-void ManipulateToolbar::set_link_checked(bool on) {
-    const QSignalBlocker block(link_button_);
-    link_button_->setChecked(on);
+void ManipulateToolbar::show_link_mode(bool on) {
+    {
+        const QSignalBlocker block(link_button_);
+        link_button_->setChecked(on);
+    }
+    if (on && mode_) _set_gizmo_mode(std::nullopt);
 }
 
 void ManipulateToolbar::_on_gizmo_axis_toggled() {

@@ -27,8 +27,9 @@ class ManipulateToolbar : public QToolBar {
 
     [[nodiscard]] std::optional<GizmoMode> mode() const { return mode_; }
     void _set_gizmo_mode(std::optional<GizmoMode> mode);
-    // Shows Link mode's state without reporting a click.
-    void set_link_checked(bool on);
+    // Shows Link mode's state without reporting a click; armed, it disarms Move, Rotate and
+    // Size.
+    void show_link_mode(bool on);
 
   signals:
     void linkModeClicked();

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <exception>
 #include <set>
+#include <utility>
 
 #include "gl/common/command_context.h"
 #include "gl/common/qt_paths.h"
@@ -31,13 +32,13 @@ QString folder_name(const std::filesystem::path& folder) {
 }  // namespace
 
 MediaCommands::MediaCommands(Viewport* viewport, Selection& selection,
-                             const CommandContext& context, const std::filesystem::path& app_dir,
+                             const CommandContext& context, std::filesystem::path app_dir,
                              QObject* parent)
     : QObject(parent),
       viewport_(viewport),
       selection_(selection),
       context_(context),
-      app_dir_(app_dir) {
+      app_dir_(std::move(app_dir)) {
     connect(viewport_, &Viewport::glInitialized, this,
             context_.guard("default media", [this] { _load_default_media(); }));
     connect(&selection_, &Selection::changed, this,

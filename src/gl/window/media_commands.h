@@ -23,7 +23,7 @@ class MediaCommands : public QObject {
 
   public:
     MediaCommands(Viewport* viewport, Selection& selection, const CommandContext& context,
-                  const std::filesystem::path& app_dir, QObject* parent = nullptr);
+                  std::filesystem::path app_dir, QObject* parent = nullptr);
 
     void build_menu(QMenu* textures);
     // The texture row, the audio-track combo and the solo check box, one under the other.
@@ -56,7 +56,7 @@ class MediaCommands : public QObject {
     Viewport* viewport_;
     Selection& selection_;
     const CommandContext& context_;
-    const std::filesystem::path& app_dir_;
+    std::filesystem::path app_dir_;
     bool _audio_follow_selection = false;
 
     QLabel* texture_label_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "core/spatial/visibility.h"
@@ -23,7 +24,7 @@ SceneInfoPanel::SceneInfoPanel(SceneDocument& document, Viewport* viewport,
       save_tag_(new QCheckBox("Also Save Tag File", this)) {
     // It names the scene's file: markup in the name must show as its characters.
     file_label_->setTextFormat(Qt::PlainText);
-    save_tag_->setChecked(true);
+    save_tag_->setChecked(document_.save_options().tag_file);
     save_tag_->setToolTip(
         lines({"When checked, Save/Save As also writes a companion hl_tag.csv-style",
                "file (id,table_id,record_id,title) for any node with tag text or a link.",
@@ -35,6 +36,15 @@ SceneInfoPanel::SceneInfoPanel(SceneDocument& document, Viewport* viewport,
     layout->addWidget(visible_label_);
     layout->addWidget(save_tag_);
 
+    // The check box shows the document's save option and sets it; FileCommands reads it there.
+    connect(save_tag_, &QCheckBox::toggled, this, context_.guard("save options", [this](bool on) {
+        document_.set_save_options(SaveOptions{.tag_file = on});
+    }));
+    connect(&document_, &SceneDocument::saveOptionsChanged, this,
+            context_.guard("save options", [this] {
+                const QSignalBlocker block(save_tag_);
+                save_tag_->setChecked(document_.save_options().tag_file);
+            }));
     connect(&document_, &SceneDocument::replaced, this,
             context_.guard("stats", [this] { refresh(); }));
     connect(&document_, &SceneDocument::fileChanged, this,
@@ -51,23 +61,19 @@ SceneInfoPanel::SceneInfoPanel(SceneDocument& document, Viewport* viewport,
             }));
 }
 
-bool SceneInfoPanel::save_tag_file() const {
-    return save_tag_->isChecked();
-}
-
 void SceneInfoPanel::refresh() {
     const NodeList& nodes = document_.nodes();
     std::size_t visible = 0;
     for (const NodePtr& node : nodes)
         if (counts_as_visible(*node)) ++visible;
-    if (const auto& path = document_.file().path)
-        file_label_->setText("File: " + QString::fromStdString(path->filename().string()));
+    // A scene without a file names where it came from; with neither, the label stays.
+    const DocumentFile& file = document_.file();
+    if (file.path)
+        file_label_->setText("File: " + QString::fromStdString(file.path->filename().string()));
+    else if (!file.source.isEmpty())
+        file_label_->setText("File: " + file.source);
     nodes_label_->setText("Nodes: " + QString::number(nodes.size()));
     visible_label_->setText("Visible: " + QString::number(visible));
-}
-
-void SceneInfoPanel::show_source(const QString& name) {
-    file_label_->setText("File: " + name);
 }
 
 void SceneInfoPanel::_on_draw_limit_changed(int visible, int total) {

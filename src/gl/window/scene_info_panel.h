@@ -12,7 +12,8 @@ class SceneDocument;
 class Viewport;
 
 // The "Scene Info" group: the file, node and visible counts, kept current by watching the
-// document and the view's draw limit, and whether saves also write the tag file.
+// document and the view's draw limit, and the document's choice whether saves also write the
+// tag file.
 class SceneInfoPanel : public QGroupBox {
     Q_OBJECT
 
@@ -20,11 +21,8 @@ class SceneInfoPanel : public QGroupBox {
     SceneInfoPanel(SceneDocument& document, Viewport* viewport, const CommandContext& context,
                    QWidget* parent = nullptr);
 
-    [[nodiscard]] bool save_tag_file() const;
     // Recounts the nodes and shows the document's file.
     void refresh();
-    // Names the source of a scene that has no file (an imported structure).
-    void show_source(const QString& name);
 
   private:
     void _on_draw_limit_changed(int visible, int total);

@@ -21,7 +21,6 @@
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
-#include "gl/window/display_panel.h"
 #include "gl/window/selection_commands.h"
 
 namespace solvane {
@@ -44,13 +43,12 @@ QString value_text(SelectCriterion criterion, std::int64_t value) {
 }  // namespace
 
 SelectByPanel::SelectByPanel(SceneDocument& document, Selection& selection,
-                             SelectionCommands& commands, DisplayPanel& display,
-                             const CommandContext& context, QObject* parent)
+                             SelectionCommands& commands, const CommandContext& context,
+                             QObject* parent)
     : QObject(parent),
       document_(document),
       selection_(selection),
       commands_(commands),
-      display_(display),
       context_(context) {
     connect(&document_, &SceneDocument::replaced, this, context_.guard("select by", [this] {
         _update_sel_values();
@@ -70,7 +68,7 @@ SelectByPanel::SelectByPanel(SceneDocument& document, Selection& selection,
             }));
 }
 
-QGroupBox* SelectByPanel::build_group() {
+QGroupBox* SelectByPanel::build_group(QCheckBox* selection_box) {
     auto* group = new QGroupBox("Select By");
     auto* layout = new QVBoxLayout(group);
     const auto button = [&](const char* text, const QString& tip, auto command) {
@@ -170,8 +168,7 @@ QGroupBox* SelectByPanel::build_group() {
                [this] { _on_show_only_matching(); }));
     layout->addLayout(column_row);
 
-    QCheckBox* box =
-        display_._twin_box(DisplayToggle::SelectionBox, "Show selection box", true, group);
+    QCheckBox* box = selection_box;
     box->setToolTip(lines({"Draw the yellow bounding box around selected nodes.",
                            "Uncheck for a clean screengrab of a chosen state without having",
                            "to deselect — the selection stays live, so Move/Rotate/Size and",

@@ -17,7 +17,6 @@ class QStringListModel;
 namespace solvane {
 
 class CommandContext;
-class DisplayPanel;
 class SceneDocument;
 class Selection;
 class SelectionCommands;
@@ -30,9 +29,10 @@ class SelectByPanel : public QObject {
 
   public:
     SelectByPanel(SceneDocument& document, Selection& selection, SelectionCommands& commands,
-                  DisplayPanel& display, const CommandContext& context, QObject* parent = nullptr);
+                  const CommandContext& context, QObject* parent = nullptr);
 
-    [[nodiscard]] QGroupBox* build_group();
+    // `selection_box`, the display's own "Show selection box" switch, ends the group.
+    [[nodiscard]] QGroupBox* build_group(QCheckBox* selection_box);
 
     void _update_sel_values();
     void _on_select_by();
@@ -66,7 +66,6 @@ class SelectByPanel : public QObject {
     SceneDocument& document_;
     Selection& selection_;
     SelectionCommands& commands_;
-    DisplayPanel& display_;
     const CommandContext& context_;
     QComboBox* criterion_ = nullptr;
     QComboBox* values_ = nullptr;

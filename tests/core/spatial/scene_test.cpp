@@ -160,7 +160,7 @@ TEST(Scene, RegisterAndRemoveNodes) {
 
     NodePtr child = make_node(2, 1, {1, 0, 0});
     scene.nodes().push_back(child);
-    scene.register_node(child);
+    scene.register_nodes({child});
     EXPECT_EQ(scene.revision(), 1u);
     EXPECT_EQ(scene.node_by_id(2), child);
     EXPECT_EQ(scene.world_pos(2), Vec3(2, 0, 0));
@@ -175,7 +175,7 @@ TEST(Scene, RegisterAndRemoveNodes) {
     // A registered node replaces an earlier one with its id in the lookup.
     NodePtr replacement = make_node(2, 0);
     scene.nodes().push_back(replacement);
-    scene.register_node(replacement);
+    scene.register_nodes({replacement});
     EXPECT_EQ(scene.node_by_id(2), replacement);
 
     // Removal edits the list in place; invalidating is enough to forget the removed records.

@@ -21,13 +21,15 @@
 #include <cmath>
 
 #include "core/base/error.h"
+#include "core/editing/node_editing.h"
 #include "core/glyphs/recipe_limits.h"
+#include "gl/common/topo_scale_ui.h"
 #include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
 #include "gl/window/draw_mode_controls.h"
+#include "gl/window/edit_commands.h"
 #include "gl/window/glyph_tools.h"
 #include "gl/window/node_table.h"
-#include "gl/common/topo_scale_ui.h"
 #include "support/modal_answer.h"
 #include "support/window_fixture.h"
 
@@ -45,7 +47,7 @@ class GlyphComposerTest : public WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
-        composer = window.glyph_tools().make_composer();
+        composer = window.units().glyph_tools->make_composer();
         previews =
             std::make_unique<QSignalSpy>(composer.get(), &GlyphComposerDialog::previewRegenerated);
     }
@@ -82,7 +84,7 @@ class GlyphComposerTest : public WindowTest {
     }
     std::vector<std::int64_t> ids() const {
         std::vector<std::int64_t> list;
-        for (const NodePtr& node : *window.nodes()) list.push_back(node->id);
+        for (const NodePtr& node : *window.document().shared_nodes()) list.push_back(node->id);
         return list;
     }
 
@@ -156,7 +158,7 @@ TEST_F(GlyphComposerTest, OpensOnTheDefaultRecipeAndPreviewsItOnce) {
     EXPECT_EQ(static_cast<std::int64_t>(composer->preview()->nodes().size()),
               recipe_node_count(default_recipe()));
     // The preview has its own list: the scene is untouched.
-    EXPECT_TRUE(window.nodes()->empty());
+    EXPECT_TRUE(window.document().shared_nodes()->empty());
     QTest::qWait(SETTLE_MS);
     EXPECT_EQ(previews->count(), 1);
 }
@@ -228,34 +230,34 @@ TEST_F(GlyphComposerTest, InsertAddsTheGlyphUnderTheFirstSelectedNodeWithFreshId
     std::vector<std::int64_t> expected{1, 2, 3, 4};
     for (std::int64_t id = 5; id < 5 + count; ++id) expected.push_back(id);
     EXPECT_EQ(ids(), expected);
-    const NodePtr root = window._node_by_id(5);
+    const NodePtr root = find_node(window.document().nodes(), 5);
     EXPECT_EQ(root->parent_id, 3);
     EXPECT_EQ(root->branch_level, 2);
     for (std::int64_t id = 6; id < 5 + count; ++id) {
-        EXPECT_EQ(window._node_by_id(id)->parent_id, 5);
-        EXPECT_EQ(window._node_by_id(id)->branch_level, 3);
+        EXPECT_EQ(find_node(window.document().nodes(), id)->parent_id, 5);
+        EXPECT_EQ(find_node(window.document().nodes(), id)->branch_level, 3);
     }
     EXPECT_THAT(selected_ids(), ElementsAre(5));
     EXPECT_EQ(status(), "Glyph Composer: inserted 7 nodes (parent=3, ids 5–11)");
     EXPECT_EQ(window.document().undo_text(), "Undo Insert Glyph");
 
-    window._undo();
+    window.units().edits->_undo();
     EXPECT_THAT(ids(), ElementsAre(1, 2, 3, 4));
     EXPECT_THAT(selected_ids(), ElementsAre(3));
-    window._redo();
+    window.units().edits->_redo();
     EXPECT_EQ(ids(), expected);
 
     // An id once handed out is never handed out again, and without a selection the glyph goes
     // to the top level. Inserting again adds another copy.
-    window._undo();
+    window.units().edits->_undo();
     window.node_table()->select_by_ids({});
     button("Insert into Scene")->click();
-    EXPECT_EQ(window._node_by_id(12)->parent_id, 0);
-    EXPECT_EQ(window._node_by_id(12)->branch_level, 0);
-    EXPECT_EQ(window._node_by_id(13)->branch_level, 1);
+    EXPECT_EQ(find_node(window.document().nodes(), 12)->parent_id, 0);
+    EXPECT_EQ(find_node(window.document().nodes(), 12)->branch_level, 0);
+    EXPECT_EQ(find_node(window.document().nodes(), 13)->branch_level, 1);
     EXPECT_EQ(status(), "Glyph Composer: inserted 7 nodes (parent=0, ids 12–18)");
     button("Insert into Scene")->click();
-    EXPECT_EQ(window.nodes()->size(), 4u + 2u * 7u);
+    EXPECT_EQ(window.document().shared_nodes()->size(), 4u + 2u * 7u);
 }
 
 TEST_F(GlyphComposerTest, SaveAndLoadRoundTripATemplateByteForByte) {
@@ -332,7 +334,7 @@ TEST_F(GlyphComposerTest, ARecipeBeyondTheNodeCapIsRefusedWithTheReason) {
     EXPECT_EQ(previews->count(), 0);
 
     button("Insert into Scene")->click();
-    EXPECT_EQ(window.nodes()->size(), 4u);
+    EXPECT_EQ(window.document().shared_nodes()->size(), 4u);
     EXPECT_EQ(status(), "Glyph Composer: Nothing inserted — " + reason);
     EXPECT_FALSE(window.document().can_undo());
 
@@ -483,14 +485,15 @@ TEST_F(GlyphComposerTest, EnterPressesInsertIntoScene) {
     for (const char* focused :
          std::vector<const char*>{"+ Add Level", "− Remove", "Reset View", nullptr}) {
         SCOPED_TRACE(focused == nullptr ? "the name box" : focused);
-        const std::size_t before = window.nodes()->size();
+        const std::size_t before = window.document().shared_nodes()->size();
         QWidget* target = focused == nullptr
                               ? static_cast<QWidget*>(field<QLineEdit>("composer_name"))
                               : button(focused);
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Return);
         EXPECT_EQ(rows(), levels);
-        EXPECT_EQ(window.nodes()->size(), before + recipe_node_count(default_recipe()));
+        EXPECT_EQ(window.document().shared_nodes()->size(),
+                  before + recipe_node_count(default_recipe()));
     }
 }
 
@@ -544,7 +547,7 @@ TEST_F(GlyphComposerTest, TopologyScaleControlsStoreWhatTheyShowAndOrtavoExactly
 
 TEST_F(GlyphComposerTest, ScaleLockColoursAndLinksReachTheLevel) {
     QStringList titles;
-    window._pick_color = [&](const QColor&, const QString& title, bool with_alpha) {
+    pick_color = [&](const QColor&, const QString& title, bool with_alpha) {
         EXPECT_TRUE(with_alpha);
         titles << title;
         return QColor(1 + titles.size(), 2, 3, 4);
@@ -619,7 +622,7 @@ TEST_F(GlyphComposerTest, ATemplateWithoutLevelsShowsNoFormAndInsertsNothing) {
     EXPECT_TRUE(composer->preview()->nodes().empty());
     const std::string before = status();
     button("Insert into Scene")->click();
-    EXPECT_EQ(window.nodes()->size(), 4u);
+    EXPECT_EQ(window.document().shared_nodes()->size(), 4u);
     EXPECT_EQ(status(), before);
     EXPECT_FALSE(window.document().can_undo());
 

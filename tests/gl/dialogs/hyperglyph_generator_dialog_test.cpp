@@ -13,6 +13,7 @@
 #include "core/glyphs/recipe_limits.h"
 #include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
+#include "gl/window/edit_commands.h"
 #include "gl/window/glyph_tools.h"
 #include "gl/window/node_table.h"
 #include "hyperglyph_lab/hyperglyph.h"
@@ -29,7 +30,7 @@ class HyperglyphGeneratorTest : public WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
-        generator = window.glyph_tools().make_hyperglyph_generator();
+        generator = window.units().glyph_tools->make_hyperglyph_generator();
     }
     void TearDown() override { generator.reset(); }
 
@@ -90,7 +91,7 @@ TEST_F(HyperglyphGeneratorTest, OpensWithItsControlsAndNothingToSaveOrInsert) {
 
     // Nothing to do yet: nothing happens.
     generator->_insert_into_scene();
-    EXPECT_TRUE(window.nodes()->empty());
+    EXPECT_TRUE(window.document().shared_nodes()->empty());
     EXPECT_FALSE(generator->_save_recipe_to(dir / "none.json"));
 }
 
@@ -229,11 +230,11 @@ TEST_F(HyperglyphGeneratorTest, InsertAddsTheDesignWithFreshIdsUnderTheSelection
 
     // At the top level the design spins exactly as in the preview.
     control<QPushButton>("Insert into Scene")->click();
-    ASSERT_EQ(window.nodes()->size(), 4 + count);
+    ASSERT_EQ(window.document().shared_nodes()->size(), 4 + count);
     const NodeList preview(generator->preview()->nodes().begin(),
                            generator->preview()->nodes().end());
     for (std::size_t i = 0; i < count; ++i) {
-        const Node& inserted = *(*window.nodes())[4 + i];
+        const Node& inserted = *(*window.document().shared_nodes())[4 + i];
         EXPECT_EQ(inserted.id, static_cast<std::int64_t>(5 + i));
         EXPECT_EQ(inserted.branch_level, preview[i]->branch_level);
         EXPECT_EQ(inserted.rotate_rate_x, preview[i]->rotate_rate_x);
@@ -252,16 +253,16 @@ TEST_F(HyperglyphGeneratorTest, InsertAddsTheDesignWithFreshIdsUnderTheSelection
     control<QPushButton>("Insert into Scene")->click();
     const auto first = static_cast<std::int64_t>(5 + count);
     const NodeList expected = hyperglyph_nodes(recipe, 42, true, first, 3, 2);
-    ASSERT_EQ(window.nodes()->size(), 4 + 2 * count);
+    ASSERT_EQ(window.document().shared_nodes()->size(), 4 + 2 * count);
     for (std::size_t i = 0; i < count; ++i)
-        EXPECT_EQ(*(*window.nodes())[4 + count + i], *expected[i]) << i;
+        EXPECT_EQ(*(*window.document().shared_nodes())[4 + count + i], *expected[i]) << i;
     EXPECT_THAT(selected_ids(), ElementsAre(first));
 
-    window._undo();
-    EXPECT_EQ(window.nodes()->size(), 4 + count);
+    window.units().edits->_undo();
+    EXPECT_EQ(window.document().shared_nodes()->size(), 4 + count);
     EXPECT_THAT(selected_ids(), ElementsAre(3));
-    window._undo();
-    EXPECT_EQ(window.nodes()->size(), 4u);
+    window.units().edits->_undo();
+    EXPECT_EQ(window.document().shared_nodes()->size(), 4u);
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include <QGroupBox>
 #include <QScrollArea>
 
+#include "core/editing/node_editing.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
+#include "gl/window/edit_commands.h"
+#include "gl/window/file_commands.h"
 #include "gl/window/main_window.h"
 #include "support/window_fixture.h"
 
@@ -37,16 +40,17 @@ TEST_F(SceneDocumentTest, TypingARateStartsTheAnimation) {
 TEST_F(SceneDocumentTest, PauseStopsTheTimerAndResumeRestartsAfterEdits) {
     ASSERT_TRUE(open(write_scene()));
     ASSERT_TRUE(animating());
-    window._toggle_rates_paused(true);
-    window._toggle_rates_paused(true);  // a second pause keeps the rates of the first
+    window.units().files->_toggle_rates_paused(true);
+    window.units().files->_toggle_rates_paused(
+        true);  // a second pause keeps the rates of the first
     EXPECT_FALSE(animating());
     emit window.viewport()->createNode();
     window.selection().select_one(2);
     spin("insp_pos_x")->setValue(4.0);
     EXPECT_FALSE(animating());
-    window._toggle_rates_paused(false);
+    window.units().files->_toggle_rates_paused(false);
     EXPECT_TRUE(animating());
-    EXPECT_EQ(window._node_by_id(3)->rotate_rate_z, 12.5);
+    EXPECT_EQ(find_node(window.document().nodes(), 3)->rotate_rate_z, 12.5);
 }
 
 TEST_F(SceneDocumentTest, AMergeThatAddsNothingTakesNoIds) {
@@ -55,15 +59,15 @@ TEST_F(SceneDocumentTest, AMergeThatAddsNothingTakesNoIds) {
         "world.csv", std::string(HEADER) + "1,0,0,0,0,0,0,1,1,1,9,9,9,255,3,0,0,0,0,0,0,0\n");
     EXPECT_FALSE(merge(world_only));
     emit window.viewport()->createNode();
-    EXPECT_EQ(window.nodes()->back()->id, 5);
+    EXPECT_EQ(window.document().shared_nodes()->back()->id, 5);
 }
 
 TEST_F(SceneDocumentTest, IdsOfUndoneCreationsAreNotHandedOutAgain) {
     ASSERT_TRUE(open(write_scene()));
     emit window.viewport()->createNode();
-    window._undo();
+    window.units().edits->_undo();
     emit window.viewport()->createNode();
-    EXPECT_EQ(window.nodes()->back()->id, 6);
+    EXPECT_EQ(window.document().shared_nodes()->back()->id, 6);
 }
 
 TEST_F(SceneDocumentTest, PropertiesGroupsComeInTheirOrder) {

@@ -18,6 +18,7 @@
 
 #include "core/editing/node_editing.h"
 #include "gl/view/viewport.h"
+#include "gl/window/file_commands.h"
 #include "gl/window/messages_dock.h"
 #include "support/window_fixture.h"
 
@@ -36,12 +37,12 @@ class ChannelPlaybackTest : public test::WindowTest {
         return dir.write("anim/scene.csv",
                          test::with_column(test::still_scene(), "ch_input_id", "1"));
     }
-    ChannelPlayback& playback() { return window.playback(); }
+    ChannelPlayback& playback() { return *window.units().playback; }
     static std::string load_text(const path& file) {
         std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    NodePtr node(std::int64_t id) { return find_node(*window.nodes(), id); }
+    NodePtr node(std::int64_t id) { return find_node(*window.document().shared_nodes(), id); }
     QString label() {
         for (QLabel* l : window.findChildren<QLabel*>())
             if (l->text().startsWith("Frame: ")) return l->text();
@@ -120,7 +121,7 @@ TEST_F(ChannelPlaybackTest, AReloadKeepsTheFrameAndPlaysOnAndAMergeLeavesPlaybac
     playback()._ch_toggle_play();
     playback()._ch_tick();
     ASSERT_EQ(playback().frame(), 1);
-    ASSERT_TRUE(window._reload_current_csv());
+    ASSERT_TRUE(window.units().files->_reload_current_csv());
     EXPECT_EQ(status(), "Reloaded 4 nodes from scene.csv | channels: 3 frames  [watching]");
     EXPECT_EQ(playback().frame(), 1);
     EXPECT_TRUE(playback().playing());
@@ -136,11 +137,11 @@ TEST_F(ChannelPlaybackTest, SavingDuringAFrameWritesItsValuesBesideTheUntouchedF
     ASSERT_TRUE(open(scene));
     const std::string original = load_text(scene);
     playback()._ch_apply_and_show_frame(2);
-    window._save_csv();
-    ASSERT_TRUE(window.current_path());
-    EXPECT_NE(*window.current_path(), scene);
+    window.units().files->_save_csv();
+    ASSERT_TRUE(window.document().file().path);
+    EXPECT_NE(*window.document().file().path, scene);
     EXPECT_EQ(load_text(scene), original);
-    EXPECT_EQ(find_node(load_node_csv(*window.current_path()), 2)->color_g, 200);
+    EXPECT_EQ(find_node(load_node_csv(*window.document().file().path), 2)->color_g, 200);
 }
 
 TEST_F(ChannelPlaybackTest, AShortTracksRowKeepsTheFieldsValueForThatFrame) {
@@ -182,7 +183,7 @@ TEST_F(ChannelPlaybackTest, AChannelWarningStaysVisibleBehindTheLoadMessage) {
     ASSERT_TRUE(open(channel_scene("frame,ch1,ch2\n0,0,1\n1,loud,2\n")));
     EXPECT_EQ(status(), "Loaded 4 nodes from scene.csv | channels: warning, see Messages");
     EXPECT_TRUE(group()->isHidden());
-    const QStringList texts = window.messages().texts();
+    const QStringList texts = window.units().messages->texts();
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& text) {
         return text ==
                "Channel load warning: hl_ch-tracks.csv line 3, column ch1: \"loud\" is not a "

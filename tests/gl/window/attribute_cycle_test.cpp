@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QTest>
 
+#include "core/editing/node_editing.h"
 #include "core/records/color_palette.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
+#include "gl/window/edit_commands.h"
 #include "support/bulk_scene.h"
 
 namespace solvane {
@@ -27,10 +29,10 @@ class AttributeCycleTest : public WindowTest {
         window.viewport()->setFocus();
         QTest::keyClick(window.viewport(), k, modifiers);
     }
-    const Node& node(std::int64_t id) const { return *window._node_by_id(id); }
+    const Node& node(std::int64_t id) const { return *find_node(window.document().nodes(), id); }
     void set_palette(std::int64_t id, std::int64_t palette, std::int64_t index) {
         window.document().edit(
-            {window._node_by_id(id)},
+            {find_node(window.document().nodes(), id)},
             [&](Node& n) {
                 n.palette_id = palette;
                 n.color_index = index;
@@ -68,8 +70,8 @@ TEST_F(AttributeCycleTest, GeometryKeysFollowTheSkipRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         window.document().edit(
-            {window._node_by_id(c.id)}, [&](Node& n) { n.geometry = c.start; }, EditKind::Placement,
-            "Set Geometry");
+            {find_node(window.document().nodes(), c.id)}, [&](Node& n) { n.geometry = c.start; },
+            EditKind::Placement, "Set Geometry");
         window.selection().select_one(c.id);
         for (const auto& [geometry, message] : c.presses) {
             key(Qt::Key_O, c.modifiers);
@@ -87,7 +89,7 @@ TEST_F(AttributeCycleTest, SeveralTargetsLeaveOutGridsAndUndoInOneStep) {
     EXPECT_EQ(node(5).topo, 8);  // the grid keeps its topology
     EXPECT_EQ(status(), "Cycled topology +1 on 2 node(s).");
     EXPECT_EQ(window.document().undo_text(), "Undo Cycle Topology");
-    window._undo();
+    window.units().edits->_undo();
     EXPECT_EQ(node(2).topo, 0);
     EXPECT_EQ(node(4).topo, 1);
 

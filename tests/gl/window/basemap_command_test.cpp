@@ -9,6 +9,7 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "core/editing/node_editing.h"
 #include "core/editing/scene_history.h"
 #include "core/files/media_folder.h"
 #include "gl/dialogs/basemap_fetch_dialog.h"
@@ -16,6 +17,7 @@
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 #include "gl/window/basemap_command.h"
+#include "gl/window/edit_commands.h"
 #include "gl/window/media_commands.h"
 #include "support/media_files.h"
 #include "support/tile_server.h"
@@ -41,7 +43,7 @@ class BasemapCommandTest : public test::WindowTest {
     void SetUp() override {
         test::WindowTest::SetUp();
         setenv(TILE_URL_VARIABLE, server.url_template().c_str(), 1);
-        window.basemap()._run_dialog =
+        window.units().basemap->_run_dialog =
             [this](const Node& grid, const NodeList& nodes,
                    const std::filesystem::path& output) -> std::optional<FetchedBasemap> {
             ++dialogs;
@@ -60,7 +62,7 @@ class BasemapCommandTest : public test::WindowTest {
             test::write_solid_image(media / name, Qt::gray);
         ASSERT_TRUE(open(write_scene("grid_node.csv", GRID_SCENE)));
     }
-    Node& node(std::int64_t id) const { return *find_node(*window.nodes(), id); }
+    Node& node(std::int64_t id) const { return *find_node(*window.document().shared_nodes(), id); }
     void select_grid() { window.selection().select(std::vector<std::int64_t>{5}); }
 
     test::TileServer server;
@@ -71,7 +73,7 @@ TEST_F(BasemapCommandTest, TheMapBecomesTheGridsTextureAndWindowAndLaterIdsMoveU
     open_with_media(dir / "media");
     ASSERT_EQ(window.viewport()->texture_folder(), dir / "media");
     select_grid();
-    window.basemap()._on_fetch_basemap();
+    window.units().basemap->_on_fetch_basemap();
 
     ASSERT_EQ(dialogs, 1);
     EXPECT_TRUE(std::filesystem::exists(dir / "media" / "zz_basemap_grid5.png"));
@@ -87,15 +89,15 @@ TEST_F(BasemapCommandTest, TheMapBecomesTheGridsTextureAndWindowAndLaterIdsMoveU
               "9.500..10.500, lat 49.500..50.500. © OpenStreetMap contributors");
 
     // One step undoes it all.
-    window._undo();
+    window.units().edits->_undo();
     EXPECT_EQ(node(5).texture_id, 0);
     EXPECT_EQ(node(7).texture_id, 3);
     EXPECT_EQ(node(5).geometry, GEO_GRID_WIRE);
 
     // A refetch overwrites the same file: nothing moves.
-    window._redo();
+    window.units().edits->_redo();
     select_grid();
-    window.basemap()._on_fetch_basemap();
+    window.units().basemap->_on_fetch_basemap();
     EXPECT_EQ(node(7).texture_id, 4);
     EXPECT_EQ(node(5).texture_id, 3);
 }
@@ -108,18 +110,18 @@ TEST_F(BasemapCommandTest, UndoTakesTheMapOutOfTheFolderAndRedoPutsItBack) {
     const auto map = dir / "media" / "zz_basemap_grid5.png";
     const auto parked = parked_file_path(map);
     select_grid();
-    window.basemap()._on_fetch_basemap();
+    window.units().basemap->_on_fetch_basemap();
     ASSERT_TRUE(std::filesystem::exists(map));
     ASSERT_EQ(node(7).texture_id, 4);
 
-    window._undo();
+    window.units().edits->_undo();
     EXPECT_FALSE(std::filesystem::exists(map));
     EXPECT_TRUE(std::filesystem::exists(parked));
     EXPECT_EQ(node(7).texture_id, 3);
     EXPECT_EQ(media_image_index(dir / "media", "zzz.png"), 3) << "glyph 7 shows zzz.png again";
     EXPECT_EQ(window.viewport()->texture_count(), 3);
 
-    window._redo();
+    window.units().edits->_redo();
     EXPECT_TRUE(std::filesystem::exists(map));
     EXPECT_FALSE(std::filesystem::exists(parked));
     EXPECT_EQ(node(7).texture_id, 4);
@@ -145,11 +147,11 @@ TEST_F(BasemapCommandTest, ASavedMapStaysWhateverHappensAfterTheSave) {
         open_with_media(dir / "media");
         const auto map = dir / "media" / "zz_basemap_grid5.png";
         select_grid();
-        window.basemap()._on_fetch_basemap();
+        window.units().basemap->_on_fetch_basemap();
         ASSERT_TRUE(std::filesystem::exists(map));
         window.document().mark_saved();
         if (c.undo_after_save) {
-            window._undo();
+            window.units().edits->_undo();
             EXPECT_FALSE(std::filesystem::exists(map));
         }
         window.document().replace({});
@@ -163,14 +165,14 @@ TEST_F(BasemapCommandTest, UndoOfARefetchKeepsTheFile) {
     open_with_media(dir / "media");
     const auto map = dir / "media" / "zz_basemap_grid5.png";
     select_grid();
-    window.basemap()._on_fetch_basemap();
+    window.units().basemap->_on_fetch_basemap();
     window.document().edit(
-        {find_node(*window.nodes(), 5)}, [](Node& grid) { grid.texture_id = 0; }, EditKind::Look,
-        "Texture");
+        {find_node(*window.document().shared_nodes(), 5)}, [](Node& grid) { grid.texture_id = 0; },
+        EditKind::Look, "Texture");
     select_grid();
-    window.basemap()._on_fetch_basemap();
+    window.units().basemap->_on_fetch_basemap();
     ASSERT_EQ(node(5).texture_id, 3);
-    window._undo();
+    window.units().edits->_undo();
     EXPECT_EQ(node(5).texture_id, 0);
     EXPECT_TRUE(std::filesystem::exists(map));
     EXPECT_EQ(node(7).texture_id, 4);
@@ -206,9 +208,9 @@ TEST_F(BasemapCommandTest, TheButtonPutsTheMapOnScreen) {
 TEST_F(BasemapCommandTest, TexturesFromAnotherFolderKeepTheirIds) {
     open_with_media(dir / "media");
     test::write_solid_image(dir / "elsewhere" / "x.png", Qt::gray);
-    ASSERT_TRUE(window.media()._apply_texture_folder(dir / "elsewhere", true).has_value());
+    ASSERT_TRUE(window.units().media->_apply_texture_folder(dir / "elsewhere", true).has_value());
     select_grid();
-    window.basemap()._on_fetch_basemap();
+    window.units().basemap->_on_fetch_basemap();
     EXPECT_EQ(node(7).texture_id, 3);
     EXPECT_EQ(node(5).texture_id, 3);
 }
@@ -217,25 +219,25 @@ TEST_F(BasemapCommandTest, GlobesAndUnsavedScenesAreTurnedAway) {
     open_with_media(dir / "media");
     select_grid();
     window.document().edit(
-        {find_node(*window.nodes(), 5)}, [](Node& grid) { grid.geometry = GEO_SPHERE; },
-        EditKind::Placement, "Shape");
-    window.basemap()._on_fetch_basemap();
+        {find_node(*window.document().shared_nodes(), 5)},
+        [](Node& grid) { grid.geometry = GEO_SPHERE; }, EditKind::Placement, "Shape");
+    window.units().basemap->_on_fetch_basemap();
     EXPECT_EQ(status(),
               "Fetch Basemap needs the flat form — a regional map can't wrap a globe. Switch "
               "Shape to Flat Rectangle first.");
 
-    window.document().replace(clone_nodes(*window.nodes()));
+    window.document().replace(clone_nodes(*window.document().shared_nodes()));
     select_grid();
     window.document().edit(
-        {find_node(*window.nodes(), 5)}, [](Node& grid) { grid.geometry = GEO_GRID; },
-        EditKind::Placement, "Shape");
-    window.basemap()._on_fetch_basemap();
+        {find_node(*window.document().shared_nodes(), 5)},
+        [](Node& grid) { grid.geometry = GEO_GRID; }, EditKind::Placement, "Shape");
+    window.units().basemap->_on_fetch_basemap();
     EXPECT_EQ(status(),
               "Open or save the scene as a CSV first — the basemap image is stored in a media/ "
               "folder beside it.");
     // Nothing selected, or not a grid: nothing happens.
     window.selection().select(std::vector<std::int64_t>{7});
-    window.basemap()._on_fetch_basemap();
+    window.units().basemap->_on_fetch_basemap();
     EXPECT_EQ(dialogs, 0);
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/editing/node_editing.h"
 #include "core/mapping/collapsed_subtrees.h"
 #include "core/mapping/tree_index.h"
 #include "core/records/synthetic_scene.h"
@@ -20,6 +21,8 @@
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 #include "gl/window/collapse_commands.h"
+#include "gl/window/edit_commands.h"
+#include "gl/window/file_commands.h"
 #include "gl/window/find_bar.h"
 #include "gl/window/help_commands.h"
 #include "gl/window/import_data_command.h"
@@ -152,7 +155,7 @@ TEST_F(CollapseTest, KeysAndHelpNameEveryCommand) {
                     {"Depth &1", "Alt+1"},
                     {"Depth &5", "Alt+5"},
                     {"Depth &9", "Alt+9"}};
-    const std::vector<BindingRow> help = window.help().bindings();
+    const std::vector<BindingRow> help = window.units().help->bindings();
     for (const auto& e : expected) {
         SCOPED_TRACE(e.command);
         QAction* a = action(e.command);
@@ -193,10 +196,10 @@ TEST_F(CollapseTest, CountsDrawLimitAndUndoFollowWhatIsShown) {
 
     // An edit and its undo leave what is collapsed alone.
     window.selection().select(std::vector<std::int64_t>{4});
-    window.visibility()._hide_selected();
+    window.units().visibility->_hide_selected();
     EXPECT_EQ(visible_label(), "Visible: 1");
     EXPECT_EQ(window.document().undo_text(), "Undo Hide Selected");
-    window._undo();
+    window.units().edits->_undo();
     EXPECT_EQ(visible_label(), "Visible: 2");
     EXPECT_EQ(hidden(), (std::vector<std::int64_t>{3, 5, 6}));
     EXPECT_FALSE(window.document().can_undo());
@@ -206,7 +209,7 @@ TEST_F(CollapseTest, CountsDrawLimitAndUndoFollowWhatIsShown) {
     (void)window.document().remove_subtrees(doomed, [](std::size_t) { return QString("Delete"); });
     EXPECT_EQ(hidden(), (std::vector<std::int64_t>{}));
     EXPECT_EQ(window.document().collapsed().badges().size(), 0u);
-    window._undo();
+    window.units().edits->_undo();
     EXPECT_EQ(hidden(), (std::vector<std::int64_t>{3, 5, 6}));
     ASSERT_EQ(window.document().collapsed().badges().size(), 1u);
     EXPECT_EQ(window.document().collapsed().badges()[0].hidden, 3);
@@ -214,14 +217,14 @@ TEST_F(CollapseTest, CountsDrawLimitAndUndoFollowWhatIsShown) {
 
 TEST_F(CollapseTest, SavingWritesNoFlagAndOpeningStartsExpanded) {
     // Saves are stamped: the file written is the one the window names afterwards.
-    ASSERT_TRUE(
-        window._save_csv_as_path(QString::fromStdString((dir / "plain_node.csv").string())));
-    const path plain = *window.current_path();
+    ASSERT_TRUE(window.units().files->_save_csv_as_path(
+        QString::fromStdString((dir / "plain_node.csv").string())));
+    const path plain = *window.document().file().path;
     window.selection().select(std::vector<std::int64_t>{2});
     run("C&ollapse Selected");
-    ASSERT_TRUE(
-        window._save_csv_as_path(QString::fromStdString((dir / "collapsed_node.csv").string())));
-    const path collapsed = *window.current_path();
+    ASSERT_TRUE(window.units().files->_save_csv_as_path(
+        QString::fromStdString((dir / "collapsed_node.csv").string())));
+    const path collapsed = *window.document().file().path;
     ASSERT_NE(plain, collapsed);
     EXPECT_EQ(read_file(collapsed), read_file(plain));
     for (const NodePtr& node : load_node_csv(collapsed)) EXPECT_EQ(node->hide, 0) << node->id;
@@ -245,25 +248,26 @@ TEST_F(CollapseTest, HideCollapsedSubtreesMakesThemHiddenNodesThatSaveAndUndo) {
     EXPECT_EQ(hidden(), (std::vector<std::int64_t>{}));
     EXPECT_EQ(visible_label(), "Visible: 3");
     EXPECT_EQ(window.document().undo_text(), "Undo Hide Collapsed Subtrees");
-    ASSERT_TRUE(window._save_csv_as_path(QString::fromStdString((dir / "kept_node.csv").string())));
+    ASSERT_TRUE(window.units().files->_save_csv_as_path(
+        QString::fromStdString((dir / "kept_node.csv").string())));
     std::vector<std::int64_t> flagged;
-    for (const NodePtr& node : load_node_csv(*window.current_path()))
+    for (const NodePtr& node : load_node_csv(*window.document().file().path))
         if (node->hide != 0) flagged.push_back(node->id);
     EXPECT_EQ(flagged, (std::vector<std::int64_t>{5, 6}));
-    window._undo();
+    window.units().edits->_undo();
     EXPECT_EQ(visible_label(), "Visible: 5");
 }
 
 TEST_F(CollapseTest, FindBringsAMatchOutOfItsCollapsedSubtree) {
     // Label 5 through the document, as an edit would.
-    const NodeList five{window._node_by_id(5)};
+    const NodeList five{find_node(window.document().nodes(), 5)};
     window.document().edit(
         five, [](Node& n) { n.text = "needle"; }, EditKind::Text, "Label");
     window.selection().select(std::vector<std::int64_t>{2});
     run("C&ollapse Selected");
-    ASSERT_TRUE(window._node_by_id(5)->under_collapsed);
-    window.find_bar().field()->setText("needle");
-    window.find_bar()._on_next();
+    ASSERT_TRUE(find_node(window.document().nodes(), 5)->under_collapsed);
+    window.units().find_bar->field()->setText("needle");
+    window.units().find_bar->_on_next();
     EXPECT_EQ(selected_ids(), (std::vector<std::int64_t>{5}));
     EXPECT_EQ(hidden(), (std::vector<std::int64_t>{}));
     EXPECT_TRUE(window.document().collapsed().empty());
@@ -277,7 +281,7 @@ TEST_F(CollapseTest, CollapseToDepthTwoOnAFolderTreeImport) {
         std::filesystem::create_directories((root / file).parent_path());
         std::ofstream(root / file) << "data";
     }
-    window.import_data()._import_data([&](ImportDataDialog& dialog) {
+    window.units().import_data->_import_data([&](ImportDataDialog& dialog) {
         dialog.set_input(QString::fromStdString(root.string()));
         dialog.set_format(ImportFormat::Folder);
         for (QPushButton* button : dialog.findChildren<QPushButton*>())

@@ -15,6 +15,7 @@
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 #include "gl/window/draw_commands.h"
+#include "gl/window/edit_commands.h"
 #include "support/window_fixture.h"
 
 namespace solvane {
@@ -137,9 +138,9 @@ TEST_F(DrawModeTest, AStrokeStampsAlongItsSpacingAndUndoesInOneStep) {
     EXPECT_EQ(status(), "Drew 11 object(s) — Shift+drag selects a region, Delete removes it.");
     EXPECT_EQ(window.document().history().size(), entries + 1);
     EXPECT_EQ(window.document().undo_text(), "Undo Draw");
-    window._undo();
+    window.units().edits->_undo();
     EXPECT_EQ(window.document().nodes().size(), before);
-    window._redo();
+    window.units().edits->_redo();
     EXPECT_EQ(window.document().nodes().size(), before + 11);
 }
 
@@ -171,7 +172,7 @@ TEST_F(DrawModeTest, LeavingMidStrokeEndsTheStrokeCleanly) {
 
 TEST_F(DrawModeTest, RecipeBrushesStampWholeGlyphsWithFreshIds) {
     ASSERT_TRUE(open(write_scene("grid.csv", FLAT_GRID_SCENE)));
-    DrawCommands& draw = window.draw();
+    DrawCommands& draw = *window.units().draw;
     auto* combo = named<QComboBox>("drawStampCombo");
     ASSERT_EQ(combo->count(), 1);
     EXPECT_EQ(combo->itemText(0), "Single Object (defaults above)");

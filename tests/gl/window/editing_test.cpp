@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
@@ -12,15 +13,22 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QStatusBar>
-#include <QApplication>
 #include <QTest>
 #include <algorithm>
 #include <sstream>
 
+#include "core/editing/node_editing.h"
 #include "core/spatial/scene.h"
 #include "gl/view/viewport.h"
+#include "gl/window/create_panel.h"
+#include "gl/window/draw_commands.h"
+#include "gl/window/draw_mode_controls.h"
+#include "gl/window/edit_commands.h"
+#include "gl/window/file_commands.h"
 #include "gl/window/main_window.h"
+#include "gl/window/new_object_choices.h"
 #include "gl/window/node_table.h"
 #include "support/window_fixture.h"
 
@@ -54,7 +62,7 @@ class EditingTest : public WindowTest {
         return QString::fromStdString(dir.write(name, csv.str()).string());
     }
     void open(std::initializer_list<Row> rows, const std::string& name = "scene_node.csv") {
-        ASSERT_TRUE(window._load_csv_path(write(rows, name))) << status();
+        ASSERT_TRUE(window.units().files->_load_csv_path(write(rows, name))) << status();
     }
     // A World row, root 2 with children 3 and 4 and grandchild 5, root 6 with a link 7 whose
     // B-end is 3, and 8, a child of the World row.
@@ -70,10 +78,10 @@ class EditingTest : public WindowTest {
     }
     std::vector<std::int64_t> ids() const {
         std::vector<std::int64_t> list;
-        for (const NodePtr& node : *window.nodes()) list.push_back(node->id);
+        for (const NodePtr& node : *window.document().shared_nodes()) list.push_back(node->id);
         return list;
     }
-    NodePtr node(std::int64_t id) const { return window._node_by_id(id); }
+    NodePtr node(std::int64_t id) const { return find_node(window.document().nodes(), id); }
     void select(QSet<qint64> ids) { window.node_table()->select_by_ids(ids); }
     QDoubleSpinBox* spin(const char* name) const { return window.findChild<QDoubleSpinBox*>(name); }
     Viewport* view() const { return window.viewport(); }
@@ -145,7 +153,7 @@ TEST_F(EditingTest, DeleteTakesSubtreesAndLinksOfTheirAEndWithoutMovingOtherReco
     button->click();
     EXPECT_EQ(status(), "Deleted 4 node(s).");
     EXPECT_THAT(ids(), ElementsAre(1, 6, 7, 8));  // the link whose B-end went stays
-    EXPECT_TRUE(window.selected_nodes().empty());
+    EXPECT_TRUE(window.selection().nodes().empty());
     EXPECT_TRUE(view()->settings().selected_node_ids.empty());
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(window.node_table()->table_model()->rowCount(), 4);
@@ -163,7 +171,7 @@ TEST_F(EditingTest, DeleteTakesSubtreesAndLinksOfTheirAEndWithoutMovingOtherReco
     EXPECT_EQ(status(), "Deleted 2 node(s).");  // the link went with its A-end
     EXPECT_THAT(ids(), ElementsAre(1, 8));
 
-    window._delete_selected();  // nothing selected: nothing happens
+    window.units().edits->_delete_selected();  // nothing selected: nothing happens
     EXPECT_THAT(ids(), ElementsAre(1, 8));
 }
 
@@ -172,7 +180,7 @@ TEST_F(EditingTest, EditingKeysInTextFieldsNeverDeleteNodes) {
     open_tree();
     window.show();
     window.activateWindow();
-    QApplication::setActiveWindow(&window);  // no window manager under Xvfb
+    QApplication::setActiveWindow(&window);             // no window manager under Xvfb
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));  // window shortcuts need an active window
     select({2});
     for (const char* name : {"insp_text", "insp_pos_x"}) {
@@ -193,12 +201,13 @@ TEST_F(EditingTest, EditingKeysInTextFieldsNeverDeleteNodes) {
 TEST_F(EditingTest, IdsOfDeletedNodesAreNotHandedOutAgainUntilTheSceneIsReplaced) {
     for (int i = 0; i < 5; ++i) emit view()->createNode();
     select({5});
-    window._delete_selected();
+    window.units().edits->_delete_selected();
     emit view()->createNode();
     EXPECT_THAT(ids(), ElementsAre(1, 2, 3, 4, 6));
     select({6});
-    window._delete_selected();
-    ASSERT_TRUE(window._merge_csv_path(write({{1, G, 0, 0}}, "more_node.csv"))) << status();
+    window.units().edits->_delete_selected();
+    ASSERT_TRUE(window.units().files->_merge_csv_path(write({{1, G, 0, 0}}, "more_node.csv")))
+        << status();
     EXPECT_THAT(ids(), ElementsAre(1, 2, 3, 4, 7));  // merging draws from the same ids
 
     open({{1, G, 0, 0}});
@@ -224,20 +233,20 @@ TEST_F(EditingTest, CopyAndPasteAsARootGiveFreshIdsAtTheNextRootPosition) {
     select({2});
     action("&Copy")->trigger();
     EXPECT_EQ(status(), "Copied node 2 and 3 descendant(s).");
-    ASSERT_EQ(window.clipboard_nodes().size(), 4u);
-    EXPECT_NE(window.clipboard_nodes()[0].get(), node(2).get());  // deep copies
+    ASSERT_EQ(window.units().edits->clipboard_nodes().size(), 4u);
+    EXPECT_NE(window.units().edits->clipboard_nodes()[0].get(), node(2).get());  // deep copies
 
     select({3, 4});
     action("&Paste")->trigger();
     EXPECT_EQ(status(), "Select exactly one node (or none) as the paste target.");
 
     std::vector<const Node*> records;
-    for (const NodePtr& n : *window.nodes()) records.push_back(n.get());
+    for (const NodePtr& n : *window.document().shared_nodes()) records.push_back(n.get());
     select({});
     action("&Paste")->trigger();
     EXPECT_EQ(status(), "Pasted 4 node(s).");
     for (std::size_t i = 0; i < records.size(); ++i)  // appending moved no record
-        EXPECT_EQ((*window.nodes())[i].get(), records[i]);
+        EXPECT_EQ((*window.document().shared_nodes())[i].get(), records[i]);
     EXPECT_THAT(ids(), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12));
     EXPECT_THAT(selected_ids(), ElementsAre(9, 10, 11, 12));
     struct Expected {
@@ -270,9 +279,9 @@ TEST_F(EditingTest, PasteOntoANodeShiftsLevelsAndRewritesRecordIds) {
           {6, L, 3, 3, 0, 0, 0, "1,,"},
           {7, G, 0, 0}});
     select({3});
-    window._copy_selected();
+    window.units().edits->_copy_selected();
     select({7});
-    window._paste_clipboard();
+    window.units().edits->_paste_clipboard();
     // 8, 9 and the link 10 to the copy of 4; the link to 1 (outside) took 11 but is not pasted.
     EXPECT_EQ(status(), "Pasted 3 node(s).");
     EXPECT_THAT(selected_ids(), ElementsAre(8, 9, 10));
@@ -289,22 +298,22 @@ TEST_F(EditingTest, PasteOntoANodeShiftsLevelsAndRewritesRecordIds) {
     EXPECT_EQ(ids().back(), 12);  // 11 was used by the link left out
 
     select({6});
-    window._copy_selected();
+    window.units().edits->_copy_selected();
     EXPECT_EQ(status(), "Copied node 6 and 0 descendant(s).");
-    window._paste_clipboard();
+    window.units().edits->_paste_clipboard();
     EXPECT_EQ(status(), "Pasted 0 node(s).");
-    EXPECT_TRUE(window.selected_nodes().empty());
+    EXPECT_TRUE(window.selection().nodes().empty());
 }
 
 TEST_F(EditingTest, PasteIntoAnotherSceneClearsChannelBindings) {
     open({{1, G, 0, 0, 0, 0, 0, ",,4"}});
     select({1});
-    window._copy_selected();
-    window._paste_clipboard();
+    window.units().edits->_copy_selected();
+    window.units().edits->_paste_clipboard();
     EXPECT_EQ(node(2)->extras.find("ch_input_id")->as_id(), 4);
 
     open({{1, G, 0, 0, 0, 0, 0, ",,7"}}, "other_node.csv");
-    window._paste_clipboard();
+    window.units().edits->_paste_clipboard();
     EXPECT_EQ(node(2)->extras.find("ch_input_id")->as_id(), 0);
     EXPECT_EQ(node(1)->extras.find("ch_input_id")->as_id(), 7);
 }
@@ -312,7 +321,7 @@ TEST_F(EditingTest, PasteIntoAnotherSceneClearsChannelBindings) {
 TEST_F(EditingTest, NavigationWalksTheHierarchyAndSkipsWorldRows) {
     open({{1, W, 0, 0}, {0, G, 0, 0}, {2, G, 0, 0}, {3, G, 2, 1}, {4, G, 2, 1}, {5, G, 1, 1}});
     emit view()->navPrevSibling();  // nothing selected: nothing
-    EXPECT_TRUE(window.selected_nodes().empty());
+    EXPECT_TRUE(window.selection().nodes().empty());
     emit view()->navNextSibling();  // nothing selected: the first glyph
     EXPECT_THAT(selected_ids(), ElementsAre(0));
 
@@ -359,19 +368,19 @@ TEST_F(EditingTest, ResetCameraReframesAndReturnsToMain) {
     // Framed on the scene again; the view keeps looking from where it was.
     EXPECT_EQ(view()->camera().target, framed.target);
     EXPECT_EQ(view()->camera().distance, framed.distance);
-    EXPECT_EQ(&view()->nodes(), window.nodes().get());
+    EXPECT_EQ(&view()->nodes(), window.document().shared_nodes().get());
 }
 
 TEST_F(EditingTest, NewObjectDefaultsStartLockAndFeedCreation) {
-    const NewObjectDefaults start = window._new_object_defaults();
+    const NewObjectDefaults start = window.units().create->_new_object_defaults();
     EXPECT_EQ(start.geometry, GEO_OCTA);
     EXPECT_EQ(start.topo, 7);
     EXPECT_EQ((std::array{start.scale_x, start.scale_y, start.scale_z}),
               (std::array{1.0, 1.0, 1.0}));
     EXPECT_EQ(start.color, (Rgba{200, 200, 200, 255}));
-    EXPECT_EQ(window._placement_step(), 5.0);
-    EXPECT_EQ(window._placement_z(false), 0.0);
-    EXPECT_EQ(window._placement_z(true), 5.0);
+    EXPECT_EQ(window.units().create->_placement_step(), 5.0);
+    EXPECT_EQ(window.units().create->_placement_z(false), 0.0);
+    EXPECT_EQ(window.units().create->_placement_z(true), 5.0);
     QPushButton* swatch = widget<QPushButton>("#C8C8C8");
     EXPECT_EQ(swatch->styleSheet(),
               "background-color: rgba(200,200,200,255); border: 1px solid #666;");
@@ -413,10 +422,47 @@ TEST_F(EditingTest, NewObjectDefaultsStartLockAndFeedCreation) {
     EXPECT_EQ(node(3)->translate_x, 7.0);
 }
 
+// The form writes what it chose into the choices the commands read: every control, each change
+// announced once, and a locked scale with all three axes.
+TEST_F(EditingTest, TheCreateFormWritesTheChoicesTheCommandsRead) {
+    const NewObjectChoices& choices = *window.units().new_objects;
+    // Draw Mode's controls are DrawCommands' own, shown at the end of the Create group.
+    EXPECT_EQ(window.units().draw->controls()->parentWidget(), window.units().create);
+    QSignalSpy changes(&choices, &NewObjectChoices::changed);
+    auto* geometry = window.units().create->geometry_combo();
+    geometry->setCurrentIndex(geometry->findData(static_cast<int>(GEO_CUBE)));
+    spin("defaultScaleZ")->setValue(4.0);  // locked: X and Y follow
+    spin("placementStep")->setValue(9.0);
+    spin("placementZChild")->setValue(1.5);
+    pick_color = [](const QColor&, const QString&, bool) { return QColor(1, 2, 3, 4); };
+    widget<QPushButton>("#C8C8C8")->click();
+    EXPECT_EQ(changes.count(), 5);
+
+    const NewObjectChoices::Values& values = choices.values();
+    EXPECT_EQ(values.look.geometry, GEO_CUBE);
+    EXPECT_EQ((std::array{values.look.scale_x, values.look.scale_y, values.look.scale_z}),
+              (std::array{4.0, 4.0, 4.0}));
+    EXPECT_EQ(values.look.color, (Rgba{1, 2, 3, 4}));
+    EXPECT_EQ(values.placement_step, 9.0);
+    EXPECT_EQ(values.z_child, 1.5);
+    EXPECT_EQ(values.z_root, 0.0);
+
+    open({{1, W, 0, 0}, {2, G, 0, 0}});
+    window.selection().select_one(2);
+    widget<QPushButton>("New Child")->click();
+    const NodePtr child = node(3);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->parent_id, 2);
+    EXPECT_EQ(child->geometry, GEO_CUBE);
+    EXPECT_EQ(child->scale_y, 4.0);
+    EXPECT_EQ(child->translate_z, 1.5);
+    EXPECT_EQ(child->color_b, 3);
+}
+
 TEST_F(EditingTest, NewObjectColorDialogSetsTheColourUnlessCancelled) {
     QString asked_title;
     QColor answer;  // invalid: cancelled
-    window._pick_color = [&](const QColor& initial, const QString& title, bool) {
+    pick_color = [&](const QColor& initial, const QString& title, bool) {
         asked_title = title;
         EXPECT_EQ(initial, QColor(200, 200, 200, 255));
         return answer;
@@ -424,13 +470,13 @@ TEST_F(EditingTest, NewObjectColorDialogSetsTheColourUnlessCancelled) {
     QPushButton* swatch = widget<QPushButton>("#C8C8C8");
     swatch->click();
     EXPECT_EQ(asked_title, "New Object Color");
-    EXPECT_EQ(window.new_obj_color(), (Rgba{200, 200, 200, 255}));
+    EXPECT_EQ(window.units().create->new_obj_color(), (Rgba{200, 200, 200, 255}));
     EXPECT_EQ(swatch->text(), "#C8C8C8");
 
     answer = QColor(10, 171, 255, 128);
-    window._pick_color = [&](const QColor&, const QString&, bool) { return answer; };
+    pick_color = [&](const QColor&, const QString&, bool) { return answer; };
     swatch->click();
-    EXPECT_EQ(window.new_obj_color(), (Rgba{10, 171, 255, 128}));
+    EXPECT_EQ(window.units().create->new_obj_color(), (Rgba{10, 171, 255, 128}));
     EXPECT_EQ(swatch->text(), "#0AABFF");
     EXPECT_EQ(swatch->styleSheet(),
               "background-color: rgba(10,171,255,128); border: 1px solid #666;");

@@ -53,7 +53,7 @@ std::optional<ReadBack> read_back(const path& file) {
 class ExportCommandsTest : public WindowTest {
   protected:
     bool export_to(const path& file) {
-        return window.exports()._export_scene_path(QString::fromStdString(file.string()));
+        return window.units().exports->_export_scene_path(QString::fromStdString(file.string()));
     }
     // What the view draws now, collected as the command collects it.
     ExportModel drawn_model() {

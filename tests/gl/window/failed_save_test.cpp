@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gl/document/scene_document.h"
+#include "gl/window/file_commands.h"
 #include "gl/window/main_window.h"
 #include "gl/window/messages_dock.h"
 #include "support/file_size_limit.h"
@@ -24,15 +25,19 @@ class FailedSaveTest : public WindowTest {
     path open_saved_and_edit() {
         EXPECT_TRUE(open(write_scene()));
         action("&Save")->trigger();
-        EXPECT_TRUE(window.path_is_stamped());
-        const path saved = *window.current_path();
+        EXPECT_TRUE(window.document().file().stamped);
+        const path saved = *window.document().file().path;
         window.document().edit(
-            {window.nodes()->at(1)}, [](Node& n) { n.translate_x = 9.0; }, EditKind::Pose, "Move");
+            {window.document().shared_nodes()->at(1)}, [](Node& n) { n.translate_x = 9.0; },
+            EditKind::Pose, "Move");
         EXPECT_TRUE(window.isWindowModified());
         return saved;
     }
     std::string last_message() const {
-        return window.messages().texts().value(window.messages().texts().size() - 1).toStdString();
+        return window.units()
+            .messages->texts()
+            .value(window.units().messages->texts().size() - 1)
+            .toStdString();
     }
     // The node file is larger than this; its tag file too, barely, so both writes fail.
     static constexpr rlim_t LIMIT = 64;
@@ -53,7 +58,7 @@ TEST_F(FailedSaveTest, SaveKeepsTheStampedFileAndSaysWhy) {
     EXPECT_EQ(read_file(saved), before);
     EXPECT_EQ(file_names_in(dir.path()), names);
     EXPECT_TRUE(window.isWindowModified()) << "a failed save is not a save";
-    EXPECT_EQ(*window.current_path(), saved);
+    EXPECT_EQ(*window.document().file().path, saved);
 
     // With room again, the same command saves the edit.
     action("&Save")->trigger();
@@ -66,14 +71,15 @@ TEST_F(FailedSaveTest, SaveAsLeavesNoFileAndKeepsTheSceneFile) {
     const auto names = file_names_in(dir.path());
     {
         const FileSizeLimit full_disk(LIMIT);
-        EXPECT_FALSE(
-            window._save_csv_as_path(QString::fromStdString((dir / "other_node.csv").string())));
+        EXPECT_FALSE(window.units().files->_save_csv_as_path(
+            QString::fromStdString((dir / "other_node.csv").string())));
     }
     EXPECT_TRUE(status().starts_with("Save error: Cannot write '" + (dir / "other_node").string()))
         << status();
     EXPECT_TRUE(status().ends_with(file_too_large_text())) << status();
     EXPECT_EQ(file_names_in(dir.path()), names);
-    EXPECT_EQ(*window.current_path(), saved) << "the scene still belongs to its last saved file";
+    EXPECT_EQ(*window.document().file().path, saved)
+        << "the scene still belongs to its last saved file";
     EXPECT_TRUE(window.isWindowModified());
 }
 

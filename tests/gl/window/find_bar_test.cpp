@@ -10,9 +10,11 @@
 #include <QShortcut>
 #include <QTest>
 
+#include "core/editing/node_editing.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
+#include "gl/window/edit_commands.h"
 #include "gl/window/find_bar.h"
 #include "support/bulk_scene.h"
 
@@ -45,9 +47,10 @@ class FindBarTest : public WindowTest {
             {2, "Alpha Centauri"}, {4, "alpha grid"}, {7, "beta"}};
         for (const auto& [id, text] : tags)
             window.document().edit(
-                {window._node_by_id(id)}, [&](Node& n) { n.text = text; }, EditKind::Text, "Tag");
+                {find_node(window.document().nodes(), id)}, [&](Node& n) { n.text = text; },
+                EditKind::Text, "Tag");
     }
-    FindBar& bar() const { return window.find_bar(); }
+    FindBar& bar() const { return *window.units().find_bar; }
     QString count() const { return bar().count_label()->text(); }
     void step(const char* command, std::int64_t selected, const char* shown) {
         SCOPED_TRACE(std::string(command) + " to " + std::to_string(selected));
@@ -121,14 +124,16 @@ TEST_F(FindBarTest, SearchesTheRecordsAsTheyAreNow) {
     EXPECT_EQ(count(), "1 matches");
     ASSERT_TRUE(bar().index_built());
     window.document().edit(
-        {window._node_by_id(4)}, [](Node& n) { n.translate_x += 1; }, EditKind::Pose, "Move");
+        {find_node(window.document().nodes(), 4)}, [](Node& n) { n.translate_x += 1; },
+        EditKind::Pose, "Move");
     EXPECT_TRUE(bar().index_built());  // moving nodes changes no text
     window.document().edit(
-        {window._node_by_id(4)}, [](Node& n) { n.text = "Beta Pictoris"; }, EditKind::Text, "Tag");
+        {find_node(window.document().nodes(), 4)}, [](Node& n) { n.text = "Beta Pictoris"; },
+        EditKind::Text, "Tag");
     EXPECT_FALSE(bar().index_built());  // dropped, built again on the next search
     step("Find &Next", 4, "1 of 2");
     step("Find &Next", 7, "2 of 2");
-    window._undo();
+    window.units().edits->_undo();
     bar().field()->setText("beta ");
     bar().field()->setText("beta");
     EXPECT_EQ(count(), "1 matches");

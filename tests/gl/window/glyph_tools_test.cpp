@@ -71,7 +71,7 @@ TEST_F(GlyphToolsTest, EachEntryOpensItsDialogModallyOverTheWindow) {
     EXPECT_EQ(open_modal<HyperglyphGeneratorDialog>("&Hyperglyph Generator…"),
               "Hyperglyph Generator");
     // Closing discards the dialog: nothing reached the scene.
-    EXPECT_TRUE(window.nodes()->empty());
+    EXPECT_TRUE(window.document().shared_nodes()->empty());
     EXPECT_FALSE(window.document().can_undo());
 }
 
@@ -79,7 +79,7 @@ TEST_F(GlyphToolsTest, EachEntryOpensItsDialogModallyOverTheWindow) {
 TEST_F(GlyphToolsTest, TheShortcutsWorkFromTheView) {
     window.show();
     window.activateWindow();
-    QApplication::setActiveWindow(&window);  // no window manager under Xvfb
+    QApplication::setActiveWindow(&window);             // no window manager under Xvfb
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));  // window shortcuts need an active window
     window.viewport()->setFocus();
     for (const auto& [key, title] : {std::pair{Qt::Key_G, QString("Glyph Composer")},

@@ -33,8 +33,8 @@ class HelpCommandsTest : public WindowTest {
 };
 
 TEST_F(HelpCommandsTest, TheListHasEveryViewKeyGestureAndWindowShortcut) {
-    const std::vector<BindingRow> rows = window.help().make_keyboard_dialog()->shown_rows();
-    EXPECT_EQ(rows, window.help().bindings());
+    const std::vector<BindingRow> rows = window.units().help->make_keyboard_dialog()->shown_rows();
+    EXPECT_EQ(rows, window.units().help->bindings());
 
     for (const ViewKeyBinding& binding : Viewport::key_bindings())
         EXPECT_TRUE(listed(rows, {"3D view", key_text(binding), binding.description}))
@@ -69,7 +69,7 @@ TEST_F(HelpCommandsTest, TheListHasEveryViewKeyGestureAndWindowShortcut) {
 }
 
 TEST_F(HelpCommandsTest, TypingNarrowsTheList) {
-    const auto dialog = window.help().make_keyboard_dialog();
+    const auto dialog = window.units().help->make_keyboard_dialog();
     const std::size_t all = dialog->shown_rows().size();
     const auto contains = [](const BindingRow& row, const QString& text) {
         return row.where.contains(text, Qt::CaseInsensitive) ||
@@ -96,7 +96,7 @@ TEST_F(HelpCommandsTest, TypingNarrowsTheList) {
 }
 
 TEST_F(HelpCommandsTest, AboutShowsTheReleaseTheEnvironmentAndTheLicences) {
-    const QString without = window.help().make_about_dialog()->text();
+    const QString without = window.units().help->make_about_dialog()->text();
     EXPECT_TRUE(without.contains(QString("Solvane ") + PRODUCT_VERSION)) << without.toStdString();
     EXPECT_TRUE(without.contains("solvane --check"));
     for (const char* library : {"Qt 6", "Eigen", "nlohmann_json", "nanoflann", "gemmi", "assimp",
@@ -105,17 +105,17 @@ TEST_F(HelpCommandsTest, AboutShowsTheReleaseTheEnvironmentAndTheLicences) {
     EXPECT_TRUE(without.contains("MPL-2.0"));
     EXPECT_TRUE(without.contains("BSD-2-Clause"));
 
-    window.help().set_environment([] {
+    window.units().help->set_environment([] {
         return EnvironmentLines{{"Qt", "6.4.2"}, {"GL version", "4.5 (Compatibility)"}};
     });
-    const QString with = window.help().make_about_dialog()->text();
+    const QString with = window.units().help->make_about_dialog()->text();
     EXPECT_TRUE(with.contains("GL version")) << with.toStdString();
     EXPECT_TRUE(with.contains("4.5 (Compatibility)"));
     EXPECT_FALSE(with.contains("solvane --check"));
 }
 
 TEST_F(HelpCommandsTest, AboutShowsTheProjectsLicenceAboveTheLibrariesOnes) {
-    const QString text = window.help().make_about_dialog()->text();
+    const QString text = window.units().help->make_about_dialog()->text();
     const auto licence = text.indexOf("Licence");
     const auto terms = text.indexOf("Solvane is free software under the BSD 3-Clause licence");
     const auto libraries = text.indexOf("Libraries and their licences");

@@ -65,7 +65,8 @@ class ImageExportTest : public WindowTest {
         return image.value_or(QImage());
     }
     bool export_to(const path& file, const ImageRequest& request) {
-        return window.exports()._export_image_path(QString::fromStdString(file.string()), request);
+        return window.units().exports->_export_image_path(QString::fromStdString(file.string()),
+                                                          request);
     }
 };
 

@@ -12,17 +12,20 @@
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/editing/node_editing.h"
 #include "core/import/pdb_loader.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 #include "gl/window/create_panel.h"
+#include "gl/window/inspector_panel.h"
 #include "support/hostile_files.h"
 #include "support/hostile_meshes.h"
 #include "support/window_fixture.h"
@@ -37,7 +40,7 @@ const path SPIDER = "/usr/share/assimp/models/OBJ/spider.obj";
 
 class ImportTest : public test::WindowTest {
   protected:
-    ImportCommands& imports() { return window.imports(); }
+    ImportCommands& imports() { return *window.units().imports; }
 
     static QMimeData* urls_of(const std::vector<QUrl>& urls) {
         auto* data = new QMimeData;
@@ -112,16 +115,16 @@ TEST_F(ImportTest, ADroppedNodeCsvOpensAndWithShiftMerges) {
     const path scene = write_scene();
     ASSERT_TRUE(drop({scene}));
     EXPECT_EQ(status(), "Loaded 4 nodes from scene_node.csv");
-    EXPECT_EQ(window.current_path(), scene);
+    EXPECT_EQ(window.document().file().path, scene);
     EXPECT_FALSE(window.document().can_undo());
 
     ASSERT_TRUE(drop({scene}, Qt::ShiftModifier));
     EXPECT_TRUE(status().starts_with("Merged 3 node(s) from scene_node.csv — 7 nodes total"))
         << status();
-    EXPECT_EQ(window.nodes()->size(), 7U);
-    EXPECT_EQ(window.current_path(), scene);
+    EXPECT_EQ(window.document().shared_nodes()->size(), 7U);
+    EXPECT_EQ(window.document().file().path, scene);
     ASSERT_TRUE(window.document().undo());  // the merge is one step
-    EXPECT_EQ(window.nodes()->size(), 4U);
+    EXPECT_EQ(window.document().shared_nodes()->size(), 4U);
 }
 
 TEST_F(ImportTest, AFolderWithASceneAndItsMediaOpensBoth) {
@@ -131,7 +134,7 @@ TEST_F(ImportTest, AFolderWithASceneAndItsMediaOpensBoth) {
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(QString::fromStdString((dir / "bundle/media/a.png").string())));
     ASSERT_TRUE(drop({dir / "bundle"}));
-    EXPECT_EQ(window.current_path(), scene);
+    EXPECT_EQ(window.document().file().path, scene);
     EXPECT_TRUE(status().starts_with("Loaded 4 nodes from scene_node.csv")) << status();
     ASSERT_TRUE(window.viewport()->texture_folder());
     EXPECT_EQ(window.viewport()->texture_folder()->filename(), "media");
@@ -146,7 +149,7 @@ TEST_F(ImportTest, AZippedSceneExtractsBesideTheArchiveAndOpens) {
     std::filesystem::remove_all(dir / "pack" / "scene");
     dir.write("pack/scene", "in the way too");
     ASSERT_TRUE(drop({dir / "pack" / "scene.zip"}));
-    EXPECT_EQ(window.current_path(), dir / "pack" / "scene_3" / "scene" / "scene_node.csv")
+    EXPECT_EQ(window.document().file().path, dir / "pack" / "scene_3" / "scene" / "scene_node.csv")
         << status();
     EXPECT_TRUE(status().starts_with("Loaded 4 nodes from scene_node.csv")) << status();
 }
@@ -167,9 +170,9 @@ TEST_F(ImportTest, APdbBecomesABallAndStickSceneWithoutAFile) {
                             .arg(expected.bond_count)
                             .arg(expected.chain_count)
                             .toStdString());
-    EXPECT_EQ(window.nodes()->size(), expected.nodes.size());
+    EXPECT_EQ(window.document().shared_nodes()->size(), expected.nodes.size());
     EXPECT_NE(widget<QLabel>("File: pept.pdb"), nullptr);
-    EXPECT_FALSE(window.current_path());
+    EXPECT_FALSE(window.document().file().path);
     EXPECT_FALSE(action("&Save")->isEnabled());
     EXPECT_FALSE(window.document().can_undo());
     EXPECT_TRUE(channels_group()->isHidden());
@@ -191,7 +194,7 @@ TEST_F(ImportTest, ANodeCsvDroppedWithAPdbOpensTheCsvAndSaysWhy) {
 // Dropped pipes and devices answer at once with what they are; the scene stays.
 TEST_F(ImportTest, ADroppedPipeOrDeviceAnswersAtOnceWithWhatItIs) {
     ASSERT_TRUE(open(write_scene()));
-    const auto before = window.nodes();
+    const auto before = window.document().shared_nodes();
     const path pipe = test::make_fifo(dir / "pipe.pdb");
     const path zero = test::link_to_zero(dir / "zero.pdb");
     QElapsedTimer clock;
@@ -203,7 +206,7 @@ TEST_F(ImportTest, ADroppedPipeOrDeviceAnswersAtOnceWithWhatItIs) {
     EXPECT_EQ(status(), "PDB import failed: Cannot read PDB file '" + zero.string() +
                             "': it is a character device, not a file");
     EXPECT_LT(clock.elapsed(), 2000);
-    EXPECT_EQ(window.nodes(), before);
+    EXPECT_EQ(window.document().shared_nodes(), before);
 }
 
 TEST_F(ImportTest, BadDropsSayWhy) {
@@ -223,15 +226,20 @@ TEST_F(ImportTest, AMeshGoesOntoTheSelectedNodeOrBecomesANewOne) {
     EXPECT_EQ(status(), "Select exactly one node (or none) as the import target.");
 
     window.selection().select(std::vector<std::int64_t>{2});
+    // The panels learn of the mesh from the import's signal, not from the import itself.
+    QSignalSpy imported(&imports(), &ImportCommands::meshImported);
     ASSERT_TRUE(drop({SPIDER}));
     EXPECT_EQ(status(), "Assigned mesh 'spider' (id 1) to node 2.");
-    EXPECT_EQ(window._node_by_id(2)->geometry, GEO_MESH);
-    EXPECT_EQ(window._node_by_id(2)->mesh_id, 1);
+    ASSERT_EQ(imported.count(), 1);
+    EXPECT_EQ(imported[0][0].value<std::int64_t>(), 1);
+    EXPECT_EQ(imported[0][1].toString(), "Mesh 1: spider");
+    EXPECT_EQ(find_node(window.document().nodes(), 2)->geometry, GEO_MESH);
+    EXPECT_EQ(find_node(window.document().nodes(), 2)->mesh_id, 1);
     QComboBox* defaults = window.findChild<CreatePanel*>()->geometry_combo();
     EXPECT_EQ(defaults->itemText(defaults->count() - 1), "Mesh 1: spider");
-    EXPECT_GE(window._geo_combo_index(GEO_MESH, 1), 0);
+    EXPECT_GE(window.units().inspector->_geo_combo_index(GEO_MESH, 1), 0);
     ASSERT_TRUE(window.document().undo());  // one step
-    EXPECT_EQ(window._node_by_id(2)->geometry, 3);
+    EXPECT_EQ(find_node(window.document().nodes(), 2)->geometry, 3);
 
     // Again with nothing selected: the same file keeps its id and its one combo entry.
     window.selection().clear();
@@ -239,14 +247,14 @@ TEST_F(ImportTest, AMeshGoesOntoTheSelectedNodeOrBecomesANewOne) {
     ASSERT_TRUE(imports()._load_mesh_path(QString::fromStdString(SPIDER.string())));
     EXPECT_EQ(status(), "Imported mesh 'spider' (id 1) as new node 5.");
     EXPECT_EQ(defaults->count(), entries);
-    const NodePtr added = window._node_by_id(5);
+    const NodePtr added = find_node(window.document().nodes(), 5);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->geometry, GEO_MESH);
     EXPECT_EQ(added->mesh_id, 1);
     EXPECT_EQ(added->parent_id, 0);
     EXPECT_DOUBLE_EQ(added->scale_x, 5.0);
     EXPECT_EQ(added->color_r, 200);
-    EXPECT_EQ(window.selected_nodes().size(), 1U);
+    EXPECT_EQ(window.selection().nodes().size(), 1U);
 
     EXPECT_FALSE(
         imports()._load_mesh_path(QString::fromStdString(dir.write("x.obj", "").string())));
@@ -260,12 +268,12 @@ TEST_F(ImportTest, AMeshThatCrashesItsReaderCostsNothingButAMessage) {
     EXPECT_FALSE(imports()._load_mesh_path(QString::fromStdString(crashing.string())));
     EXPECT_EQ(status(), "Mesh import failed: Cannot read mesh file '" + crashing.string() +
                             "': the mesh reader crashed (signal 6, Aborted)");
-    ASSERT_NE(window._node_by_id(2), nullptr);
-    EXPECT_EQ(window._node_by_id(2)->geometry, 3);
+    ASSERT_NE(find_node(window.document().nodes(), 2), nullptr);
+    EXPECT_EQ(find_node(window.document().nodes(), 2)->geometry, 3);
 
     // The window goes on importing.
     ASSERT_TRUE(imports()._load_mesh_path(QString::fromStdString(SPIDER.string())));
-    EXPECT_EQ(window._node_by_id(2)->mesh_id, 1);
+    EXPECT_EQ(find_node(window.document().nodes(), 2)->mesh_id, 1);
 }
 
 TEST_F(ImportTest, ANodeWhoseMeshWasNotImportedShowsAsNotLoaded) {

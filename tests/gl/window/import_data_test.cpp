@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include <tuple>
 
 #include "gl/dialogs/import_data_dialog.h"
+#include "gl/window/edit_commands.h"
 #include "gl/window/import_data_command.h"
 #include "support/window_fixture.h"
 
@@ -47,18 +49,18 @@ const std::string GRAPHML = R"(<?xml version="1.0" encoding="UTF-8"?>
 class ImportDataTest : public WindowTest {
   protected:
     std::size_t count_of_type(std::int64_t type) const {
-        const NodeList& nodes = *window.nodes();
+        const NodeList& nodes = *window.document().shared_nodes();
         return static_cast<std::size_t>(std::count_if(
             nodes.begin(), nodes.end(), [type](const NodePtr& n) { return n->type == type; }));
     }
     // Node text by the input's key (`source_id`).
     std::map<std::string, const Node*> by_text() const {
         std::map<std::string, const Node*> found;
-        for (const NodePtr& node : *window.nodes())
+        for (const NodePtr& node : *window.document().shared_nodes())
             if (!node->text.empty()) found[node->text] = node.get();
         return found;
     }
-    ImportDataCommand& command() const { return window.import_data(); }
+    ImportDataCommand& command() const { return *window.units().import_data; }
     static QPushButton* import_button(ImportDataDialog& dialog) {
         for (QPushButton* button : dialog.findChildren<QPushButton*>())
             if (button->text() == "Import") return button;
@@ -91,9 +93,11 @@ TEST_F(ImportDataTest, TableThroughTheDialogShowsItsRowsAndOpensAsTheScene) {
     EXPECT_EQ(preview_header, (QStringList{"id", "parent", "name", "score"}));
 
     // The World row and one glyph per row, the old scene gone and no file behind the new one.
-    EXPECT_EQ(window.nodes()->size(), 5u);
+    EXPECT_EQ(window.document().shared_nodes()->size(), 5u);
     EXPECT_EQ(count_of_type(5), 4u);
-    EXPECT_FALSE(window.current_path().has_value());
+    EXPECT_FALSE(window.document().file().path.has_value());
+    EXPECT_EQ(window.document().file().source, "people.csv");
+    EXPECT_NE(widget<QLabel>("File: people.csv"), nullptr);
     EXPECT_EQ(status().rfind("Imported 4 nodes, 3 edges (table) from people.csv", 0), 0u)
         << status();
     const auto nodes = by_text();
@@ -121,7 +125,7 @@ TEST_F(ImportDataTest, AForcedFormatWithoutLayoutLeavesEveryNodeAtItsParentsCent
     });
     EXPECT_EQ(preview_rows, 5);
     EXPECT_EQ(count_of_type(5), 5u);
-    for (const NodePtr& node : *window.nodes()) {
+    for (const NodePtr& node : *window.document().shared_nodes()) {
         SCOPED_TRACE(node->text);
         EXPECT_EQ(std::tie(node->translate_x, node->translate_y, node->translate_z),
                   std::make_tuple(0.0, 0.0, 0.0));
@@ -149,18 +153,18 @@ TEST_F(ImportDataTest, GraphMlBecomesATreeWithALinkForTheEdgeLeftOver) {
 TEST_F(ImportDataTest, ShiftOnImportMergesIntoTheOpenScene) {
     const path table = dir.write("people.csv", TABLE);
     ASSERT_TRUE(open(write_scene()));
-    const path scene = *window.current_path();
+    const path scene = *window.document().file().path;
     command()._import_data([&](ImportDataDialog& dialog) {
         dialog.set_input(QString::fromStdString(table.string()));
         QTest::mouseClick(import_button(dialog), Qt::LeftButton, Qt::ShiftModifier);
     });
     // The four glyphs join the scene's four rows; its World row is not brought in.
-    EXPECT_EQ(window.nodes()->size(), 8u);
-    EXPECT_EQ(window.current_path(), scene);
+    EXPECT_EQ(window.document().shared_nodes()->size(), 8u);
+    EXPECT_EQ(window.document().file().path, scene);
     EXPECT_EQ(selected_ids().size(), 4u);
     EXPECT_EQ(status(), "Merged 4 node(s) imported from people.csv — 8 nodes total");
-    window._undo();
-    EXPECT_EQ(window.nodes()->size(), 4u);
+    window.units().edits->_undo();
+    EXPECT_EQ(window.document().shared_nodes()->size(), 4u);
 }
 
 TEST_F(ImportDataTest, CancelKeepsTheOpenScene) {
@@ -170,7 +174,7 @@ TEST_F(ImportDataTest, CancelKeepsTheOpenScene) {
         big += std::to_string(row) + "," + (row == 1 ? "" : std::to_string(row / 2)) + "\n";
     const path table = dir.write("big.csv", big);
     ASSERT_TRUE(open(write_scene()));
-    const path scene = *window.current_path();
+    const path scene = *window.document().file().path;
 
     command().set_progress_delay(std::chrono::milliseconds(0));
     bool cancelled = false;
@@ -189,8 +193,8 @@ TEST_F(ImportDataTest, CancelKeepsTheOpenScene) {
     options.input = table;
     EXPECT_FALSE(command()._run_import(options, false));
     EXPECT_TRUE(cancelled);
-    EXPECT_EQ(window.nodes()->size(), 4u);
-    EXPECT_EQ(window.current_path(), scene);
+    EXPECT_EQ(window.document().shared_nodes()->size(), 4u);
+    EXPECT_EQ(window.document().file().path, scene);
     EXPECT_EQ(status(), "Import of big.csv cancelled; the scene is unchanged.");
 }
 
@@ -225,7 +229,7 @@ TEST_F(ImportDataTest, BadFilesSayWhyInTheDialogAndTheStatusBar) {
         options.input = c.input;
         EXPECT_FALSE(command()._run_import(options, false));
         EXPECT_EQ(status(), c.message);
-        EXPECT_EQ(window.nodes()->size(), 4u);
+        EXPECT_EQ(window.document().shared_nodes()->size(), 4u);
     }
 }
 

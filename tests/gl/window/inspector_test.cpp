@@ -25,10 +25,12 @@
 #include "core/spatial/topology.h"
 #include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
+#include "gl/window/file_commands.h"
 #include "gl/window/inspector_fields.h"
 #include "gl/window/inspector_panel.h"
 #include "gl/window/main_window.h"
 #include "gl/window/node_table.h"
+#include "gl/window/scatter_hint.h"
 #include "support/temp_dir.h"
 
 namespace solvane {
@@ -53,15 +55,15 @@ Rgb rgb_of(const Node& node) {
 class InspectorTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        window._app_dir = dir / "app";
-        ASSERT_TRUE(window._load_csv_path(QString::fromStdString(dir.write("s.csv", SCENE))))
+        ASSERT_TRUE(
+            window.units().files->_load_csv_path(QString::fromStdString(dir.write("s.csv", SCENE))))
             << status().toStdString();
         // Ascending ids, so that the lowest selected id is the primary node.
         window.node_table()->sortByColumn(0, Qt::AscendingOrder);
     }
 
     Node& node(std::int64_t id) const {
-        for (const NodePtr& n : *window.nodes())
+        for (const NodePtr& n : *window.document().shared_nodes())
             if (n->id == id) return *n;
         throw std::runtime_error("no node " + std::to_string(id));
     }
@@ -81,7 +83,16 @@ class InspectorTest : public ::testing::Test {
     std::uint64_t revision() const { return window.viewport()->scene().revision(); }
 
     test::TempDir dir;
-    MainWindow window;
+    // Answers the "Node Color" dialog; a test sets it before it opens one.
+    CommandContext::ColorPicker pick_color = [](const QColor&, const QString&, bool) {
+        ADD_FAILURE() << "a colour dialog opened that the test does not answer";
+        return QColor();
+    };
+    MainWindow window{WindowSettings{
+        .app_dir = dir / "app",
+        .pick_color = [this](const QColor& initial, const QString& title, bool with_alpha) {
+            return pick_color(initial, title, with_alpha);
+        }}};
 };
 
 TEST_F(InspectorTest, GroupFollowsTheSelection) {
@@ -263,7 +274,7 @@ TEST_F(InspectorTest, PaletteAndColorIndexResolveTheColour) {
 TEST_F(InspectorTest, ColourDialogAppliesToAllOrNothingOnCancel) {
     QColor offered;
     QColor answer;
-    window._pick_color = [&](const QColor& initial, const QString&, bool) {
+    pick_color = [&](const QColor& initial, const QString&, bool) {
         offered = initial;
         return answer;
     };
@@ -358,13 +369,13 @@ TEST_F(InspectorTest, EditsMadeElsewhereShowWhereTheyChangeWhatIsShown) {
     auto* pin = find<QCheckBox>("insp_show_text");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const NodePtr& n : *window.nodes()) n->show_text = 0;
+        for (const NodePtr& n : *window.document().shared_nodes()) n->show_text = 0;
         node(2).translate_x = 0.0;
         select({2, 3, 4});
         ASSERT_EQ(pin->checkState(), Qt::Unchecked);
         NodeList targets;
         for (std::int64_t id : c.edited)
-            for (const NodePtr& n : *window.nodes())
+            for (const NodePtr& n : *window.document().shared_nodes())
                 if (n->id == id) targets.push_back(n);
         ASSERT_TRUE(window.document().edit(targets, c.change, c.kind, "Edit Elsewhere"));
         EXPECT_EQ(box("insp_pos_x")->value(), c.pos_x);
@@ -425,7 +436,7 @@ TEST_F(InspectorTest, TopologyChangeHintsAtScatteredChildren) {
             continue;
         }
         const PlacementRatio worst = window.document().scene()->worst_child_placement_ratio({2});
-        ASSERT_GE(worst.ratio, InspectorPanel::_TOPO_SCALE_HINT_RATIO);
+        ASSERT_GE(worst.ratio, SCATTER_HINT_RATIO);
         EXPECT_EQ(status(), QString("Node 2: children are now %1x its own radius away — lower its "
                                     "Topo Scale (try the Ortavo preset, 0.0056) to bring them "
                                     "back in.")
@@ -454,14 +465,15 @@ TEST_F(InspectorTest, ComboEntriesCarryTheFieldValues) {
 TEST_F(InspectorTest, GeometryEntriesCarryMeshIds) {
     auto* geometry = find<QComboBox>("insp_geometry");
     EXPECT_EQ(geometry->count(), GEO_COUNT - 1);  // no plain "Mesh (Imported)"
-    EXPECT_EQ(window._geo_combo_index(GEO_MESH, 4), -1);
+    EXPECT_EQ(window.units().inspector->_geo_combo_index(GEO_MESH, 4), -1);
     // What a mesh import adds: the pair (GEO_MESH, mesh id).
     geometry->addItem("teapot.obj");
     geometry->setItemData(geometry->count() - 1, qlonglong{GEO_MESH}, GEOMETRY_ROLE);
     geometry->setItemData(geometry->count() - 1, qlonglong{4}, MESH_ID_ROLE);
     const int mesh_entry = geometry->count() - 1;
-    EXPECT_EQ(window._geo_combo_index(GEO_MESH, 4), mesh_entry);
-    EXPECT_EQ(window._geo_combo_index(GEO_TORUS, 4), geometry->findText("Torus"));
+    EXPECT_EQ(window.units().inspector->_geo_combo_index(GEO_MESH, 4), mesh_entry);
+    EXPECT_EQ(window.units().inspector->_geo_combo_index(GEO_TORUS, 4),
+              geometry->findText("Torus"));
 
     select({2, 3});
     geometry->setCurrentIndex(mesh_entry);

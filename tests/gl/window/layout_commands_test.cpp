@@ -12,6 +12,7 @@
 
 #include "core/layout/layout_command.h"
 #include "gl/document/selection.h"
+#include "gl/window/edit_commands.h"
 #include "gl/window/layout_commands.h"
 #include "support/window_fixture.h"
 
@@ -38,14 +39,14 @@ class LayoutCommandsTest : public WindowTest {
   protected:
     std::vector<Placement> placements() const {
         std::vector<Placement> out;
-        for (const NodePtr& n : *window.nodes())
+        for (const NodePtr& n : *window.document().shared_nodes())
             out.emplace_back(n->translate_x, n->translate_y, n->translate_z, n->scale_x, n->scale_y,
                              n->scale_z, n->subspace, n->topo, n->topo_scale);
         return out;
     }
     std::size_t distinct_child_places() const {
         std::set<std::array<double, 3>> places;
-        for (const NodePtr& n : *window.nodes())
+        for (const NodePtr& n : *window.document().shared_nodes())
             if (n->parent_id == 2) places.insert({n->translate_x, n->translate_y, n->translate_z});
         return places.size();
     }
@@ -71,17 +72,17 @@ TEST_F(LayoutCommandsTest, EachKindIsOneUndoEntryThatUndoAndRedoReplay) {
         const std::vector<Placement> before = placements();
         ASSERT_EQ(distinct_child_places(), 1u);
 
-        ASSERT_TRUE(window.layouts()._lay_out(c.kind));
+        ASSERT_TRUE(window.units().layouts->_lay_out(c.kind));
         const std::vector<Placement> after = placements();
         EXPECT_NE(after, before);
         EXPECT_EQ(distinct_child_places(), 5u);
         EXPECT_EQ(window.document().undo_text(), QString("Undo ") + LAY_OUT_CHILDREN_LABEL);
         EXPECT_TRUE(window.isWindowModified());
 
-        window._undo();
+        window.units().edits->_undo();
         EXPECT_EQ(placements(), before);
         EXPECT_FALSE(window.isWindowModified());
-        window._redo();
+        window.units().edits->_redo();
         EXPECT_EQ(placements(), after);
     }
 }
@@ -92,7 +93,7 @@ TEST_F(LayoutCommandsTest, MenuEntriesRunTheCommands) {
     action(LAY_OUT_CHILDREN_LABEL)->trigger();
     EXPECT_EQ(distinct_child_places(), 5u);
     EXPECT_EQ(status(), "Lay Out Children: 5 node(s) placed.");
-    window._undo();
+    window.units().edits->_undo();
     action("Lay Out Children (Force)")->trigger();
     EXPECT_EQ(distinct_child_places(), 5u);
     EXPECT_EQ(window.document().undo_text(), QString("Undo ") + LAY_OUT_CHILDREN_LABEL);
@@ -101,7 +102,7 @@ TEST_F(LayoutCommandsTest, MenuEntriesRunTheCommands) {
 TEST_F(LayoutCommandsTest, ParentsWithoutChildrenMoveNothing) {
     ASSERT_TRUE(open(write_scene("pile_node.csv", PILE)));
     select({8});
-    EXPECT_FALSE(window.layouts()._lay_out(LayoutKind::Tree));
+    EXPECT_FALSE(window.units().layouts->_lay_out(LayoutKind::Tree));
     EXPECT_EQ(status(), "Lay Out Children: nothing to move.");
     EXPECT_FALSE(window.isWindowModified());
 }
@@ -114,7 +115,7 @@ TEST_F(LayoutCommandsTest, CancelledForceLayoutMovesNothing) {
                  ",0,0,0,0,1,1,1,0,255,0,255,3,2,0,0,0,0,0,0\n";
     ASSERT_TRUE(open(write_scene("many_node.csv", scene)));
     const std::vector<Placement> before = placements();
-    window.layouts().set_progress_delay(std::chrono::milliseconds(0));
+    window.units().layouts->set_progress_delay(std::chrono::milliseconds(0));
     bool cancelled = false;
     QTimer press;
     press.setInterval(5);
@@ -127,7 +128,7 @@ TEST_F(LayoutCommandsTest, CancelledForceLayoutMovesNothing) {
             }
     });
     press.start();
-    EXPECT_FALSE(window.layouts()._lay_out(LayoutKind::Force));
+    EXPECT_FALSE(window.units().layouts->_lay_out(LayoutKind::Force));
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(placements(), before);
     EXPECT_EQ(status(), "Lay Out Children cancelled; nothing moved.");

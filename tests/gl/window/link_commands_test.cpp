@@ -2,14 +2,16 @@
 // the desktop's handlers are replaced, so nothing is opened.
 #include <gtest/gtest.h>
 
-#include <QPushButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <filesystem>
 
+#include "core/editing/node_editing.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
+#include "gl/window/edit_commands.h"
 #include "gl/window/link_commands.h"
 #include "support/bulk_scene.h"
 #include "support/url_recorder.h"
@@ -26,14 +28,15 @@ class LinkCommandsTest : public WindowTest {
         window.show();
         scene_file = write_scene("bulk.csv", bulk_scene());
         ASSERT_TRUE(open(scene_file));
-        window.links()._confirm_open_file = [this](const QString& path) {
+        window.units().links->_confirm_open_file = [this](const QString& path) {
             asked.push_back(path);
             return answer;
         };
     }
     void set_link(std::int64_t id, const std::string& link) {
         window.document().edit(
-            {window._node_by_id(id)}, [&](Node& n) { n.link = link; }, EditKind::Text, "Link");
+            {find_node(window.document().nodes(), id)}, [&](Node& n) { n.link = link; },
+            EditKind::Text, "Link");
     }
     void key(Qt::Key k) {
         window.viewport()->setFocus();
@@ -70,7 +73,7 @@ TEST_F(LinkCommandsTest, ThreeClicksWithEscapeBetweenMakeOneLink) {
     EXPECT_EQ(selected_ids(), (std::vector<std::int64_t>{4}));
     key(Qt::Key_Escape);
     EXPECT_EQ(status(), "Link: pending pick cancelled.");
-    EXPECT_FALSE(window.links().pending_a_end().has_value());
+    EXPECT_FALSE(window.units().links->pending_a_end().has_value());
 
     emit window.viewport()->nodeClicked(4);
     emit window.viewport()->nodeClicked(4);
@@ -80,7 +83,7 @@ TEST_F(LinkCommandsTest, ThreeClicksWithEscapeBetweenMakeOneLink) {
     EXPECT_EQ(selected_ids(), (std::vector<std::int64_t>{4}));
     emit window.viewport()->nodeClicked(7);
     ASSERT_EQ(links_in_scene(), before + 1);
-    const NodePtr made = window.selected_nodes().at(0);
+    const NodePtr made = window.selection().nodes().at(0);
     EXPECT_EQ(made->type, NODE_TYPE_LINK);
     EXPECT_EQ(made->parent_id, 4);
     EXPECT_EQ(made->branch_level, 1);
@@ -90,10 +93,10 @@ TEST_F(LinkCommandsTest, ThreeClicksWithEscapeBetweenMakeOneLink) {
                                 "Link mode off.")
                             .arg(made->id)
                             .toStdString());
-    EXPECT_TRUE(window.links().active());  // armed for the next pair
+    EXPECT_TRUE(window.units().links->active());  // armed for the next pair
 
     EXPECT_EQ(window.document().undo_text(), "Undo Create Link");
-    window._undo();
+    window.units().edits->_undo();
     EXPECT_EQ(links_in_scene(), before);
 
     emit window.viewport()->nodeClicked(2);
@@ -101,7 +104,7 @@ TEST_F(LinkCommandsTest, ThreeClicksWithEscapeBetweenMakeOneLink) {
     EXPECT_EQ(status(), "Link: pending pick cancelled.");
     size->click();  // arming Size leaves Link mode
     EXPECT_FALSE(link->isChecked());
-    EXPECT_FALSE(window.links().active());
+    EXPECT_FALSE(window.units().links->active());
     emit window.viewport()->nodeClicked(3);
     EXPECT_EQ(selected_ids(), (std::vector<std::int64_t>{3}));
 }
@@ -115,7 +118,7 @@ TEST_F(LinkCommandsTest, WebLinksOpenAsUrls) {
                  {"ftp://files.example.org/x", "ftp://files.example.org/x"},
                  {"www.example.org/page", "https://www.example.org/page"}};
     window.activateWindow();
-    QApplication::setActiveWindow(&window);  // no window manager under Xvfb
+    QApplication::setActiveWindow(&window);             // no window manager under Xvfb
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));  // window shortcuts need an active window
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);

@@ -26,8 +26,10 @@
 #include <regex>
 #include <set>
 
+#include "core/editing/node_editing.h"
 #include "core/files/csv_reader.h"
 #include "gl/view/viewport.h"
+#include "gl/window/file_commands.h"
 #include "support/hostile_files.h"
 #include "support/temp_dir.h"
 #include "support/window_fixture.h"
@@ -49,8 +51,8 @@ TEST_F(MainWindowTest, StartsEmptyWithTheReadyMessage) {
     EXPECT_EQ(status(), "Ready — File > Open Node CSV, Open Example or Import Data… to begin.");
     EXPECT_NE(widget<QLabel>("-- fps"), nullptr);
     EXPECT_FALSE(action("&Save")->isEnabled());
-    EXPECT_TRUE(window.nodes()->empty());
-    EXPECT_EQ(&window.viewport()->nodes(), window.nodes().get());
+    EXPECT_TRUE(window.document().shared_nodes()->empty());
+    EXPECT_EQ(&window.viewport()->nodes(), window.document().shared_nodes().get());
 
     QStringList menus;
     for (QAction* menu : window.menuBar()->actions()) menus << menu->text();
@@ -76,12 +78,13 @@ TEST_F(MainWindowTest, OpenReplacesTheSceneAndSharesTheListWithTheView) {
     const path file = write_scene();
     ASSERT_TRUE(open(file));
     EXPECT_EQ(status(), "Loaded 4 nodes from scene_node.csv");
-    EXPECT_EQ(window.nodes()->size(), 4u);
-    EXPECT_EQ(&window.viewport()->nodes(), window.nodes().get());
-    EXPECT_EQ((*window.nodes())[1]->text, "red one");  // the companion tag file came along
+    EXPECT_EQ(window.document().shared_nodes()->size(), 4u);
+    EXPECT_EQ(&window.viewport()->nodes(), window.document().shared_nodes().get());
+    EXPECT_EQ((*window.document().shared_nodes())[1]->text,
+              "red one");  // the companion tag file came along
     EXPECT_TRUE(action("&Save")->isEnabled());
-    EXPECT_EQ(window.current_path(), file);
-    EXPECT_FALSE(window.path_is_stamped());
+    EXPECT_EQ(window.document().file().path, file);
+    EXPECT_FALSE(window.document().file().stamped);
     EXPECT_NE(widget<QLabel>("File: scene_node.csv"), nullptr);
     EXPECT_NE(widget<QLabel>("Nodes: 4"), nullptr);
     EXPECT_NE(widget<QLabel>("Visible: 3"), nullptr);
@@ -96,7 +99,7 @@ TEST_F(MainWindowTest, AFileNameWithMarkupShowsAsItsCharacters) {
 
 TEST_F(MainWindowTest, FailedOpenKeepsThePreviousScene) {
     ASSERT_TRUE(open(write_scene()));
-    const auto before = window.nodes();
+    const auto before = window.document().shared_nodes();
     const NodePtr first = (*before)[0];
     struct Case {
         const char* name;
@@ -109,9 +112,9 @@ TEST_F(MainWindowTest, FailedOpenKeepsThePreviousScene) {
         EXPECT_FALSE(open(file));
         EXPECT_TRUE(status().starts_with("Error: ")) << status();
         EXPECT_NE(status().find(c.name), std::string::npos) << status();
-        EXPECT_EQ(window.nodes(), before);
-        EXPECT_EQ((*window.nodes())[0], first);
-        EXPECT_EQ(window.current_path(), dir / "scene_node.csv");
+        EXPECT_EQ(window.document().shared_nodes(), before);
+        EXPECT_EQ((*window.document().shared_nodes())[0], first);
+        EXPECT_EQ(window.document().file().path, dir / "scene_node.csv");
     }
 }
 
@@ -119,7 +122,7 @@ TEST_F(MainWindowTest, FailedOpenKeepsThePreviousScene) {
 // watched reload answer at once with what it is, and the scene stays as it was.
 TEST_F(MainWindowTest, OpeningAPipeOrADeviceAnswersAtOnceAndKeepsTheScene) {
     ASSERT_TRUE(open(write_scene()));
-    const auto before = window.nodes();
+    const auto before = window.document().shared_nodes();
     const path pipe = test::make_fifo(dir / "pipe_node.csv");
     const path zero = test::link_to_zero(dir / "zero_node.csv");
     struct Case {
@@ -136,8 +139,8 @@ TEST_F(MainWindowTest, OpeningAPipeOrADeviceAnswersAtOnceAndKeepsTheScene) {
         EXPECT_FALSE(merge(c.file));
         EXPECT_EQ(status(), "Merge failed: Cannot read '" + c.file.string() + "': " + c.reason);
         EXPECT_LT(clock.elapsed(), 1000);
-        EXPECT_EQ(window.nodes(), before);
-        EXPECT_EQ(window.current_path(), dir / "scene_node.csv");
+        EXPECT_EQ(window.document().shared_nodes(), before);
+        EXPECT_EQ(window.document().file().path, dir / "scene_node.csv");
     }
 }
 
@@ -150,12 +153,12 @@ TEST_F(MainWindowTest, ATagFilePastItsBudgetIsNamedInTheLoadMessage) {
     EXPECT_EQ(status(), "Loaded 4 nodes from plain_node.csv | tags not loaded: Cannot read '" +
                             tags.string() +
                             "': it is 5 GiB, more than the 256 MiB a tag file may hold");
-    EXPECT_TRUE((*window.nodes())[1]->text.empty());
+    EXPECT_TRUE((*window.document().shared_nodes())[1]->text.empty());
 }
 
 TEST_F(MainWindowTest, MergeAppendsWithoutMovingRecordsAndSelectsTheMergedNodes) {
     ASSERT_TRUE(open(write_scene()));
-    const auto list = window.nodes();
+    const auto list = window.document().shared_nodes();
     std::vector<const Node*> records;
     for (const NodePtr& node : *list) records.push_back(node.get());
     const CameraRig camera = window.viewport()->camera();
@@ -169,7 +172,7 @@ TEST_F(MainWindowTest, MergeAppendsWithoutMovingRecordsAndSelectsTheMergedNodes)
     EXPECT_EQ(status(),
               "Merged 3 node(s) from other_node.csv — 7 nodes total | skipped 1 World/Camera "
               "row(s); re-rooted 1 orphan(s)");
-    EXPECT_EQ(window.nodes(), list);  // the same list object, appended in place
+    EXPECT_EQ(window.document().shared_nodes(), list);  // the same list object, appended in place
     ASSERT_EQ(list->size(), 7u);
     for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ((*list)[i].get(), records[i]);
     EXPECT_EQ(selected_ids(), (std::vector<std::int64_t>{5, 6, 7}));
@@ -178,7 +181,7 @@ TEST_F(MainWindowTest, MergeAppendsWithoutMovingRecordsAndSelectsTheMergedNodes)
     EXPECT_EQ((*list)[5]->parent_id, 5);
     EXPECT_EQ(window.viewport()->camera().distance, camera.distance);
     EXPECT_EQ(window.viewport()->camera().azimuth, camera.azimuth);
-    EXPECT_EQ(window.current_path(), dir / "scene_node.csv");
+    EXPECT_EQ(window.document().file().path, dir / "scene_node.csv");
     EXPECT_NE(widget<QLabel>("Nodes: 7"), nullptr);
     EXPECT_TRUE(widget<QPushButton>("Move")->isEnabled());
 }
@@ -201,7 +204,7 @@ TEST_F(MainWindowTest, MergeThatAddsNothingLeavesTheSceneAlone) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(merge(dir.write(c.name, c.csv)));
         EXPECT_TRUE(status().starts_with(c.message)) << status();
-        EXPECT_EQ(window.nodes()->size(), 4u);
+        EXPECT_EQ(window.document().shared_nodes()->size(), 4u);
     }
 }
 
@@ -213,7 +216,7 @@ TEST_F(MainWindowTest, MergeRefusesIdsPastTheLargestPossibleId) {
     EXPECT_EQ(status(),
               "Merge failed: Cannot create a node: the scene already uses the largest possible "
               "node id (9223372036854775807).");
-    EXPECT_EQ(window.nodes()->size(), 1u);
+    EXPECT_EQ(window.document().shared_nodes()->size(), 1u);
 
     ASSERT_TRUE(
         open(write_scene("nearly_node.csv",
@@ -229,15 +232,15 @@ TEST_F(MainWindowTest, WatchNeedsAFileAndMergeTurnsItOff) {
     action("Watch and &Reload")->trigger();
     EXPECT_EQ(status(), "Watch and Reload: open a node CSV first.");
     EXPECT_FALSE(action("Watch and &Reload")->isChecked());
-    EXPECT_FALSE(window.watching());
+    EXPECT_FALSE(window.units().files->watching());
 
     ASSERT_TRUE(open(write_scene()));
     action("Watch and &Reload")->trigger();
     EXPECT_EQ(status(),
               "Watching scene_node.csv — the scene will reload whenever the file changes on disk.");
-    EXPECT_TRUE(window.watching());
+    EXPECT_TRUE(window.units().files->watching());
     ASSERT_TRUE(merge(write_scene("more_node.csv")));
-    EXPECT_FALSE(window.watching());
+    EXPECT_FALSE(window.units().files->watching());
     EXPECT_FALSE(action("Watch and &Reload")->isChecked());
 }
 
@@ -246,12 +249,13 @@ TEST_F(MainWindowTest, ReloadOnChangeKeepsCameraAndSurvivingSelection) {
     ASSERT_TRUE(open(file));
     window.node_table()->select_by_ids({3, 4});
     action("Watch and &Reload")->trigger();
-    const NodePtr held = (*window.nodes())[2];  // node 3, held as a selection holds it
+    const NodePtr held =
+        (*window.document().shared_nodes())[2];  // node 3, held as a selection holds it
     window.viewport()->set_camera(33.0, 21.0, 42.0);
     const CameraRig camera = window.viewport()->camera();
 
     // Unchanged file: nothing happens.
-    window._watch_tick();
+    window.units().files->_watch_tick();
     EXPECT_TRUE(status().starts_with("Watching")) << status();
 
     // Node 4 gone, node 5 new.
@@ -260,40 +264,40 @@ TEST_F(MainWindowTest, ReloadOnChangeKeepsCameraAndSurvivingSelection) {
                                     "3,5,0,0,1,0,0,1,1,1,0,255,0,255,7,0,0,0,0,0,0,0\n"
                                     "5,5,0,0,2,0,0,1,1,1,0,255,0,255,7,0,0,0,0,0,0,0\n");
     shift_mtime(file, 5);
-    window._watch_tick();
+    window.units().files->_watch_tick();
     EXPECT_EQ(status(), "Reloaded 3 nodes from scene_node.csv  [watching]");
     EXPECT_EQ(selected_ids(), (std::vector<std::int64_t>{3}));
     EXPECT_EQ(window.viewport()->camera().distance, camera.distance);
     EXPECT_EQ(window.viewport()->camera().azimuth, camera.azimuth);
     EXPECT_EQ(held->id, 3);  // the old record stays valid for its holder
     EXPECT_EQ(held->translate_x, 5.0);
-    EXPECT_EQ(&window.viewport()->nodes(), window.nodes().get());
+    EXPECT_EQ(&window.viewport()->nodes(), window.document().shared_nodes().get());
 
     // A time that goes backwards does not reload.
     dir.write("scene_node.csv", SCENE);
     shift_mtime(file, -60);
     window.statusBar()->showMessage("marker");
-    window._watch_tick();
+    window.units().files->_watch_tick();
     EXPECT_EQ(status(), "marker");
-    EXPECT_EQ(window.nodes()->size(), 3u);
+    EXPECT_EQ(window.document().shared_nodes()->size(), 3u);
 }
 
 TEST_F(MainWindowTest, FailedReloadKeepsTheSceneAndRetries) {
     const path file = write_scene();
     ASSERT_TRUE(open(file));
     action("Watch and &Reload")->trigger();
-    const auto before = window.nodes();
+    const auto before = window.document().shared_nodes();
     dir.write("scene_node.csv", "id,type\n1,5,6\n");
     shift_mtime(file, 5);
-    window._watch_tick();
+    window.units().files->_watch_tick();
     EXPECT_TRUE(status().starts_with("Watch: reload failed, keeping current scene (")) << status();
-    EXPECT_EQ(window.nodes(), before);
+    EXPECT_EQ(window.document().shared_nodes(), before);
 
     // Fixed without touching the time again: the next tick still reloads.
     const auto stamp = std::filesystem::last_write_time(file);
     dir.write("scene_node.csv", SCENE);
     std::filesystem::last_write_time(file, stamp);
-    window._watch_tick();
+    window.units().files->_watch_tick();
     EXPECT_EQ(status(), "Reloaded 4 nodes from scene_node.csv  [watching]");
 }
 
@@ -302,7 +306,7 @@ TEST_F(MainWindowTest, AWatchedFileReplacedByAPipeOrADeviceKeepsTheScene) {
     const path file = write_scene();
     ASSERT_TRUE(open(file));
     action("Watch and &Reload")->trigger();
-    const auto before = window.nodes();
+    const auto before = window.document().shared_nodes();
     struct Case {
         const char* name;
         std::string reason;
@@ -316,10 +320,10 @@ TEST_F(MainWindowTest, AWatchedFileReplacedByAPipeOrADeviceKeepsTheScene) {
         else
             test::link_to_zero(file);
         // A link's time is its target's: the device's may be older than the scene.
-        EXPECT_FALSE(window._reload_current_csv());
+        EXPECT_FALSE(window.units().files->_reload_current_csv());
         EXPECT_EQ(status(), "Watch: reload failed, keeping current scene (Cannot read '" +
                                 file.string() + "': " + c.reason + ")");
-        EXPECT_EQ(window.nodes(), before);
+        EXPECT_EQ(window.document().shared_nodes(), before);
     }
 }
 
@@ -330,25 +334,26 @@ TEST_F(MainWindowTest, SaveStampsOnceThenOverwritesTheStampedPair) {
     action("Watch and &Reload")->trigger();
 
     action("&Save")->trigger();
-    ASSERT_TRUE(window.current_path());
-    const std::string node_name = window.current_path()->filename().string();
+    ASSERT_TRUE(window.document().file().path);
+    const std::string node_name = window.document().file().path->filename().string();
     ASSERT_TRUE(std::regex_match(node_name, std::regex("scene_node\\d{14}\\.csv"))) << node_name;
     const std::string stamp = node_name.substr(10, 14);
     const std::string tag_name = "scene_tag" + stamp + ".csv";
     EXPECT_EQ(status(), "Saved 4 nodes to " + node_name + " (+ tags to " + tag_name + ")");
-    EXPECT_TRUE(window.path_is_stamped());
-    EXPECT_FALSE(window.watching());  // a save is never reloaded over later edits
+    EXPECT_TRUE(window.document().file().stamped);
+    EXPECT_FALSE(window.units().files->watching());  // a save is never reloaded over later edits
     EXPECT_NE(widget<QLabel>(QString::fromStdString("File: " + node_name)), nullptr);
 
-    (*window.nodes())[1]->translate_x = 77.0;
+    (*window.document().shared_nodes())[1]->translate_x = 77.0;
     action("&Save")->trigger();
-    EXPECT_EQ(window.current_path()->filename(), node_name);
+    EXPECT_EQ(window.document().file().path->filename(), node_name);
     EXPECT_EQ(files(), (std::set<path>{"scene_node.csv", "scene_tag.csv", node_name, tag_name}));
     EXPECT_EQ(test::read_file(file), original);
 
     const NodeList back = load_node_csv(dir / node_name);
-    ASSERT_EQ(back.size(), window.nodes()->size());
-    for (std::size_t i = 0; i < back.size(); ++i) EXPECT_EQ(*back[i], *(*window.nodes())[i]) << i;
+    ASSERT_EQ(back.size(), window.document().shared_nodes()->size());
+    for (std::size_t i = 0; i < back.size(); ++i)
+        EXPECT_EQ(*back[i], *(*window.document().shared_nodes())[i]) << i;
     EXPECT_EQ(back[1]->text, "red one");
 }
 
@@ -362,8 +367,9 @@ TEST_F(MainWindowTest, SaveAsStampsTheChosenName) {
     for (const Case& c : {Case{"data.csv", "data", false},
                           Case{"copy_node20200101000000.csv", "copy_node", true}}) {
         SCOPED_TRACE(c.chosen);
-        ASSERT_TRUE(window._save_csv_as_path(QString::fromStdString((dir / c.chosen).string())));
-        const std::string name = window.current_path()->filename().string();
+        ASSERT_TRUE(window.units().files->_save_csv_as_path(
+            QString::fromStdString((dir / c.chosen).string())));
+        const std::string name = window.document().file().path->filename().string();
         ASSERT_TRUE(std::regex_match(name, std::regex(std::string(c.stem) + "\\d{14}\\.csv")))
             << name;
         EXPECT_TRUE(std::filesystem::exists(dir / name));
@@ -382,14 +388,44 @@ TEST_F(MainWindowTest, SaveWithoutTheTagBoxWritesOnlyTheNodeFile) {
     ASSERT_TRUE(open(write_scene()));
     widget<QCheckBox>("Also Save Tag File")->setChecked(false);
     action("&Save")->trigger();
-    const std::string name = window.current_path()->filename().string();
+    const std::string name = window.document().file().path->filename().string();
     EXPECT_EQ(status(), "Saved 4 nodes to " + name);
     EXPECT_EQ(files().size(), 3u);
 }
 
+// The tag-file choice lives on the document: the box shows and sets it, saves read it there,
+// and it outlasts the scene it was made in.
+TEST_F(MainWindowTest, TheTagFileChoiceIsTheDocumentsAndOutlastsTheScene) {
+    ASSERT_TRUE(open(write_scene()));
+    QCheckBox* box = widget<QCheckBox>("Also Save Tag File");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(window.document().save_options().tag_file);
+    EXPECT_TRUE(box->isChecked());
+    QSignalSpy changes(&window.document(), &SceneDocument::saveOptionsChanged);
+
+    box->setChecked(false);
+    EXPECT_FALSE(window.document().save_options().tag_file);
+    window.document().set_save_options(SaveOptions{.tag_file = true});
+    EXPECT_TRUE(box->isChecked());
+    window.document().set_save_options(SaveOptions{.tag_file = true});  // unchanged: no signal
+    EXPECT_EQ(changes.count(), 2);
+
+    window.document().set_save_options(SaveOptions{.tag_file = false});
+    EXPECT_FALSE(box->isChecked());
+    const path other = dir / "other_node.csv";
+    std::filesystem::copy_file(dir / "scene_node.csv", other);
+    ASSERT_TRUE(open(other));
+    EXPECT_FALSE(window.document().save_options().tag_file);
+    EXPECT_FALSE(box->isChecked());
+    action("&Save")->trigger();
+    const std::string name = window.document().file().path->filename().string();
+    EXPECT_EQ(status(), "Saved 4 nodes to " + name);
+    EXPECT_FALSE(std::filesystem::exists(dir / ("other_tag" + name.substr(10))));
+}
+
 TEST_F(MainWindowTest, FailedSaveShowsTheErrorAndWritesNothing) {
     ASSERT_TRUE(open(write_scene()));
-    EXPECT_FALSE(window._save_csv_as_path(
+    EXPECT_FALSE(window.units().files->_save_csv_as_path(
         QString::fromStdString((dir / "no-such-folder" / "x_node.csv").string())));
     EXPECT_TRUE(status().starts_with("Save error: ")) << status();
     EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder"));
@@ -410,28 +446,33 @@ TEST_F(MainWindowTest, QuickSaveWritesBothFilesIntoTheApplicationFolder) {
     EXPECT_EQ(tag_name, "hl_tag" + node_name.substr(7, 14) + ".csv");
     EXPECT_EQ(status(), "Quick-saved 4 nodes to " + node_name + " (+ " + tag_name + ") in " +
                             (dir / "app").string());
-    EXPECT_EQ(window.current_path(), dir / "scene_node.csv");
-    EXPECT_FALSE(window.path_is_stamped());
+    EXPECT_EQ(window.document().file().path, dir / "scene_node.csv");
+    EXPECT_FALSE(window.document().file().stamped);
     EXPECT_NE(widget<QLabel>("File: scene_node.csv"), nullptr);
     const NodeList back = load_node_csv(dir / "app" / node_name);
     ASSERT_EQ(back.size(), 4u);
-    EXPECT_EQ(*back[1], *(*window.nodes())[1]);
+    EXPECT_EQ(*back[1], *(*window.document().shared_nodes())[1]);
 
-    window._app_dir = dir / "scene_node.csv" / "below-a-file";
-    window._quick_save();
-    EXPECT_TRUE(status().starts_with("Quick-save error: ")) << status();
+    // An application folder that cannot be made: below a file.
+    MainWindow blocked(WindowSettings{.app_dir = dir / "scene_node.csv" / "below-a-file"});
+    ASSERT_TRUE(blocked.units().files->_load_csv_path(
+        QString::fromStdString((dir / "scene_node.csv").string())));
+    blocked.units().files->_quick_save();
+    const std::string blocked_status = blocked.statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(blocked_status.starts_with("Quick-save error: ")) << blocked_status;
 }
 
 TEST_F(MainWindowTest, SavesTheViewAsPng) {
     ASSERT_TRUE(open(write_scene()));
     window.viewport()->resize(320, 240);
-    ASSERT_TRUE(window._save_scene_png_path(QString::fromStdString((dir / "shot.png").string())));
+    ASSERT_TRUE(window.units().files->_save_scene_png_path(
+        QString::fromStdString((dir / "shot.png").string())));
     EXPECT_EQ(status(), "Saved scene to shot.png");
     EXPECT_EQ(QImage(QString::fromStdString((dir / "shot.png").string())).size(),
               window.viewport()->size());
 
     const path bad = dir / "missing" / "shot.png";
-    EXPECT_FALSE(window._save_scene_png_path(QString::fromStdString(bad.string())));
+    EXPECT_FALSE(window.units().files->_save_scene_png_path(QString::fromStdString(bad.string())));
     EXPECT_EQ(status(),
               "Screenshot error: Cannot write '" + bad.string() + "': " + std::strerror(ENOENT));
 }
@@ -441,18 +482,18 @@ TEST_F(MainWindowTest, PauseFreezesRatesForASaveAndResumeRestoresThem) {
     action("&Pause Rate Animation")->trigger();
     EXPECT_EQ(status(),
               "Rate animation paused (2 node(s) frozen) — Save now to write a static snapshot.");
-    EXPECT_TRUE(window.rates_paused());
-    EXPECT_EQ((*window.nodes())[2]->rotate_rate_z, 0.0);
-    EXPECT_EQ((*window.nodes())[3]->translate_rate_x, 0.0);
+    EXPECT_TRUE(window.document().rates_paused());
+    EXPECT_EQ((*window.document().shared_nodes())[2]->rotate_rate_z, 0.0);
+    EXPECT_EQ((*window.document().shared_nodes())[3]->translate_rate_x, 0.0);
     action("&Save")->trigger();
-    const NodeList saved = load_node_csv(*window.current_path());
+    const NodeList saved = load_node_csv(*window.document().file().path);
     for (const NodePtr& node : saved) EXPECT_EQ(node->rotate_rate_z, 0.0) << node->id;
 
     action("&Pause Rate Animation")->trigger();
     EXPECT_EQ(status(), "Rate animation resumed.");
-    EXPECT_FALSE(window.rates_paused());
-    EXPECT_EQ((*window.nodes())[2]->rotate_rate_z, 12.5);
-    EXPECT_EQ((*window.nodes())[3]->translate_rate_x, 0.5);
+    EXPECT_FALSE(window.document().rates_paused());
+    EXPECT_EQ((*window.document().shared_nodes())[2]->rotate_rate_z, 12.5);
+    EXPECT_EQ((*window.document().shared_nodes())[3]->translate_rate_x, 0.5);
 }
 
 TEST_F(MainWindowTest, ReplacingTheSceneEndsAPause) {
@@ -463,14 +504,14 @@ TEST_F(MainWindowTest, ReplacingTheSceneEndsAPause) {
         open(write_scene("again_node.csv", std::string(HEADER) +
                                                "3,5,0,0,0,0,0,1,1,1,0,0,0,255,3,0,0,1,0,0,0,0\n"
                                                "4,5,0,0,0,0,0,1,1,1,0,0,0,255,3,0,0,0,0,0,0,0\n")));
-    EXPECT_FALSE(window.rates_paused());
+    EXPECT_FALSE(window.document().rates_paused());
     EXPECT_FALSE(action("&Pause Rate Animation")->isChecked());
     action("&Pause Rate Animation")->trigger();
     EXPECT_EQ(status(),
               "Rate animation paused (1 node(s) frozen) — Save now to write a static snapshot.");
     action("&Pause Rate Animation")->trigger();
-    EXPECT_EQ((*window.nodes())[0]->rotate_rate_z, 1.0);
-    EXPECT_EQ((*window.nodes())[1]->translate_rate_x, 0.0);
+    EXPECT_EQ((*window.document().shared_nodes())[0]->rotate_rate_z, 1.0);
+    EXPECT_EQ((*window.document().shared_nodes())[1]->translate_rate_x, 0.0);
 }
 
 TEST_F(MainWindowTest, DisplayTogglesKeepMenuPanelAndViewInStep) {
@@ -571,8 +612,8 @@ TEST_F(MainWindowTest, TheTitleNamesTheFileAndMarksUnsavedChanges) {
 TEST_F(MainWindowTest, MenuShortcutsTypedInTheViewReachTheWindow) {
     ASSERT_TRUE(open(write_scene()));
     window.selection().select_one(2);
-    const std::int64_t geometry = window._node_by_id(2)->geometry;
-    const std::int64_t topology = window._node_by_id(2)->topo;
+    const std::int64_t geometry = find_node(window.document().nodes(), 2)->geometry;
+    const std::int64_t topology = find_node(window.document().nodes(), 2)->topo;
     window.show();
     QApplication::setActiveWindow(&window);  // shortcuts are the active window's
     window.viewport()->setFocus();
@@ -591,8 +632,8 @@ TEST_F(MainWindowTest, MenuShortcutsTypedInTheViewReachTheWindow) {
         ++checked;
     }
     EXPECT_GE(checked, 16);  // every menu shortcut there is today
-    EXPECT_EQ(window._node_by_id(2)->geometry, geometry);
-    EXPECT_EQ(window._node_by_id(2)->topo, topology);
+    EXPECT_EQ(find_node(window.document().nodes(), 2)->geometry, geometry);
+    EXPECT_EQ(find_node(window.document().nodes(), 2)->topo, topology);
     EXPECT_FALSE(window.viewport()->draw_mode());
 }
 

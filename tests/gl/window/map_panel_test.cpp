@@ -46,7 +46,7 @@ class MapPanelTest : public test::WindowTest {
         WindowTest::SetUp();
         ASSERT_TRUE(open(dir.write("mapped_node.csv", MAPPED_SCENE))) << status();
     }
-    MapPanel& panel() { return window.map_panel(); }
+    MapPanel& panel() { return *window.units().map_panel; }
     const NodeList& nodes() { return window.document().nodes(); }
     const Node& node(std::int64_t id) {
         for (const NodePtr& n : nodes())
@@ -83,17 +83,17 @@ TEST_F(MapPanelTest, ApplyColoursByTheColumnAsOneUndoableEditSavedInTheWorldRow)
         stored_mapping(*find_world_node(nodes()), MapTarget::Colour);
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->column, extra_column("weight"));
-    EXPECT_FALSE(window.legend().empty());
+    EXPECT_FALSE(window.units().legend->empty());
     EXPECT_EQ(window.document().undo_text(), "Undo Map Colour");
 
     // One undo takes back the colours and the saved mapping together.
     ASSERT_TRUE(window.document().undo());
     EXPECT_EQ(colour_of(node(4)), (Rgb{200, 200, 200}));
     EXPECT_EQ(stored_mapping(*find_world_node(nodes()), MapTarget::Colour), std::nullopt);
-    EXPECT_TRUE(window.legend().empty());
+    EXPECT_TRUE(window.units().legend->empty());
     ASSERT_TRUE(window.document().redo());
     EXPECT_EQ(colour_of(node(4)), palette_colour(Palette::Viridis, 0.5));
-    EXPECT_FALSE(window.legend().empty());
+    EXPECT_FALSE(window.units().legend->empty());
 }
 
 TEST_F(MapPanelTest, TheMappingSurvivesSaveAndReopenAndReappliesOnDemand) {
@@ -108,13 +108,13 @@ TEST_F(MapPanelTest, TheMappingSurvivesSaveAndReopenAndReappliesOnDemand) {
     EXPECT_EQ(node(2).geometry, GEO_CUBE);   // "leaf", the most common
     EXPECT_EQ(node(4).geometry, GEO_CONE);   // "dir" and "link" tie; "dir" sorts first
     EXPECT_EQ(node(6).geometry, GEO_POINT);  // no shape left: "other"
-    ASSERT_TRUE(window.files()._save_csv_as_path(
+    ASSERT_TRUE(window.units().files->_save_csv_as_path(
         QString::fromStdString((dir / "saved_node.csv").string())));
     ASSERT_TRUE(window.document().file().path.has_value());
     const path saved = *window.document().file().path;  // the name carries a save stamp
 
     ASSERT_TRUE(open(write_scene()));
-    EXPECT_TRUE(window.legend().empty());
+    EXPECT_TRUE(window.units().legend->empty());
     ASSERT_TRUE(open(saved)) << status();
     // The file holds the mapped look itself and the mappings; the legends come back with it.
     EXPECT_EQ(colour_of(node(2)), palette_colour(Palette::Magma, 0.0));  // below the limit
@@ -124,7 +124,7 @@ TEST_F(MapPanelTest, TheMappingSurvivesSaveAndReopenAndReappliesOnDemand) {
     ASSERT_TRUE(stored_mapping(*world, MapTarget::Colour).has_value());
     EXPECT_EQ(stored_mapping(*world, MapTarget::Colour)->lower, 25.0);
     ASSERT_TRUE(stored_mapping(*world, MapTarget::Shape).has_value());
-    EXPECT_EQ(window.legend().legends().size(), 2u);
+    EXPECT_EQ(window.units().legend->legends().size(), 2u);
 
     // The data changes; re-applying the saved mappings follows it.
     window.document().edit(

@@ -28,7 +28,7 @@ using test::path;
 
 class MediaCommandsTest : public test::WindowTest {
   protected:
-    MediaCommands& media() { return window.media(); }
+    MediaCommands& media() { return *window.units().media; }
     QString label() { return media().texture_label()->text(); }
     QStringList combo_items() {
         QStringList items;
@@ -204,7 +204,7 @@ TEST_F(MediaCommandsTest, TexturesThatCannotBeUsedAreReportedAndLeftOutOfTheCoun
     EXPECT_EQ(tracks[0].name, "c.webm");
     EXPECT_FALSE(window.viewport()->is_video_texture(4));
 
-    const QStringList messages = window.messages().texts();
+    const QStringList messages = window.units().messages->texts();
     const auto any = [&](const QString& start) {
         return std::any_of(messages.begin(), messages.end(),
                            [&](const QString& text) { return text.startsWith(start); });

@@ -18,7 +18,7 @@ using namespace test;
 class MessagesDockTest : public WindowTest {};
 
 TEST_F(MessagesDockTest, KeepsMessagesAndNoticesInFullAndInOrder) {
-    MessagesDock& dock = window.messages();
+    MessagesDock& dock = *window.units().messages;
     EXPECT_EQ(dock.texts().value(0),
               "Ready — File > Open Node CSV, Open Example or Import Data… to begin.");
     const QString long_message = QString("A long status message ") + QString(400, 'x');

@@ -76,21 +76,21 @@ TEST_F(OpenMenusTest, ExamplesOpenFromTheMenuTheProteinThroughThePdbImport) {
     std::filesystem::create_directories(examples / "protein");
     dir.write("examples/graph/graph_node.csv", still_scene());
     dir.write("examples/protein/helix.pdb", tiny_protein());
-    window.open_menus().set_example_folders({examples});
+    window.units().open_menus->set_example_folders({examples});
     EXPECT_EQ(entries("Open &Example"), (QStringList{"Graph with Links", "Protein (Alpha Helix)"}));
 
     entry("Open &Example", "Graph with Links")->trigger();
-    EXPECT_EQ(window.current_path(), examples / "graph" / "graph_node.csv");
-    EXPECT_EQ(window.nodes()->size(), 4u);
+    EXPECT_EQ(window.document().file().path, examples / "graph" / "graph_node.csv");
+    EXPECT_EQ(window.document().shared_nodes()->size(), 4u);
     EXPECT_EQ(status(), "Loaded 4 nodes from graph_node.csv");
 
     entry("Open &Example", "Protein (Alpha Helix)")->trigger();
-    EXPECT_FALSE(window.current_path().has_value());
+    EXPECT_FALSE(window.document().file().path.has_value());
     EXPECT_EQ(status().rfind("Imported 3 atoms", 0), 0u) << status();
 }
 
 TEST_F(OpenMenusTest, NoExamplesSaysSo) {
-    window.open_menus().set_example_folders({});
+    window.units().open_menus->set_example_folders({});
     EXPECT_EQ(entries("Open &Example"), (QStringList{"(no examples installed)"}));
 }
 
@@ -104,10 +104,10 @@ TEST_F(OpenMenusTest, RecentFilesAreKeptOnOpenAndReopenFromTheMenu) {
     EXPECT_EQ(entries("Open &Recent"),
               (QStringList{"&1 second_node.csv", "&2 first_node.csv", "Clear Recent"}));
     // The open dialogs start beside the open file.
-    EXPECT_EQ(window.files().dialog_folder().toStdString(), dir.path().string());
+    EXPECT_EQ(window.units().files->dialog_folder().toStdString(), dir.path().string());
 
     entry("Open &Recent", "&2 first_node.csv")->trigger();
-    EXPECT_EQ(window.current_path(), first);
+    EXPECT_EQ(window.document().file().path, first);
     EXPECT_EQ(entries("Open &Recent"),
               (QStringList{"&1 first_node.csv", "&2 second_node.csv", "Clear Recent"}));
 }
@@ -121,7 +121,7 @@ TEST_F(OpenMenusTest, AFileThatHasGoneIsDroppedWithAMessage) {
     std::filesystem::remove(first);
     stale->trigger();
     EXPECT_EQ(status(), "first_node.csv no longer exists; removed from Open Recent.");
-    EXPECT_EQ(window.current_path(), second);
+    EXPECT_EQ(window.document().file().path, second);
     EXPECT_EQ(recent().files(), (QStringList{QString::fromStdString(second.string())}));
     EXPECT_EQ(entries("Open &Recent"), (QStringList{"&1 second_node.csv", "Clear Recent"}));
 }

@@ -7,8 +7,11 @@
 #include <map>
 #include <string>
 
+#include "core/editing/node_editing.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
+#include "gl/window/edit_commands.h"
+#include "gl/window/file_commands.h"
 #include "gl/window/selection_save_command.h"
 #include "support/window_fixture.h"
 
@@ -46,29 +49,31 @@ class OwnColumnsTest : public test::WindowTest {
 
 TEST_F(OwnColumnsTest, EditsUndoMergePasteAndSaveKeepTheUsersColumns) {
     ASSERT_TRUE(open(dir.write("own_node.csv", OWN_SCENE)));
-    const NodeList loaded = clone_nodes(*window.nodes());
+    const NodeList loaded = clone_nodes(*window.document().shared_nodes());
 
     // An edit and its undo leave them as read.
     window.document().edit(
-        {window._node_by_id(3)}, [](Node& n) { n.translate_x = 50; }, EditKind::Placement, "Move");
-    window._undo();
+        {find_node(window.document().nodes(), 3)}, [](Node& n) { n.translate_x = 50; },
+        EditKind::Placement, "Move");
+    window.units().edits->_undo();
     for (std::size_t i = 0; i < loaded.size(); ++i)
-        EXPECT_EQ((*window.nodes())[i]->extras, loaded[i]->extras) << loaded[i]->id;
+        EXPECT_EQ((*window.document().shared_nodes())[i]->extras, loaded[i]->extras)
+            << loaded[i]->id;
 
     // A pasted copy carries its original's; a merged file's nodes carry their own file's.
     window.selection().select(std::vector<std::int64_t>{4});
-    window._copy_selected();
-    window._paste_clipboard();
-    ASSERT_EQ(window.nodes()->size(), 5u);
-    const std::int64_t pasted = window.nodes()->back()->id;
+    window.units().edits->_copy_selected();
+    window.units().edits->_paste_clipboard();
+    ASSERT_EQ(window.document().shared_nodes()->size(), 5u);
+    const std::int64_t pasted = window.document().shared_nodes()->back()->id;
     ASSERT_TRUE(merge(dir.write("other_node.csv", OTHER_SCENE)));
-    const std::int64_t merged = window.nodes()->back()->id;
+    const std::int64_t merged = window.document().shared_nodes()->back()->id;
     ASSERT_NE(merged, pasted);
 
-    ASSERT_TRUE(
-        window._save_csv_as_path(QString::fromStdString((dir / "saved_node.csv").string())));
-    ASSERT_TRUE(window.current_path());
-    const NodeList back = load_node_csv(*window.current_path());
+    ASSERT_TRUE(window.units().files->_save_csv_as_path(
+        QString::fromStdString((dir / "saved_node.csv").string())));
+    ASSERT_TRUE(window.document().file().path);
+    const NodeList back = load_node_csv(*window.document().file().path);
     ASSERT_EQ(back.size(), 6u);
 
     const auto paths = column(back, "path");
@@ -90,18 +95,18 @@ TEST_F(OwnColumnsTest, EditsUndoMergePasteAndSaveKeepTheUsersColumns) {
     EXPECT_EQ(column(back, "share").at(merged), ExtraValue(0.25));
 
     // Reopened and saved again: byte for byte the same file.
-    const path first = *window.current_path();
+    const path first = *window.document().file().path;
     ASSERT_TRUE(open(first));
-    ASSERT_TRUE(
-        window._save_csv_as_path(QString::fromStdString((dir / "again_node.csv").string())));
-    EXPECT_EQ(test::read_file(*window.current_path()), test::read_file(first));
+    ASSERT_TRUE(window.units().files->_save_csv_as_path(
+        QString::fromStdString((dir / "again_node.csv").string())));
+    EXPECT_EQ(test::read_file(*window.document().file().path), test::read_file(first));
 }
 
 TEST_F(OwnColumnsTest, SaveSelectionWritesTheUsersColumns) {
     ASSERT_TRUE(open(dir.write("own_node.csv", OWN_SCENE)));
     window.selection().select(std::vector<std::int64_t>{3});
-    ASSERT_TRUE(
-        window.selection_save()._save_selection_to(dir / "part_node.csv", ExportOptions{}, false));
+    ASSERT_TRUE(window.units().selection_save->_save_selection_to(dir / "part_node.csv",
+                                                                  ExportOptions{}, false));
     const NodeList part = load_node_csv(dir / "part_node.csv");
     ASSERT_EQ(part.size(), 2u);  // the World row and glyph 3
     EXPECT_EQ(column(part, "path").at(3), ExtraValue("/usr/b.bin"));

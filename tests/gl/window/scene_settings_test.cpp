@@ -16,6 +16,8 @@
 #include "core/files/csv_reader.h"
 #include "gl/document/scene_document.h"
 #include "gl/view/viewport.h"
+#include "gl/window/edit_commands.h"
+#include "gl/window/file_commands.h"
 #include "gl/window/node_table.h"
 #include "support/window_fixture.h"
 
@@ -60,7 +62,7 @@ class SceneSettingsTest : public test::WindowTest {
 
     std::vector<NodePtr> worlds() const {
         std::vector<NodePtr> found;
-        for (const NodePtr& node : *window.nodes())
+        for (const NodePtr& node : *window.document().shared_nodes())
             if (node->type == NODE_TYPE_WORLD) found.push_back(node);
         return found;
     }
@@ -83,7 +85,7 @@ TEST_F(SceneSettingsTest, BCreatesTheWorldRowAfterTheLargestIdAndTogglesBlackAnd
               (Rgb{255, 255, 255}));
     EXPECT_EQ(table_rows(), 4);
     EXPECT_EQ(find<QPushButton>("scene_bg_color")->text(), "#FFFFFF");
-    EXPECT_TRUE(window.selected_nodes().empty());
+    EXPECT_TRUE(window.selection().nodes().empty());
 
     key(Qt::Key_B);
     EXPECT_EQ(world->color_r + world->color_g + world->color_b, 0);
@@ -116,7 +118,7 @@ TEST_F(SceneSettingsTest, EightCyclesTheSevenRenderModes) {
     EXPECT_EQ(stored, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 0}));
     EXPECT_EQ(render_mode()->currentText(), "Normal");
     // Each press is its own undo step.
-    window._undo();
+    window.units().edits->_undo();
     EXPECT_EQ(worlds().front()->render_mode, 6);
     EXPECT_EQ(render_mode()->currentText(), "Premultiplied Alpha");
 }
@@ -187,7 +189,7 @@ TEST_F(SceneSettingsTest, ColourDialogsEditTheirFieldsAndACancelStillLeavesAWorl
     open_scene(scene_csv("", {glyph_row(1)}));
     std::vector<std::string> titles;
     QColor answer;  // invalid: cancelled
-    window._pick_color = [&](const QColor&, const QString& title, bool with_alpha) {
+    pick_color = [&](const QColor&, const QString& title, bool with_alpha) {
         EXPECT_FALSE(with_alpha);
         titles.push_back(title.toStdString());
         return answer;
@@ -222,8 +224,8 @@ TEST_F(SceneSettingsTest, EditsUndoAndTheSavedFileCarriesThem) {
     fog_start()->setValue(5.0);
 
     const auto saved = dir / "saved_node.csv";
-    ASSERT_TRUE(window._save_csv_as_path(QString::fromStdString(saved.string())));
-    const NodeList read = load_node_csv(window.current_path().value());
+    ASSERT_TRUE(window.units().files->_save_csv_as_path(QString::fromStdString(saved.string())));
+    const NodeList read = load_node_csv(window.document().file().path.value());
     const NodePtr world = find_world_node(read);
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(world->id, 2);
@@ -236,7 +238,7 @@ TEST_F(SceneSettingsTest, EditsUndoAndTheSavedFileCarriesThem) {
     EXPECT_EQ(world->fog_end, 200.0);
 
     // Back to the start one step at a time; the panel follows.
-    while (window.document().can_undo()) window._undo();
+    while (window.document().can_undo()) window.units().edits->_undo();
     EXPECT_TRUE(worlds().empty());
     EXPECT_EQ(render_mode()->currentText(), "Normal");
     EXPECT_EQ(tag_size()->value(), TAG_DEFAULT_FONT_SIZE);

@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/editing/node_editing.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
+#include "gl/window/edit_commands.h"
 #include "gl/window/select_by_panel.h"
 #include "support/bulk_scene.h"
 
@@ -41,7 +43,7 @@ class SelectByColumnTest : public WindowTest {
         window.show();
         ASSERT_TRUE(open(write_scene("columns.csv", scene_with_columns())));
     }
-    SelectByPanel& panel() const { return window.select_by(); }
+    SelectByPanel& panel() const { return *window.units().select_by; }
     void compare(const QString& column, const QString& op, const QString& value,
                  const QString& second = {}) {
         ASSERT_GE(panel().column_combo()->findText(column), 0) << column.toStdString();
@@ -77,8 +79,8 @@ TEST_F(SelectByColumnTest, ListsEveryColumnWithCompletions) {
 
     // Values follow edits of the records.
     window.document().edit(
-        {window._node_by_id(7)}, [](Node& n) { n.extras.set("kind", std::string("pipe")); },
-        EditKind::Text, "Kind");
+        {find_node(window.document().nodes(), 7)},
+        [](Node& n) { n.extras.set("kind", std::string("pipe")); }, EditKind::Text, "Kind");
     panel().column_combo()->setCurrentText("kind");
     EXPECT_EQ(panel().completions(), (QStringList{"file", "dir", "pipe"}));
 }
@@ -156,8 +158,8 @@ TEST_F(SelectByColumnTest, RefusesWithAMessage) {
 TEST_F(SelectByColumnTest, ShowOnlyMatchingIsOneUndoableHideEdit) {
     // Stored flags: 3 (no match) and 4 (a match) hidden before the filter.
     window.document().edit(
-        {window._node_by_id(3), window._node_by_id(4)}, [](Node& n) { n.hide = 1; }, EditKind::Look,
-        "Hide");
+        {find_node(window.document().nodes(), 3), find_node(window.document().nodes(), 4)},
+        [](Node& n) { n.hide = 1; }, EditKind::Look, "Hide");
     ASSERT_EQ(hidden_ids(), (std::vector<std::int64_t>{3, 4}));
 
     compare("kind", "=", "file");
@@ -166,18 +168,19 @@ TEST_F(SelectByColumnTest, ShowOnlyMatchingIsOneUndoableHideEdit) {
     EXPECT_EQ(status(), "3 node(s) where kind = file: 1 hidden, 1 shown.");
     EXPECT_EQ(window.document().undo_text(), "Undo Show Only Matching");
     // The World row, the grid and the camera are not Select By's to hide.
-    for (const std::int64_t id : {1, 5, 6}) EXPECT_EQ(window._node_by_id(id)->hide, 0) << id;
+    for (const std::int64_t id : {1, 5, 6})
+        EXPECT_EQ(find_node(window.document().nodes(), id)->hide, 0) << id;
 
-    window._undo();
+    window.units().edits->_undo();
     EXPECT_EQ(hidden_ids(), (std::vector<std::int64_t>{3, 4}));
     EXPECT_EQ(window.document().undo_text(), "Undo Hide");
-    window._redo();
+    window.units().edits->_redo();
     EXPECT_EQ(hidden_ids(), (std::vector<std::int64_t>{3, 7}));
 
     // Nothing left to change: no new undo entry.
     widget<QPushButton>("Show Only Matching")->click();
     EXPECT_EQ(status(), "3 node(s) where kind = file: 0 hidden, 0 shown.");
-    window._undo();
+    window.units().edits->_undo();
     EXPECT_EQ(hidden_ids(), (std::vector<std::int64_t>{3, 4}));
 }
 

@@ -4,14 +4,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include "core/editing/node_editing.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
 #include "gl/window/select_by_panel.h"
+#include "gl/window/selection_commands.h"
 #include "support/bulk_scene.h"
 
 namespace solvane {
@@ -29,9 +32,10 @@ class SelectByTest : public WindowTest {
             {2, "Alpha Centauri"}, {3, "the ALPHAbet"}, {4, "beta"}, {5, "alpha grid"}};
         for (const auto& [id, text] : tags)
             window.document().edit(
-                {window._node_by_id(id)}, [&](Node& n) { n.text = text; }, EditKind::Text, "Tag");
+                {find_node(window.document().nodes(), id)}, [&](Node& n) { n.text = text; },
+                EditKind::Text, "Tag");
     }
-    SelectByPanel& panel() const { return window.select_by(); }
+    SelectByPanel& panel() const { return *window.units().select_by; }
     QStringList values() const {
         QStringList texts;
         for (int i = 0; i < panel().value_combo()->count(); ++i)
@@ -48,10 +52,10 @@ class SelectByTest : public WindowTest {
 TEST_F(SelectByTest, BulkCommandsReachGlyphsOnly) {
     widget<QPushButton>("Select All")->click();
     EXPECT_EQ(selected_ids(), (std::vector<std::int64_t>{2, 3, 4, 7, 8}));
-    window._on_select_all_toggle();  // Ctrl+A with all five selected
+    window.units().selecting->_on_select_all_toggle();  // Ctrl+A with all five selected
     EXPECT_TRUE(selected_ids().empty());
     window.selection().select(std::vector<std::int64_t>{2, 3, 4, 7});
-    window._on_select_all_toggle();
+    window.units().selecting->_on_select_all_toggle();
     EXPECT_EQ(selected_ids(), (std::vector<std::int64_t>{2, 3, 4, 7, 8}));
     widget<QPushButton>("Deselect All")->click();
     EXPECT_TRUE(selected_ids().empty());
@@ -127,6 +131,10 @@ TEST_F(SelectByTest, SelectionBoxSwitchKeepsItsMenuTwin) {
     QCheckBox* box = widget<QCheckBox>("Show selection box");
     QAction* entry = action("Show Selection &Box");
     ASSERT_TRUE(box && entry);
+    // The display's switch, shown at the end of the Select By group.
+    auto* group = qobject_cast<QGroupBox*>(box->parentWidget());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), "Select By");
     box->click();
     EXPECT_FALSE(window.viewport()->settings().show_selection_box);
     EXPECT_FALSE(entry->isChecked());

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/editing/node_editing.h"
 #include "core/files/csv_reader.h"
 #include "core/spatial/scene.h"
 #include "gl/dialogs/save_selection_dialog.h"
@@ -30,7 +31,7 @@ using test::read_file;
 
 class SelectionSaveTest : public test::WindowTest {
   protected:
-    SelectionSaveCommand& command() { return window.selection_save(); }
+    SelectionSaveCommand& command() { return *window.units().selection_save; }
     void select(const std::vector<std::int64_t>& ids) { window.selection().select(ids); }
 
     // Answers the options dialog with `policy` (after letting the test look at it) and the
@@ -105,8 +106,8 @@ TEST_F(SelectionSaveTest, EachPolicyWritesWhatTheExportBuilds) {
         ASSERT_TRUE(open(scene_file));
         // The rotated parent makes the bake differ from the authored values.
         window.document().edit(
-            {window._node_by_id(2)}, [](Node& n) { n.rotate_z = 90.0; }, EditKind::Placement,
-            "Rotate");
+            {find_node(window.document().nodes(), 2)}, [](Node& n) { n.rotate_z = 90.0; },
+            EditKind::Placement, "Rotate");
         select({3});
         const path target = dir / c.name / "part_node.csv";
         std::filesystem::create_directories(target.parent_path());
@@ -203,8 +204,8 @@ TEST_F(SelectionSaveTest, TheDefaultNameFollowsTheOpenFile) {
 // a reopened export never shows a stale companion's tags.
 TEST_F(SelectionSaveTest, TheTagCompanionIsWrittenWheneverItsNameCanBeUsed) {
     ASSERT_TRUE(open(write_scene()));
-    const auto path_before = window.current_path();
-    const bool stamped_before = window.path_is_stamped();
+    const auto path_before = window.document().file().path;
+    const bool stamped_before = window.document().file().stamped;
     const bool save_before = action("&Save")->isEnabled();
     const ExportOptions options;
     struct Case {
@@ -260,8 +261,8 @@ TEST_F(SelectionSaveTest, TheTagCompanionIsWrittenWheneverItsNameCanBeUsed) {
             EXPECT_EQ(node->text, node->id == 2 ? c.text_of_2 : "") << node->id;
         }
     }
-    EXPECT_EQ(window.current_path(), path_before);
-    EXPECT_EQ(window.path_is_stamped(), stamped_before);
+    EXPECT_EQ(window.document().file().path, path_before);
+    EXPECT_EQ(window.document().file().stamped, stamped_before);
     EXPECT_EQ(action("&Save")->isEnabled(), save_before);
 }
 
@@ -290,13 +291,13 @@ TEST_F(SelectionChannelTest, TheChannelSubsetLoadsBackAndPlays) {
     EXPECT_EQ(status(), "Saved 3 node(s) to Region_node.csv (+ 1 channel(s), 2 track(s)).");
     EXPECT_TRUE(std::filesystem::exists(dir / "region" / "Region_ch-map.csv"));
     EXPECT_TRUE(std::filesystem::exists(dir / "region" / "Region_ch-tracks.csv"));
-    EXPECT_EQ(window.current_path(), dir / "anim" / "scene.csv");
+    EXPECT_EQ(window.document().file().path, dir / "anim" / "scene.csv");
 
     ASSERT_TRUE(open(target));
     EXPECT_EQ(status(), "Loaded 3 nodes from Region_node.csv | channels: 3 frames");
-    window.playback()._ch_apply_and_show_frame(2);
-    EXPECT_EQ(window._node_by_id(2)->color_g, 200);
-    EXPECT_DOUBLE_EQ(window._node_by_id(2)->scale_x, 3.0);
+    window.units().playback->_ch_apply_and_show_frame(2);
+    EXPECT_EQ(find_node(window.document().nodes(), 2)->color_g, 200);
+    EXPECT_DOUBLE_EQ(find_node(window.document().nodes(), 2)->scale_x, 3.0);
 }
 
 // An earlier export of the same name left a full set: both kinds of companion are replaced.
@@ -306,7 +307,8 @@ TEST_F(SelectionChannelTest, AnEarlierExportsTagAndChannelFilesAreReplacedTogeth
     dir.write("region/Region_ch-tracks.csv", "frame,ch1\n0,5\n");
     dir.write("region/Region_tag.csv", "id,table_id,record_id,title\n0,0,2,old title\n");
     window.document().edit(
-        {window._node_by_id(2)}, [](Node& n) { n.text = "new title"; }, EditKind::Text, "Text");
+        {find_node(window.document().nodes(), 2)}, [](Node& n) { n.text = "new title"; },
+        EditKind::Text, "Text");
     select({2});
     EXPECT_TRUE(command()._save_selection_to(dir / "region" / "Region_node.csv", {}, true));
     EXPECT_EQ(status(),
@@ -317,7 +319,7 @@ TEST_F(SelectionChannelTest, AnEarlierExportsTagAndChannelFilesAreReplacedTogeth
     EXPECT_NE(read_file(dir / "region" / "Region_ch-map.csv").find("color_g"), std::string::npos);
 
     ASSERT_TRUE(open(dir / "region" / "Region_node.csv"));
-    EXPECT_EQ(window._node_by_id(2)->text, "new title");
+    EXPECT_EQ(find_node(window.document().nodes(), 2)->text, "new title");
 }
 
 TEST_F(SelectionChannelTest, ChannelFilesAlreadyInTheFolderAreNeverReplaced) {
@@ -372,7 +374,7 @@ TEST_F(SelectionSaveTest, AFailedWriteSaysSoAndLeavesTheSceneAlone) {
     EXPECT_FALSE(command()._save_selection_to(dir / "missing" / "deeper" / "x_node.csv",
                                               ExportOptions{}, false));
     EXPECT_TRUE(status().starts_with("Save Selection error: ")) << status();
-    EXPECT_EQ(window.current_path(), dir / "scene_node.csv");
+    EXPECT_EQ(window.document().file().path, dir / "scene_node.csv");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "gl/view/viewport.h"
 #include "gl/window/node_table.h"
+#include "gl/window/selection_commands.h"
 #include "support/window_fixture.h"
 
 namespace solvane {
@@ -64,13 +65,13 @@ TEST_F(SelectionTest, PicksReplaceToggleAndAdd) {
 }
 
 TEST_F(SelectionTest, SelectAllTogglesOverGlyphsOnly) {
-    window._on_select_all_toggle();
+    window.units().selecting->_on_select_all_toggle();
     EXPECT_EQ(selected_ids(), (std::vector<std::int64_t>{2, 3, 4}));
-    window._on_select_all_toggle();
+    window.units().selecting->_on_select_all_toggle();
     EXPECT_TRUE(selected_ids().empty());
 
     emit window.viewport()->nodesSelected({1, 3, 5});
-    window._on_invert_selection();
+    window.units().selecting->_on_invert_selection();
     EXPECT_EQ(selected_ids(), (std::vector<std::int64_t>{2, 4}));
 }
 
@@ -88,7 +89,7 @@ TEST_F(SelectionTest, ReloadedTableKeepsItsSortAndTheSelectionFollowsMerges) {
 
 TEST_F(SelectionTest, DoubleClickInTheTableFocusesTheTopmostSelectedNode) {
     emit window.viewport()->nodesSelected({3, 4});
-    window._on_table_double_click();
+    window.units().selecting->_on_table_double_click();
     // Node 4 sits at x = -5 and lists above node 3 (descending ids).
     EXPECT_EQ(window.viewport()->camera_goal().target, (Point3{-5, 0, 0}));
 }

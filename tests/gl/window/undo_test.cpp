@@ -11,9 +11,12 @@
 #include <functional>
 #include <sstream>
 
+#include "core/editing/node_editing.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
+#include "gl/window/edit_commands.h"
+#include "gl/window/file_commands.h"
 #include "gl/window/main_window.h"
 #include "gl/window/node_table.h"
 #include "support/window_fixture.h"
@@ -40,11 +43,11 @@ class UndoTest : public WindowTest {
 
     void select(const QSet<qint64>& ids) { window.selection().select(ids); }
     QDoubleSpinBox* spin(const char* name) const { return window.findChild<QDoubleSpinBox*>(name); }
-    NodePtr node(std::int64_t id) const { return window._node_by_id(id); }
+    NodePtr node(std::int64_t id) const { return find_node(window.document().nodes(), id); }
 
     // Every record equal to the snapshot, in the same order.
     void expect_nodes(const NodeList& expected) const {
-        const NodeList& now = *window.nodes();
+        const NodeList& now = *window.document().shared_nodes();
         ASSERT_EQ(now.size(), expected.size());
         for (std::size_t row = 0; row < now.size(); ++row) {
             SCOPED_TRACE("row " + std::to_string(row));
@@ -107,24 +110,24 @@ TEST_F(UndoTest, EveryGestureUndoesAndRedoesExactly) {
         {"delete a subtree", "Undo Delete 2 Nodes",
          [this] {
              select({2});
-             window._delete_selected();
+             window.units().edits->_delete_selected();
          }},
         {"paste", "Undo Paste",
          [this] {
              select({2});
-             window._copy_selected();
+             window.units().edits->_copy_selected();
              select({4});
-             window._paste_clipboard();
+             window.units().edits->_paste_clipboard();
          }},
         {"merge", "Undo Merge", [this, &merged] { ASSERT_TRUE(merge(merged)) << status(); }},
     };
     const path untouched = dir / "untouched_node.csv";
-    save_node_csv(*window.nodes(), untouched);
+    save_node_csv(*window.document().shared_nodes(), untouched);
     for (const Gesture& gesture : gestures) {
         SCOPED_TRACE(gesture.name);
-        const NodeList before = clone_nodes(*window.nodes());
+        const NodeList before = clone_nodes(*window.document().shared_nodes());
         gesture.run();
-        const NodeList after = clone_nodes(*window.nodes());
+        const NodeList after = clone_nodes(*window.document().shared_nodes());
         EXPECT_EQ(window.document().undo_text(), gesture.undo_text);
         EXPECT_TRUE(window.isWindowModified());
 
@@ -132,16 +135,16 @@ TEST_F(UndoTest, EveryGestureUndoesAndRedoesExactly) {
         expect_nodes(before);
         EXPECT_FALSE(window.isWindowModified());
 
-        window._redo();
+        window.units().edits->_redo();
         expect_nodes(after);
-        window._undo();
+        window.units().edits->_undo();
         expect_nodes(before);
 
-        ASSERT_TRUE(
-            window._save_csv_as_path(QString::fromStdString((dir / "saved_node.csv").string())));
-        EXPECT_EQ(file_text(*window.current_path()), file_text(untouched));
+        ASSERT_TRUE(window.units().files->_save_csv_as_path(
+            QString::fromStdString((dir / "saved_node.csv").string())));
+        EXPECT_EQ(file_text(*window.document().file().path), file_text(untouched));
         EXPECT_FALSE(window.isWindowModified());
-        std::filesystem::remove(*window.current_path());
+        std::filesystem::remove(*window.document().file().path);
     }
 }
 
@@ -149,15 +152,15 @@ TEST_F(UndoTest, UndoGivesBackTheSelectionTheChangeHad) {
     select({2});
     type_into(spin("insp_pos_y"), {9.0});
     select({4});
-    window._delete_selected();
+    window.units().edits->_delete_selected();
     EXPECT_TRUE(selected_ids().empty());
 
-    window._undo();
+    window.units().edits->_undo();
     EXPECT_EQ(selected_ids(), std::vector<std::int64_t>{4});
-    window._undo();
+    window.units().edits->_undo();
     EXPECT_EQ(selected_ids(), std::vector<std::int64_t>{2});
     EXPECT_EQ(spin("insp_pos_y")->value(), 0.0);  // the inspector shows the undone value
-    window._redo();
+    window.units().edits->_redo();
     EXPECT_EQ(node(2)->translate_y, 9.0);
     EXPECT_EQ(spin("insp_pos_y")->value(), 9.0);
 }
@@ -173,8 +176,8 @@ TEST_F(UndoTest, OpeningAFileStartsANewHistory) {
 }
 
 TEST_F(UndoTest, RateAnimationAndThePauseAreNotEdits) {
-    window._toggle_rates_paused(true);
-    window._toggle_rates_paused(false);
+    window.units().files->_toggle_rates_paused(true);
+    window.units().files->_toggle_rates_paused(false);
     EXPECT_FALSE(window.document().can_undo());
     EXPECT_FALSE(window.isWindowModified());
 }

@@ -21,7 +21,7 @@ class UnsavedChangesTest : public WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
-        window.files().set_ask_before_discarding(true);
+        window.units().files->set_ask_before_discarding(true);
         ASSERT_TRUE(open(write_scene()));
     }
     void make_an_edit() {
@@ -85,7 +85,7 @@ TEST_F(UnsavedChangesTest, CancelBeforeADropThatReplacesTheSceneKeepsIt) {
     const std::size_t count = window.document().nodes().size();
     const path other = write_scene("other_node.csv", SCENE);
     const auto seen = answer_next_modal(QMessageBox::Cancel);
-    (void)window.imports().apply_drop({other}, false);
+    (void)window.units().imports->apply_drop({other}, false);
     EXPECT_TRUE(seen->was_message_box);
     EXPECT_EQ(window.document().nodes().size(), count);
     EXPECT_EQ(window.document().file().path->filename(), "scene_node.csv");
@@ -93,7 +93,7 @@ TEST_F(UnsavedChangesTest, CancelBeforeADropThatReplacesTheSceneKeepsIt) {
 
     // Discard lets the drop go on.
     const auto again = answer_next_modal(QMessageBox::Discard);
-    (void)window.imports().apply_drop({other}, false);
+    (void)window.units().imports->apply_drop({other}, false);
     EXPECT_EQ(window.document().file().path->filename(), "other_node.csv");
 }
 

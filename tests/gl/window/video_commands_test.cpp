@@ -34,9 +34,9 @@ class VideoCommandsTest : public test::WindowTest {
         return dir.write("anim/scene.csv",
                          test::with_column(test::still_scene(), "ch_input_id", "1"));
     }
-    VideoCommands& video() { return window.video(); }
-    ChannelPlayback& playback() { return window.playback(); }
-    NodePtr node(std::int64_t id) { return find_node(*window.nodes(), id); }
+    VideoCommands& video() { return *window.units().video; }
+    ChannelPlayback& playback() { return *window.units().playback; }
+    NodePtr node(std::int64_t id) { return find_node(*window.document().shared_nodes(), id); }
     bool record(const path& target, RecordOptions options = {}) {
         options.width = WIDTH;
         options.height = HEIGHT;

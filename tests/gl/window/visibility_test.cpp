@@ -9,6 +9,7 @@
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
+#include "gl/window/edit_commands.h"
 #include "gl/window/node_table.h"
 #include "support/bulk_scene.h"
 
@@ -116,11 +117,11 @@ TEST_F(VisibilityTest, ButtonsFollowTheSelectionAndEachCommandUndoesInOneStep) {
     only->click();
     EXPECT_EQ(hidden(), (std::vector<std::int64_t>{2, 4, 7, 8}));
     EXPECT_EQ(window.document().undo_text(), "Undo Show Only Selected");
-    window._undo();
+    window.units().edits->_undo();
     EXPECT_EQ(hidden(), (std::vector<std::int64_t>{2}));
-    window._undo();
+    window.units().edits->_undo();
     EXPECT_EQ(hidden(), (std::vector<std::int64_t>{2, 3}));
-    window._undo();
+    window.units().edits->_undo();
     EXPECT_TRUE(hidden().empty());
 }
 

@@ -8,9 +8,12 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "core/editing/node_editing.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
 #include "gl/view/viewport.h"
+#include "gl/window/edit_commands.h"
+#include "gl/window/file_commands.h"
 #include "support/window_fixture.h"
 
 namespace solvane {
@@ -43,7 +46,7 @@ class WorldGridTest : public WindowTest {
         return nullptr;
     }
     QDoubleSpinBox* extent(const char* name) const { return named<QDoubleSpinBox>(name); }
-    NodePtr node(std::int64_t id) const { return window._node_by_id(id); }
+    NodePtr node(std::int64_t id) const { return find_node(window.document().nodes(), id); }
     void press_g() { QTest::keyClick(window.viewport(), Qt::Key_G); }
 };
 
@@ -122,9 +125,9 @@ TEST_F(WorldGridTest, AddedGridsAreEditedFromTheGroupAndSaved) {
     EXPECT_EQ(shape->currentText(), "Globe (Sphere)");
 
     const path saved = dir / "saved_node.csv";
-    ASSERT_TRUE(window._save_csv_as_path(QString::fromStdString(saved.string())));
-    ASSERT_TRUE(window.current_path());
-    const NodeList read = load_node_csv(*window.current_path());
+    ASSERT_TRUE(window.units().files->_save_csv_as_path(QString::fromStdString(saved.string())));
+    ASSERT_TRUE(window.document().file().path);
+    const NodeList read = load_node_csv(*window.document().file().path);
     const auto found =
         std::find_if(read.begin(), read.end(), [](const NodePtr& n) { return n->id == 6; });
     ASSERT_NE(found, read.end());
@@ -160,7 +163,7 @@ TEST_F(WorldGridTest, GroupFollowsShapeChangesMadeElsewhere) {
     shape->setCurrentIndex(shape->findText("Flat Rectangle"));
     EXPECT_EQ(node(11)->geometry, GEO_GRID);
 
-    window._undo();
+    window.units().edits->_undo();
     EXPECT_EQ(node(11)->geometry, GEO_SPHERE);
     EXPECT_EQ(shape->currentText(), "Globe (Sphere)");
     window.document().edit(
