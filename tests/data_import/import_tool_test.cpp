@@ -210,9 +210,13 @@ TEST(ImportTool, MappingsAreAppliedAndSavedWithTheScene) {
     EXPECT_EQ(colour(1), categorical_colours()[1]);
     EXPECT_EQ(colour(4), categorical_colours()[2]);
     EXPECT_EQ(colour(5), MAP_MISSING_RGB);
-    // Log sizes: the smallest and largest values take the ends of the range, growing between.
-    EXPECT_DOUBLE_EQ(nodes[1]->scale_x, 1.0);
-    EXPECT_DOUBLE_EQ(nodes[5]->scale_z, 4.0);
+    // Log sizes: the smallest and largest values take the ends of the range, growing between,
+    // as factors of the laid-out sizes (the root's factor is 1, so its children keep theirs).
+    ASSERT_EQ(run(dir, {"files.csv", "--out", "plain_node.csv"}).exit_code, 0);
+    const NodeList plain = load_node_csv(dir / "plain_node.csv");
+    ASSERT_EQ(plain.size(), nodes.size());
+    EXPECT_DOUBLE_EQ(nodes[1]->scale_x, plain[1]->scale_x * 1.0);
+    EXPECT_DOUBLE_EQ(nodes[5]->scale_z, plain[5]->scale_z * 4.0);
     EXPECT_GT(nodes[3]->scale_y, nodes[2]->scale_y);
     // The World row keeps both mappings for the window's "Re-apply saved".
     const NodePtr world = find_world_node(nodes);

@@ -8,6 +8,8 @@
 
 #include "core/base/error.h"
 #include "core/mapping/numeric_scale.h"
+#include "core/mapping/size_factors.h"
+#include "core/mapping/tree_index.h"
 #include "core/records/node_columns.h"
 
 namespace solvane {
@@ -40,6 +42,7 @@ class FieldColumn {
     void set_real(std::size_t row, double before, double after) {
         set(row, std::bit_cast<std::int64_t>(before), std::bit_cast<std::int64_t>(after));
     }
+    [[nodiscard]] const std::vector<std::uint32_t>& rows() const { return column_.rows; }
     void move_into(FieldEdits& edits) {
         if (!column_.rows.empty()) edits.numbers.push_back(std::move(column_));
     }
@@ -292,10 +295,12 @@ MappingResult compute_mapping(const NodeList& nodes, const MappingSettings& sett
             break;
         }
         case MapTarget::Size: {
-            FieldColumn x("scale_x"), y("scale_y"), z("scale_z");
-            for (FieldColumn* column : {&x, &y, &z}) column->reserve(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                const double size = value_at(
+            // The factor multiplies the laid-out size in the world: each scale, relative to the
+            // parent's, takes f(node) / f(parent), after the saved size mapping's own factors
+            // are taken out (so applying again, or with other limits, does not stack).
+            std::vector<double> factors(nodes.size(), 1.0);
+            for (std::size_t i = 0; i < n; ++i)
+                factors[targets.rows[i]] = value_at(
                     i,
                     [&](double p) {
                         return settings.size_min + p * (settings.size_max - settings.size_min);
@@ -305,13 +310,24 @@ MappingResult compute_mapping(const NodeList& nodes, const MappingSettings& sett
                         count_missing();
                         return settings.missing_size;
                     });
-                const std::uint32_t row = targets.rows[i];
+            const std::vector<double> saved = saved_size_factors(nodes);
+            const TreeIndex tree(nodes);
+            FieldColumn x("scale_x"), y("scale_y"), z("scale_z");
+            for (FieldColumn* column : {&x, &y, &z}) column->reserve(n);
+            for (std::size_t row = 0; row < nodes.size(); ++row) {
+                const double ratio = size_ratio(tree, row, saved, factors);
+                if (ratio == 1.0) continue;
                 const Node& node = *nodes[row];
-                changed[i] = node.scale_x != size || node.scale_y != size || node.scale_z != size;
-                x.set_real(row, node.scale_x, size);
-                y.set_real(row, node.scale_y, size);
-                z.set_real(row, node.scale_z, size);
+                x.set_real(row, node.scale_x, node.scale_x * ratio);
+                y.set_real(row, node.scale_y, node.scale_y * ratio);
+                z.set_real(row, node.scale_z, node.scale_z * ratio);
             }
+            // Rows outside the mapping change too when their parent's factor does.
+            std::vector<char> touched(nodes.size(), 0);
+            for (const FieldColumn* column : {&x, &y, &z})
+                for (const std::uint32_t row : column->rows()) touched[row] = 1;
+            for (std::size_t row = 0; row < nodes.size(); ++row)
+                if (touched[row]) result.ids.push_back(nodes[row]->id);
             x.move_into(result.edits);
             y.move_into(result.edits);
             z.move_into(result.edits);

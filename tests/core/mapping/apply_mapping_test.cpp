@@ -9,6 +9,7 @@
 
 #include "core/base/error.h"
 #include "core/editing/scene_change.h"
+#include "core/mapping/mapping_store.h"
 #include "core/records/node_columns.h"
 #include "mapping_test_scene.h"
 
@@ -414,14 +415,17 @@ TEST(ComputeMapping, StandardFieldsAndDerivedColumnsMapToo) {
     settings.size_min = 1;
     settings.size_max = 3;
     apply_result(nodes, compute_mapping(nodes, settings));
-    EXPECT_EQ(nodes[1]->scale_x, 1.0);
-    EXPECT_EQ(nodes[2]->scale_x, 2.0);
-    EXPECT_EQ(nodes[3]->scale_x, 3.0);
+    // A chain 1 > 2 > 3: the sizes hold in the world, each scale relative to its parent's.
+    EXPECT_EQ(test::world_scale(nodes, 1), 1.0);
+    EXPECT_DOUBLE_EQ(test::world_scale(nodes, 2), 2.0);
+    EXPECT_DOUBLE_EQ(test::world_scale(nodes, 3), 3.0);
 
+    // Saved as applying does, so that the next size mapping replaces this one.
+    store_mapping(*nodes[0], settings);
     settings.column = field_column("translate_x");
     apply_result(nodes, compute_mapping(nodes, settings));
-    EXPECT_EQ(nodes[2]->scale_x, 2.0);
-    EXPECT_EQ(nodes[3]->scale_x, 3.0);
+    EXPECT_DOUBLE_EQ(test::world_scale(nodes, 2), 2.0);
+    EXPECT_DOUBLE_EQ(test::world_scale(nodes, 3), 3.0);
 }
 
 }  // namespace

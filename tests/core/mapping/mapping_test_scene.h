@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/mapping/tree_index.h"
 #include "core/records/node.h"
 #include "support/test_nodes.h"
 
@@ -54,6 +55,15 @@ inline NodeList scene_with(const std::string& column, const std::vector<Cell>& c
         nodes.push_back(node);
     }
     return nodes;
+}
+
+// A node's size in the world along one axis: its relative scale times every ancestor's.
+inline double world_scale(const NodeList& nodes, std::size_t row) {
+    const TreeIndex tree(nodes);
+    double scale = 1.0;
+    for (std::size_t at = row; at != TreeIndex::NO_ROW; at = tree.parent_row(at))
+        scale *= nodes[at]->scale_x;
+    return scale;
 }
 
 }  // namespace solvane::test
