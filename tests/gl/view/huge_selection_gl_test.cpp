@@ -41,9 +41,9 @@ class HugeSelectionTest : public test::ViewportTest {
     }
 
     QImage whole_frame() {
-        view.set_keep_settled_frame(false);
+        view.set_setting(&ViewSettings::keep_settled_frame, false);
         QImage image = frame();
-        view.set_keep_settled_frame(true);
+        view.set_setting(&ViewSettings::keep_settled_frame, true);
         return image;
     }
 
@@ -62,7 +62,7 @@ bool is_outline_yellow(QColor c) {
 
 TEST_F(HugeSelectionTest, SpecksAreDottedAndTheCompositeEqualsTheWholeFrame) {
     const QImage before = frame();
-    view.set_selected_ids(all_ids);
+    view.set_setting(&ViewSettings::selected_node_ids, all_ids);
     const int composited = view.frame_stats().composited_frames;
     const QImage composite = frame();
     EXPECT_EQ(view.frame_stats().composited_frames, composited + 1);
@@ -78,12 +78,12 @@ TEST_F(HugeSelectionTest, SpecksAreDottedAndTheCompositeEqualsTheWholeFrame) {
 }
 
 TEST_F(HugeSelectionTest, ALargeGlyphKeepsItsBoxInAHugeSelection) {
-    view.set_selected_ids({LARGE_ID});
+    view.set_setting(&ViewSettings::selected_node_ids, {LARGE_ID});
     const QImage alone = frame().copy(around_large());
-    view.set_selected_ids(all_ids);
+    view.set_setting(&ViewSettings::selected_node_ids, all_ids);
     const QImage among_all = frame().copy(around_large());
     EXPECT_EQ(differing_pixels(among_all, alone), 0);
-    view.set_selected_ids({});
+    view.set_setting(&ViewSettings::selected_node_ids, {});
     EXPECT_GT(differing_pixels(frame().copy(around_large()), alone), 0) << "no box was drawn";
 }
 
