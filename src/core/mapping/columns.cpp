@@ -11,6 +11,7 @@
 #include "core/base/numeric.h"
 #include "core/mapping/mapping_store.h"
 #include "core/mapping/tree_index.h"
+#include "core/records/extra_reader.h"
 #include "core/records/node_columns.h"
 
 namespace solvane {
@@ -35,29 +36,6 @@ const NodeField& field_or_throw(const ColumnRef& column) {
     if (field == nullptr) throw Error("There is no column \"" + column.name + "\" in this scene.");
     return *field;
 }
-
-// An extra column's cell of each record. Records on a file's shared table without changes of
-// their own (nearly all of a loaded scene) are read through the table's column, found once per
-// table instead of once per record.
-class ExtraReader {
-  public:
-    explicit ExtraReader(std::string_view key) : key_(key) {}
-
-    [[nodiscard]] std::optional<ExtraValue> read(const Extras& extras) {
-        if (!extras.changes().empty() || extras.table() == nullptr) return extras.find(key_);
-        if (extras.table() != table_) {
-            table_ = extras.table();
-            column_ = table_->column_of(key_);
-        }
-        if (!column_) return std::nullopt;
-        return table_->value(*column_, extras.row());
-    }
-
-  private:
-    std::string_view key_;
-    const ExtrasTable* table_ = nullptr;
-    std::optional<std::size_t> column_;
-};
 
 // Whether parse_real could read the text: numbers, "nan" and "inf" start with one of these.
 // Labels rarely do, and most are never parsed.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/mapping/mapping_store.h"
+#include "core/records/extra_reader.h"
 #include "gl/window/color_swatch.h"
 
 namespace solvane {
@@ -77,29 +78,6 @@ void visit_extra_keys(const NodeList& nodes, Visit visit) {
             if (change.value) visit(change.key.name());
     }
 }
-
-// An extra column's value of each record. Records on a file's shared table without changes of
-// their own (nearly all of a loaded scene) are read through the table's column, found once per
-// table instead of once per record.
-class ExtraReader {
-  public:
-    explicit ExtraReader(std::string_view key) : key_(key) {}
-
-    [[nodiscard]] std::optional<ExtraValue> read(const Extras& extras) {
-        if (!extras.changes().empty() || extras.table() == nullptr) return extras.find(key_);
-        if (extras.table() != table_) {
-            table_ = extras.table();
-            column_ = table_->column_of(key_);
-        }
-        if (!column_) return std::nullopt;
-        return table_->value(*column_, extras.row());
-    }
-
-  private:
-    std::string_view key_;
-    const ExtrasTable* table_ = nullptr;
-    std::optional<std::size_t> column_;
-};
 
 std::optional<ExtraValue> extra_of(const TableColumn& column, const Node& node) {
     return node.extras.find(column.extra_key);
