@@ -13,46 +13,19 @@
 #include <vector>
 
 #include "support/hostile_files.h"
+#include "support/solvane_process.h"
 #include "support/temp_dir.h"
 #include "support/video_probe.h"
 
 namespace solvane {
 namespace {
 
-struct ProcessResult {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
-
-enum class Display { Keep, None };
-
-ProcessResult run(const QStringList& args, Display display = Display::Keep) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (display == Display::None) {
-        env.remove("DISPLAY");
-        env.remove("WAYLAND_DISPLAY");
-        env.remove("QT_QPA_PLATFORM");
-    } else {
-        env.insert("QT_QPA_PLATFORM", "xcb");
-    }
-    process.setProcessEnvironment(env);
-    process.start(SOLVANE_EXECUTABLE, args);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    ProcessResult result;
-    result.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput().toStdString();
-    result.err = process.readAllStandardError().toStdString();
-    return result;
-}
-
-bool have_display() {
-    return !qEnvironmentVariableIsEmpty("DISPLAY");
-}
+using ProcessResult = test::SolvaneResult;
+using test::Display;
+using test::have_display;
 
 TEST(Cli, VersionWithoutAnyDisplay) {
-    const ProcessResult result = run({"--version"}, Display::None);
+    const ProcessResult result = test::run_solvane({"--version"}, Display::None);
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.out, "Solvane 2026.8.6\n");
     EXPECT_EQ(result.err, "");
@@ -61,7 +34,7 @@ TEST(Cli, VersionWithoutAnyDisplay) {
 TEST(Cli, HelpWithoutAnyDisplay) {
     for (const char* flag : {"-h", "--help"}) {
         SCOPED_TRACE(flag);
-        const ProcessResult result = run({flag}, Display::None);
+        const ProcessResult result = test::run_solvane({flag}, Display::None);
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_TRUE(result.out.starts_with("usage: solvane [-h] [--version] [--demo] [--check]"));
         for (
@@ -83,7 +56,7 @@ TEST(Cli, HelpWithoutAnyDisplay) {
 }
 
 TEST(Cli, ProcessSerialNumberIsNotAUsageError) {
-    const ProcessResult result = run({"-psn_0_12345", "--version"}, Display::None);
+    const ProcessResult result = test::run_solvane({"-psn_0_12345", "--version"}, Display::None);
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.out, "Solvane 2026.8.6\n");
 }
@@ -107,7 +80,7 @@ TEST(Cli, UsageErrorsExitWithTwoBeforeAnythingElse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const ProcessResult result = run(c.args, Display::None);
+        const ProcessResult result = test::run_solvane(c.args, Display::None);
         EXPECT_EQ(result.exit_code, 2);
         EXPECT_EQ(result.out, "");
         EXPECT_TRUE(result.err.starts_with("usage: solvane "));
@@ -129,7 +102,7 @@ void expect_report_head(const std::vector<std::string>& lines) {
 TEST(Cli, CheckReportsAUsableContextUnderADisplay) {
     if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     // --check wins over --demo and a start file: only the report is printed.
-    const ProcessResult result = run({"--check", "--demo", "missing-scene.csv"});
+    const ProcessResult result = test::run_solvane({"--check", "--demo", "missing-scene.csv"});
     EXPECT_EQ(result.exit_code, 0) << result.out;
     EXPECT_EQ(result.err, "");
     const std::vector<std::string> lines = test::lines_of(result.out);
@@ -145,7 +118,7 @@ TEST(Cli, CheckReportsAUsableContextUnderADisplay) {
 }
 
 TEST(Cli, CheckWithoutAnyDisplayFailsCleanly) {
-    const ProcessResult result = run({"--check"}, Display::None);
+    const ProcessResult result = test::run_solvane({"--check"}, Display::None);
     EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
     const std::vector<std::string> lines = test::lines_of(result.out);
     expect_report_head(lines);
@@ -181,8 +154,8 @@ TEST(Cli, MissingStartFileExitsWithTwo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
-        const ProcessResult result =
-            run({c.arg, "--screenshot", QString::fromStdString((dir / "x.png").string())});
+        const ProcessResult result = test::run_solvane(
+            {c.arg, "--screenshot", QString::fromStdString((dir / "x.png").string())});
         EXPECT_EQ(result.exit_code, 2);
         EXPECT_EQ(result.err, "solvane: " + c.error + "\n");
         EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
@@ -203,7 +176,7 @@ TEST(Cli, DemoScreenshotShowsTheSphereAndTheTori) {
     const test::TempDir dir;
     const std::filesystem::path png = dir / "out.png";
     const ProcessResult result =
-        run({"--demo", "--screenshot", QString::fromStdString(png.string())});
+        test::run_solvane({"--demo", "--screenshot", QString::fromStdString(png.string())});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const QImage image(QString::fromStdString(png.string()));
     ASSERT_FALSE(image.isNull());
@@ -231,8 +204,9 @@ TEST(Cli, ScreenshotSizeAndDemoOverridingTheArgument) {
     if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const test::TempDir dir;
     const std::filesystem::path png = dir / "small.png";
-    const ProcessResult result = run({"--demo", "other.csv", "--screenshot",
-                                      QString::fromStdString(png.string()), "--size", "320x200"});
+    const ProcessResult result =
+        test::run_solvane({"--demo", "other.csv", "--screenshot",
+                           QString::fromStdString(png.string()), "--size", "320x200"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     // The first line is ours; Qt may log after it.
     EXPECT_TRUE(result.err.starts_with("--demo overrides the CSV argument\n")) << result.err;
@@ -256,8 +230,9 @@ TEST(Cli, ScreenshotShowsTheTexturesOfTheScenesMediaFolder) {
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(QString::fromStdString((dir / "media/a.png").string())));
     const std::filesystem::path png = dir / "out.png";
-    const ProcessResult result = run({QString::fromStdString(csv.string()), "--screenshot",
-                                      QString::fromStdString(png.string()), "--size", "320x200"});
+    const ProcessResult result =
+        test::run_solvane({QString::fromStdString(csv.string()), "--screenshot",
+                           QString::fromStdString(png.string()), "--size", "320x200"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const QColor centre = QImage(QString::fromStdString(png.string())).pixelColor(160, 100);
     EXPECT_GT(centre.red(), 60) << centre.name().toStdString();
@@ -276,8 +251,9 @@ TEST(Cli, ScreenshotShowsPinnedTagLabels) {
                               "2,5,0,0,0,0,0,0,0,0,0,0,22,255,0,0,255,1,1,1,1,255,255,200,0.01\n");
     dir.write("scene_tag.csv", "id,table_id,record_id,title\n1,0,2,HHHHHH\n");
     const std::filesystem::path png = dir / "out.png";
-    const ProcessResult result = run({QString::fromStdString(csv.string()), "--screenshot",
-                                      QString::fromStdString(png.string()), "--size", "320x200"});
+    const ProcessResult result =
+        test::run_solvane({QString::fromStdString(csv.string()), "--screenshot",
+                           QString::fromStdString(png.string()), "--size", "320x200"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const QImage image(QString::fromStdString(png.string()));
     const auto green_in = [&](int x0, int x1) {
@@ -324,7 +300,7 @@ TEST(Cli, ScreenshotWithAMappingShowsItsLegend) {
         if (mapped)
             args << "--map-color"
                  << "kind";
-        const ProcessResult result = run(args);
+        const ProcessResult result = test::run_solvane(args);
         ASSERT_EQ(result.exit_code, 0) << result.err;
         const QImage image(QString::fromStdString(png.string()));
         ASSERT_EQ(image.size(), QSize(480, 300));
@@ -357,9 +333,9 @@ TEST(Cli, AMappingThatCannotBeMadeExitsWithOneAndNoImage) {
         SCOPED_TRACE(c.option.join(' ').toStdString());
         const std::filesystem::path png = dir / "never.png";
         const ProcessResult result =
-            run(QStringList{QString::fromStdString(csv.string()), "--screenshot",
-                            QString::fromStdString(png.string())}
-                << c.option);
+            test::run_solvane(QStringList{QString::fromStdString(csv.string()), "--screenshot",
+                                          QString::fromStdString(png.string())}
+                              << c.option);
         EXPECT_EQ(result.exit_code, 1);
         EXPECT_TRUE(result.err.ends_with(c.message)) << result.err;
         EXPECT_FALSE(std::filesystem::exists(png));
@@ -371,8 +347,9 @@ TEST(Cli, ScreenshotOfAnUnreadableSceneExitsWithOne) {
     const test::TempDir dir;
     const auto csv = dir.write("broken_node.csv", "id,parent_id\n1,2,3\n");
     const std::filesystem::path png = dir / "never.png";
-    const ProcessResult result = run({QString::fromStdString(csv.string()), "--screenshot",
-                                      QString::fromStdString(png.string())});
+    const ProcessResult result =
+        test::run_solvane({QString::fromStdString(csv.string()), "--screenshot",
+                           QString::fromStdString(png.string())});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_TRUE(result.err.starts_with("solvane: Error: ")) << result.err;
     EXPECT_FALSE(std::filesystem::exists(png));
@@ -410,9 +387,9 @@ TEST(Cli, StartFileThatFailsToLoadSaysWhyOnStandardErrorAndKeepsTheWindow) {
 
 TEST(Cli, WindowWithoutAnyDisplayExitsWithOneAndSaysWhy) {
     const test::TempDir dir;
-    const ProcessResult result =
-        run({"--demo", "--screenshot", QString::fromStdString((dir / "x.png").string())},
-            Display::None);
+    const ProcessResult result = test::run_solvane(
+        {"--demo", "--screenshot", QString::fromStdString((dir / "x.png").string())},
+        Display::None);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.err,
               "solvane: no display to show the window on (DISPLAY is not set); run it under "
@@ -438,7 +415,7 @@ TEST(Cli, RecordUsageErrors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const ProcessResult result = run(c.args, Display::None);
+        const ProcessResult result = test::run_solvane(c.args, Display::None);
         EXPECT_EQ(result.exit_code, 2);
         EXPECT_TRUE(result.err.ends_with("solvane: error: " + c.error + "\n")) << result.err;
     }
@@ -448,8 +425,9 @@ TEST(Cli, RecordWritesAnOrbitOfTheSceneHeadless) {
     if (!have_display()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const test::TempDir dir;
     const std::filesystem::path video = dir / "orbit.webm";
-    const ProcessResult result = run({"--demo", "--record", QString::fromStdString(video.string()),
-                                      "--size", "96x64", "--orbit", "180,1.5", "--fps", "12"});
+    const ProcessResult result =
+        test::run_solvane({"--demo", "--record", QString::fromStdString(video.string()), "--size",
+                           "96x64", "--orbit", "180,1.5", "--fps", "12"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const test::VideoProbe probe = test::probe_video(video);
     EXPECT_EQ(probe.frames, 18);
@@ -463,7 +441,7 @@ TEST(Cli, RecordOfASceneWithNothingToRecordFailsAndWritesNothing) {
     const test::TempDir dir;
     const std::filesystem::path video = dir / "still.mp4";
     const ProcessResult result =
-        run({"--demo", "--record", QString::fromStdString(video.string())});
+        test::run_solvane({"--demo", "--record", QString::fromStdString(video.string())});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_TRUE(
         result.err.ends_with("solvane: Nothing to record: the scene has no channel "

@@ -12,6 +12,7 @@
 #include "core/export/gltf_writer.h"
 #include "core/export/scene_export.h"
 #include "export_scenes.h"
+#include "support/gltf_validator.h"
 #include "support/temp_dir.h"
 
 namespace solvane {
@@ -20,25 +21,6 @@ namespace {
 using nlohmann::json;
 using test::TempDir;
 namespace fs = std::filesystem;
-
-const fs::path TOOLS = fs::path(SOLVANE_TEST_DATA).parent_path() / "tools";
-
-// The validator's verdict on a file: its JSON line, or nothing when node or the package is
-// missing here.
-std::optional<json> validate(const fs::path& file) {
-    if (std::system("node --version > /dev/null 2>&1") != 0) return std::nullopt;
-    if (!fs::exists(TOOLS / "node_modules" / "gltf-validator")) return std::nullopt;
-    const std::string command =
-        "node '" + (TOOLS / "validate_gltf.js").string() + "' '" + file.string() + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return std::nullopt;
-    std::string out;
-    char buffer[4096];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    EXPECT_EQ(status, 0) << out;
-    return json::parse(out);
-}
 
 std::string skip_reason() {
     return "node or the gltf-validator package is missing: run scripts/install-deps";
@@ -64,7 +46,7 @@ TEST_P(GltfExport, EverythingAFrameDrawsPassesTheValidator) {
     Scene scene = test::scene_of(test::rich_nodes());
     const fs::path file = dir / GetParam().file;
     ASSERT_EQ(export_scene(scene, file, test::rich_inputs()), ExportOutcome::Written);
-    const auto report = validate(file);
+    const auto report = test::validate_gltf(file);
     if (!report) GTEST_SKIP() << skip_reason();
     EXPECT_EQ((*report)["errors"], 0) << report->dump(2);
     EXPECT_EQ((*report)["warnings"], 0) << report->dump(2);
@@ -131,7 +113,7 @@ TEST(GltfExport, GlyphsOfOneShapeAndColourShareOneMeshWhateverTheirNumber) {
     const std::size_t sphere_bytes =
         (sphere.positions.size() + sphere.normals.size() + sphere.triangles.size()) * 4;
     EXPECT_LE(doc["buffers"][0]["byteLength"].get<std::size_t>(), sphere_bytes + 12);
-    const auto report = validate(file);
+    const auto report = test::validate_gltf(file);
     if (report) {
         EXPECT_EQ((*report)["errors"], 0) << report->dump(2);
     }
@@ -228,7 +210,7 @@ TEST(GltfExport, AnImageThatIsNeitherPngNorJpegLeavesItsGlyphUntextured) {
     const fs::path file = dir / "scene.gltf";
     ASSERT_EQ(export_scene(scene, file, inputs), ExportOutcome::Written);
     EXPECT_FALSE(gltf_json(file).contains("images"));
-    const auto report = validate(file);
+    const auto report = test::validate_gltf(file);
     if (report) {
         EXPECT_EQ((*report)["errors"], 0) << report->dump(2);
     }
@@ -239,7 +221,7 @@ TEST(GltfExport, AnEmptySceneIsAValidFile) {
     Scene scene = test::scene_of({test::make_node(1, 0, {}, NODE_TYPE_WORLD)});
     const fs::path file = dir / "empty.glb";
     ASSERT_EQ(export_scene(scene, file), ExportOutcome::Written);
-    const auto report = validate(file);
+    const auto report = test::validate_gltf(file);
     if (!report) GTEST_SKIP() << skip_reason();
     EXPECT_EQ((*report)["errors"], 0) << report->dump(2);
 }
@@ -335,7 +317,7 @@ TEST(GltfExport, ShearedChildrenOfOneParentArePlacedInItsFrame) {
         if (std::abs(gram(0, 1)) + std::abs(gram(0, 2)) + std::abs(gram(1, 2)) > 1e-3) ++sheared;
     }
     EXPECT_EQ(sheared, CHILDREN + GRANDCHILDREN) << "the scene is the case it claims to be";
-    const auto report = validate(file);
+    const auto report = test::validate_gltf(file);
     if (!report) GTEST_SKIP() << skip_reason();
     EXPECT_EQ((*report)["errors"], 0) << report->dump(2);
     EXPECT_EQ((*report)["warnings"], 0) << report->dump(2);

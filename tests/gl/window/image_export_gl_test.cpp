@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRect>
 #include <algorithm>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include "gl/window/main_window.h"
 #include "support/file_size_limit.h"
 #include "support/read_only_folder.h"
+#include "support/solvane_process.h"
 #include "support/window_fixture.h"
 
 namespace solvane {
@@ -197,15 +196,10 @@ TEST_F(ImageExportTest, TheRequestedCameraIsTheViewsCameraForTheSameNumbers) {
 TEST_F(ImageExportTest, TheCommandLineCameraMatchesTheWindows) {
     const path scene = dir / "scene_node.csv";
     const path png = dir / "cli.png";
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    process.setProcessEnvironment(env);
-    process.start(SOLVANE_EXECUTABLE, {QString::fromStdString(scene.string()), "--screenshot",
-                                       QString::fromStdString(png.string()), "--size", "320x240",
-                                       "--camera", "30,20,40,1,2,0.5"});
-    ASSERT_TRUE(process.waitForFinished(120000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const test::SolvaneResult result =
+        test::run_solvane({test::q(scene), "--screenshot", test::q(png), "--size", "320x240",
+                           "--camera", "30,20,40,1,2,0.5"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
     const QImage cli(QString::fromStdString(png.string()));
     ASSERT_EQ(cli.size(), QSize(320, 240));
     window.viewport()->view_camera().set(30.0, 20.0, 40.0, Point3{1.0, 2.0, 0.5});
