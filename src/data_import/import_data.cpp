@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "core/base/ascii_case.h"
 #include "core/base/error.h"
 #include "core/data/folder_tree.h"
 #include "core/data/json_graph.h"
@@ -18,11 +19,6 @@ namespace solvane {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // Nothing for what is no regular file: the reader chosen then refuses it by what it is.
 std::string first_bytes(const fs::path& path, std::size_t count) {
@@ -40,7 +36,7 @@ ImportFormat format_by_content(const fs::path& path) {
     const std::string head = first_bytes(path, 4096);
     std::size_t start = head.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     while (start < head.size() && std::isspace(static_cast<unsigned char>(head[start]))) ++start;
-    const std::string rest = lower(head.substr(start));
+    const std::string rest = ascii_lower(head.substr(start));
     if (rest.starts_with("{") || rest.starts_with("[")) return ImportFormat::Json;
     if (rest.starts_with("<")) {
         if (rest.find("<gexf") != std::string::npos) return ImportFormat::Gexf;
@@ -121,7 +117,7 @@ ImportFormat detect_format(const fs::path& input) {
     if (ec || !fs::exists(status))
         throw Error("Cannot read '" + input.string() + "': it does not exist");
     if (fs::is_directory(status)) return ImportFormat::Folder;
-    const std::string extension = lower(input.extension().string());
+    const std::string extension = ascii_lower(input.extension().string());
     if (extension == ".csv" || extension == ".tsv" || extension == ".tab" || extension == ".txt")
         return ImportFormat::Table;
     if (extension == ".json") return ImportFormat::Json;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <ostream>
 
+#include "core/base/ascii_case.h"
 #include "core/base/error.h"
 #include "core/files/csv_reader.h"
 #include "core/files/csv_writer.h"
@@ -26,16 +27,10 @@ constexpr std::string_view USAGE =
     "                      [--layout tree|force|none] [--shape SHAPE] [--topology TOPO]\n"
     "                      [--seed N] [--map-color SPEC] [--map-size SPEC] [--map-shape SPEC]\n";
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // A label's name without its note in brackets: "Sphere (KML)" -> "sphere".
 std::string short_name(std::string_view label) {
     const std::size_t bracket = label.find(" (");
-    return lower(label.substr(0, bracket));
+    return ascii_lower(label.substr(0, bracket));
 }
 
 // A shape or topology by its code or its label (in any case, with or without the note in
@@ -47,11 +42,11 @@ std::optional<std::int64_t> code_of(std::string_view word,
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), code);
     if (error == std::errc() && end == word.data() + word.size())
         return code >= 0 && code < std::int64_t(N) ? std::optional(code) : std::nullopt;
-    std::string wanted = lower(word);
+    std::string wanted = ascii_lower(word);
     std::replace(wanted.begin(), wanted.end(), '-', ' ');
     std::replace(wanted.begin(), wanted.end(), '_', ' ');
     for (std::size_t i = 0; i < N; ++i)
-        if (lower(labels[i]) == wanted || short_name(labels[i]) == wanted)
+        if (ascii_lower(labels[i]) == wanted || short_name(labels[i]) == wanted)
             return static_cast<std::int64_t>(i);
     return std::nullopt;
 }
@@ -175,7 +170,7 @@ ParsedImportCommandLine parse_import_command_line(const std::vector<std::string>
         if (word == "--out") {
             out = a;
         } else if (word == "--format") {
-            const auto format = format_from_name(lower(a));
+            const auto format = format_from_name(ascii_lower(a));
             if (!format)
                 return fail("argument --format: invalid choice '" + a +
                             "' (choose from auto, table, edges, json, graphml, gexf, dot, "
@@ -192,7 +187,7 @@ ParsedImportCommandLine parse_import_command_line(const std::vector<std::string>
         } else if (word == "--label") {
             roles.label = a;
         } else if (word == "--layout") {
-            const std::string kind = lower(a);
+            const std::string kind = ascii_lower(a);
             if (kind == "tree")
                 command.options.layout = ImportLayout::Tree;
             else if (kind == "force")

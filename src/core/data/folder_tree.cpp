@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "core/base/ascii_case.h"
 #include "core/base/error.h"
 
 namespace solvane {
@@ -26,9 +27,8 @@ std::string iso_time(fs::file_time_type when) {
 }
 
 std::string kind_of(const fs::path& name) {
-    std::string extension = name.extension().string();
+    std::string extension = lower_extension(name);
     if (!extension.empty()) extension.erase(0, 1);
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return extension;
 }
 

@@ -5,18 +5,13 @@
 #include <cctype>
 #include <unordered_map>
 
+#include "core/base/ascii_case.h"
 #include "core/base/error.h"
 #include "core/files/csv_tokenizer.h"
 
 namespace solvane {
 
 namespace {
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // The delimiter the first line holds most of outside quotes; a comma when it holds none.
 char detect_delimiter(std::string_view text) {
@@ -139,9 +134,9 @@ ExtraValue typed_cell(const std::string& cell) {
 }  // namespace
 
 std::optional<std::size_t> TextTable::column_of(std::string_view name) const {
-    const std::string wanted = lower(name);
+    const std::string wanted = ascii_lower(name);
     for (std::size_t i = 0; i < header.size(); ++i)
-        if (lower(header[i]) == wanted) return i;
+        if (ascii_lower(header[i]) == wanted) return i;
     return std::nullopt;
 }
 
@@ -177,7 +172,7 @@ TableRoles suggest_table_roles(const std::vector<std::string>& header) {
     const auto first_of = [&](std::initializer_list<std::string_view> names) {
         for (std::string_view name : names)
             for (const std::string& column : header)
-                if (lower(column) == name) return std::optional<std::string>(column);
+                if (ascii_lower(column) == name) return std::optional<std::string>(column);
         return std::optional<std::string>();
     };
     TableRoles roles;

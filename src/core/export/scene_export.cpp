@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/base/ascii_case.h"
 #include "core/base/error.h"
 #include "core/export/assimp_writer.h"
 #include "core/export/gltf_writer.h"
@@ -62,9 +63,7 @@ SceneFormat format_of(const std::filesystem::path& target) {
 }  // namespace
 
 std::optional<SceneFormat> scene_format_for(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    std::ranges::transform(extension, extension.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = lower_extension(path);
     if (extension == ".gltf") return SceneFormat::Gltf;
     if (extension == ".glb") return SceneFormat::Glb;
     if (extension == ".obj") return SceneFormat::Obj;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/ascii_case.h"
 #include "core/base/error.h"
 
 extern char** environ;
@@ -27,13 +28,6 @@ namespace {
 // Enough of ffmpeg's messages to say why it stopped.
 constexpr std::size_t STDERR_TAIL_BYTES = 600;
 constexpr int MAX_SIDE = 16384;
-
-std::string lower_extension(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    std::ranges::transform(extension, extension.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
 
 std::string decimal(double value) {
     std::string text = std::to_string(value);

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/base/ascii_case.h"
+
 namespace solvane {
 
 namespace {
@@ -25,15 +27,8 @@ constexpr std::array<std::string_view, 24> WINDOWS_EXTRA = {
 constexpr std::array<std::string_view, 4> MACOS_RUNNABLE = {".app", ".command", ".terminal",
                                                             ".workflow"};
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && lower(text.substr(0, prefix.size())) == prefix;
+    return text.size() >= prefix.size() && ascii_lower(text.substr(0, prefix.size())) == prefix;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -63,7 +58,7 @@ bool extension_in(const std::string& extension, std::string_view list) {
     while (start <= list.size()) {
         const std::size_t end = std::min(list.find(';', start), list.size());
         const std::string_view item = trimmed(list.substr(start, end - start));
-        if (!item.empty() && lower(item) == extension) return true;
+        if (!item.empty() && ascii_lower(item) == extension) return true;
         start = end + 1;
     }
     return false;
@@ -84,7 +79,7 @@ std::vector<std::string> windows_extensions(const std::filesystem::path& path) {
         std::string_view part = name.substr(start, end - start);
         while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.remove_suffix(1);
         if (const std::size_t dot = part.find_last_of('.'); dot != std::string_view::npos)
-            extensions.push_back(lower(part.substr(dot)));
+            extensions.push_back(ascii_lower(part.substr(dot)));
         start = end + 1;
     }
     return extensions;
@@ -97,7 +92,7 @@ bool windows_runs(std::string_view extension, std::string_view pathext) {
 
 bool would_execute(const std::filesystem::path& path, const LinkFileFacts& facts,
                    const LinkEnvironment& environment) {
-    const std::string extension = lower(path.extension().string());
+    const std::string extension = ascii_lower(path.extension().string());
     switch (environment.platform) {
         case LinkPlatform::Linux:
             return (facts.executable_bit && !facts.is_directory) || extension == ".desktop";

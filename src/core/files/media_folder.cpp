@@ -4,12 +4,12 @@
 #include <cctype>
 #include <string>
 
+#include "core/base/ascii_case.h"
+
 namespace solvane {
 
 bool is_media_file(const std::filesystem::path& path, MediaKind kind) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = lower_extension(path);
     const auto matches = [&](const auto& extensions) {
         return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
     };

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "core/base/ascii_case.h"
+
 namespace solvane {
 
 namespace {
@@ -27,13 +29,6 @@ std::size_t occurrences(std::string_view text, std::string_view what) {
          at = text.find(what, at + what.size()))
         ++count;
     return count;
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
 }
 
 // The authority of an absolute URL: from after "//" to the first '/', '?' or '#'.
@@ -59,7 +54,7 @@ std::string_view host_of(std::string_view authority) {
 }
 
 bool is_loopback_host(std::string_view host) {
-    const std::string name = lower(host);
+    const std::string name = ascii_lower(host);
     return name == "127.0.0.1" || name == "localhost" || name == "[::1]";
 }
 
@@ -170,9 +165,9 @@ std::string tile_url_template(const Provider& provider,
     if (authority.find_first_of("@\\ \t") != std::string_view::npos)
         throw BasemapError(std::string(TILE_URL_VARIABLE) +
                            " must not hold user info or spaces before its host: " + url);
-    const bool https = lower(url.substr(0, 8)) == "https://";
+    const bool https = ascii_lower(url.substr(0, 8)) == "https://";
     const bool loopback_http =
-        lower(url.substr(0, 7)) == "http://" && is_loopback_host(host_of(authority));
+        ascii_lower(url.substr(0, 7)) == "http://" && is_loopback_host(host_of(authority));
     if ((!https && !loopback_http) || host_of(authority).empty())
         throw BasemapError(std::string(TILE_URL_VARIABLE) +
                            " must use https (or http to a loopback address): " + url);
@@ -209,7 +204,7 @@ std::filesystem::path default_cache_dir() {
 }
 
 std::string tile_cache_host(std::string_view url_template) {
-    std::string name = lower(authority_of(url_template));
+    std::string name = ascii_lower(authority_of(url_template));
     // One folder name of letters, digits, dots and dashes: a port or an IPv6 address gets
     // underscores, and nothing can name a parent folder.
     for (char& c : name)

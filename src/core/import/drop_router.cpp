@@ -12,6 +12,7 @@
 #include <tuple>
 #include <utility>
 
+#include "core/base/ascii_case.h"
 #include "core/base/error.h"
 #include "core/base/path_text.h"
 #include "core/files/media_folder.h"
@@ -26,15 +27,6 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Names and extensions
 // ---------------------------------------------------------------------------------------------
-
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string lower_extension(const fs::path& path) {
-    return lower(path_to_utf8(path.extension()));
-}
 
 template <std::size_t N>
 bool has_extension(const fs::path& path, const std::array<std::string_view, N>& set) {
@@ -175,7 +167,7 @@ std::optional<std::string> save_stamp_of(const std::string& stem) {
 }
 
 int name_rank(const fs::path& path) {
-    std::string stem = lower(path_to_utf8(path.stem()));
+    std::string stem = ascii_lower(path_to_utf8(path.stem()));
     if (save_stamp_of(stem)) stem.resize(stem.size() - STAMP_DIGITS);
     if (stem == "hl_node" || stem == "np_node") return 0;
     return stem.ends_with("node") ? 1 : 2;
@@ -188,7 +180,7 @@ std::pair<int, std::string> stamp_key(const fs::path& path) {
         for (char& c : *stamp) c = static_cast<char>('9' - (c - '0'));
         return {0, *stamp};
     }
-    return {1, lower(stem)};
+    return {1, ascii_lower(stem)};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -453,7 +445,7 @@ std::string identity_of(const fs::path& path) {
     fs::path resolved = fs::weakly_canonical(path, ec);
     if (ec) resolved = fs::absolute(path, ec).lexically_normal();
 #ifdef _WIN32
-    return lower(path_to_utf8(resolved));
+    return ascii_lower(path_to_utf8(resolved));
 #else
     return path_to_utf8(resolved);
 #endif

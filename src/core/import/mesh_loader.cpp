@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "core/base/ascii_case.h"
 #include "core/base/error.h"
 #include "core/base/path_text.h"
 #include "core/files/file_budgets.h"
@@ -267,12 +268,6 @@ void check_ply_header(std::string_view head, std::uintmax_t file_bytes, const st
     if (!ply_counts_fit(head.substr(0, data_start), file_bytes - data_start))
         throw Error("Cannot read mesh file '" + shown +
                     "': the PLY header declares more elements than the file holds");
-}
-
-std::string lower_extension(const fs::path& path) {
-    std::string ext = path_to_utf8(path.extension());
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
 }
 
 }  // namespace

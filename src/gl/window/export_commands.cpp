@@ -14,6 +14,7 @@
 #include <future>
 #include <string>
 
+#include "core/base/ascii_case.h"
 #include "core/base/error.h"
 #include "core/export/scene_export.h"
 #include "core/files/media_folder.h"
@@ -63,9 +64,7 @@ Result wait_with_progress(std::future<Result>& pending, const std::atomic<double
 
 // The image texture of a media file: PNG and JPEG as they are, anything Qt reads as PNG.
 TextureImage texture_image(const std::filesystem::path& file) {
-    std::string extension = file.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = lower_extension(file);
     if (extension == ".png" || extension == ".jpg" || extension == ".jpeg")
         return TextureImage{.file = file};
     QImage image(to_qstring(file));

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/base/ascii_case.h"
 #include "gl/common/command_context.h"
 #include "gl/common/qt_paths.h"
 #include "gl/document/scene_document.h"
@@ -23,8 +24,7 @@ QString as_text(const std::filesystem::path& path) {
 }
 
 bool is_pdb(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string extension = lower_extension(path);
     return extension == ".pdb" || extension == ".ent";
 }
 

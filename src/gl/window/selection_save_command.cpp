@@ -9,14 +9,15 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/base/ascii_case.h"
 #include "core/channels/channel_engine.h"
 #include "core/files/csv_reader.h"
 #include "core/files/csv_writer.h"
+#include "gl/common/command_context.h"
+#include "gl/common/qt_paths.h"
 #include "gl/dialogs/save_selection_dialog.h"
 #include "gl/document/scene_document.h"
 #include "gl/document/selection.h"
-#include "gl/common/command_context.h"
-#include "gl/common/qt_paths.h"
 
 namespace solvane {
 
@@ -30,19 +31,13 @@ QString file_name(const fs::path& path) {
     return QString::fromStdString(path.filename().string());
 }
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 std::string extension_or_csv(const fs::path& path) {
     const std::string ext = path.extension().string();
     return ext.empty() ? ".csv" : ext;
 }
 
 bool is_channel_file(const fs::path& path) {
-    const std::string name = lower(path.filename().string());
+    const std::string name = ascii_lower(path.filename().string());
     return path.extension() == ".csv" &&
            (name.find("ch-map") != std::string::npos || name.find("ch-track") != std::string::npos);
 }
