@@ -396,6 +396,12 @@ void SceneDocument::_follow_collapsed(const DocumentChange& change) {
     const bool moves_records = change.structure || !change.appended.empty() || !change.kind ||
                                *change.kind == EditKind::Placement;
     if (!moves_records) return;
+    if (collapsed_.empty() && change.kind && !change.structure) {
+        // With nothing collapsed a mark can only arrive on records: copies appended from a
+        // collapsed scene. Placement edits bring none, so the scene is not walked for them.
+        for (const NodePtr& node : change.appended) node->under_collapsed = false;
+        return;
+    }
     const std::uint64_t before = collapsed_.revision();
     collapsed_.refresh(*nodes_);
     if (collapsed_.revision() == before) return;
